@@ -1,0 +1,38 @@
+#ifndef POSCOMM_CIPHER_CIPHER_H
+#define POSCOMM_CIPHER_CIPHER_H
+
+// The message cipher: Triple DES, then 3-Way, over one 1056-byte frame, keyed
+// from a key text and the library's two base phrases.
+
+namespace poscomm {
+
+constexpr int kCipherFrameSize = 1056;
+
+// Key text "1111" or a dotted address (four parts of 1 to 3 digits). The
+// output may be the input. Results: EncryptMessage 1056, DecryptMessage 0;
+// 105 when the key text is refused or a base phrase is not configured
+// (output untouched).
+int EncryptMessage(const char* keyText, const unsigned char* input, unsigned char* output);
+int DecryptMessage(const char* keyText, const unsigned char* input, unsigned char* output);
+
+// Free key text laid over the keys. 0 on success (EncryptEnvelope stores 1056
+// in *length); 105 when the key text is null or empty or a base phrase is not
+// configured.
+int EncryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output,
+                    int* length);
+int DecryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output);
+
+// The library's three shared values, read once per process (environment
+// POSCOMM_CIPHER_PHRASE_24, POSCOMM_CIPHER_PHRASE_12, POSCOMM_ENVELOPE_DEFAULT_KEY;
+// for any not set there, the key file named by POSCOMM_KEYFILE or poscomm.keys
+// beside the library). A value that is missing or of the wrong form is null.
+struct LibraryKeys {
+    const char* cipherPhrase24;      // 24 characters
+    const char* cipherPhrase12;      // 12 characters
+    const char* envelopeDefaultKey;  // 23 characters, NN,NN,NN,NN,NN,NN,NN,NN
+};
+const LibraryKeys& GetLibraryKeys();
+
+}  // namespace poscomm
+
+#endif
