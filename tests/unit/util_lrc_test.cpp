@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "poscomm/util/util.h"
+
+namespace {
+
+TEST(ComputeLRC, IsTheExclusiveOrOfTheBytes) {
+    EXPECT_EQ(poscomm::ComputeLRC("A\x03", 2), 0x42);
+    EXPECT_EQ(poscomm::ComputeLRC("\xFF\x0F", 2), 0xF0);
+    EXPECT_EQ(poscomm::ComputeLRC("AA", 2), 0x00);
+    EXPECT_EQ(poscomm::ComputeLRC("A", 0), 0x00);
+}
+
+TEST(FrameText, WrapsTheTextInStxEtxAndLrc) {
+    char buffer[16] = "A";
+    poscomm::FrameText(buffer);
+    EXPECT_EQ(std::string(buffer, 5), std::string("\x02" "A\x03" "B\0", 5));
+
+    // With an "SS" header the result is a whole host frame: LRC from the
+    // first S through ETX.
+    char framed[32] = "SS0012AB";
+    poscomm::FrameText(framed);
+    const unsigned char lrc = 'S' ^ 'S' ^ '0' ^ '0' ^ '1' ^ '2' ^ 'A' ^ 'B' ^ 0x03;
+    EXPECT_EQ(std::string(framed, 12), std::string("\x02SS0012AB\x03") + char(lrc) + '\0');
+}
+
+struct LrcCase {
+    std::string bytes;
+    int count;
+    bool passes;
+};
+
+TEST(CheckLRC, ComparesTheLastByteWithTheOthers) {
+    const LrcCase cases[] = {
+        {"A\x03" "B", 3, true}, {"A\x03" "C", 3, false}, {"AA\0", 3, true},
+        {"\0", 1, false},       {"AB", 2, false},         {"AA", 2, true},
+        {"AA", -1, false},      {"AA", 0, false},
+    };
+    for (const LrcCase& c : cases) {
+        EXPECT_EQ(poscomm::CheckLRC(c.bytes.data(), c.count), c.passes) << c.count;
+    }
+    EXPECT_FALSE(poscomm::CheckLRC(nullptr, 3));
+}
+
+TEST(CheckLRCToEnd, StopsAtTheFirstEtxAfterTheFirstByte) {
+    const LrcCase cases[] = {
+        // The run after STX of a frame: "SS", ETX, LRC, then noise.
+        {std::string("SS\x03\x03zz"), 10, true},
+        {std::string("SS\x03\x04zz"), 10, false},
+        // The first byte is never taken for the ETX.
+        {std::string("\x03" "A\x03\x41"), 10, true},
+        // No ETX within the span: the byte at span closes the run.
+        {std::string("ABCD") + char('A' ^ 'B' ^ 'C' ^ 'D'), 3, true},
+        {std::string("ABCD") + char('A' ^ 'B' ^ 'C'), 3, false},
+        {std::string("AB\x03"), 0, false},
+    };
+    for (const LrcCase& c : cases) {
+        std::string padded = c.bytes + std::string(16, '\0');
+        EXPECT_EQ(poscomm::CheckLRCToEnd(padded.data(), c.count), c.passes) << c.count;
+    }
+    EXPECT_FALSE(poscomm::CheckLRCToEnd(nullptr, 1056));
+}
+
+TEST(CheckLRCToEnd, AcceptsAFramedAnswerInItsCipherFrame) {
+    unsigned char frame[2048] = {};
+    char text[64] = "SS0015PAYLOAD";
+    poscomm::FrameText(text);
+    std::memcpy(frame, text, 16);
+    EXPECT_TRUE(poscomm::CheckLRCToEnd(frame + 1, 1056));
+    frame[5] ^= 1;
+    EXPECT_FALSE(poscomm::CheckLRCToEnd(frame + 1, 1056));
+}
+
+TEST(UnframedLength, CountsTheZeroLrcThatEndedTheText) {
+    struct Case {
+        const char* text;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"\x02" "A\x03", 4}, {"\x02" "A\x03" "B", 4}, {"\x03\x03", 2},
+        {"\x03", 1},         {"", 0},                 {"ABC", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(poscomm::UnframedLength(c.text), c.length);
+    EXPECT_EQ(poscomm::UnframedLength(nullptr), 0u);
+}
+
+}  // namespace
