@@ -1,0 +1,204 @@
+#include "poscomm/net/host_connection.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#else
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace poscomm {
+
+namespace {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+constexpr int kShutdownBoth = SD_BOTH;
+constexpr int kSendFlags = 0;
+void CloseNative(NativeSocket s) { closesocket(s); }
+#else
+using NativeSocket = int;
+constexpr int kShutdownBoth = SHUT_RDWR;
+// A host that has gone away must not end the caller's process with SIGPIPE.
+constexpr int kSendFlags = MSG_NOSIGNAL;
+void CloseNative(NativeSocket s) { ::close(s); }
+#endif
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits until the socket can be written (forWrite) or read. >0 ready,
+// 0 time-out, <0 error; timeoutMs -1 waits without limit.
+int WaitReady(NativeSocket s, bool forWrite, int timeoutMs) {
+#ifdef _WIN32
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    return select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr,
+                  timeoutMs < 0 ? nullptr : &wait);
+#else
+    // poll, unlike select, takes any descriptor number.
+    pollfd entry{s, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        int r = ::poll(&entry, 1, timeoutMs < 0 ? -1 : MillisecondsLeft(deadline));
+        if (r >= 0 || errno != EINTR) return r;
+    }
+#endif
+}
+
+// Bytes still wanted for an answer of which `count` bytes are in.
+int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength expected) {
+    constexpr int kCipherFrame = 1056;  // the enciphered frame of the plain mode
+    if (expected == AnswerLength::CipherFrame) return size < kCipherFrame ? size : kCipherFrame;
+    constexpr int kHeader = 7;  // STX, "SS", four digits
+    if (count < kHeader) return size < kHeader ? size : kHeader;
+    int length = 0;
+    for (int i = 3; i < kHeader; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') return count;  // no length to wait for
+        length = length * 10 + (bytes[i] - '0');
+    }
+    if (length < count) return count;
+    return length < size ? length : size;
+}
+
+}  // namespace
+
+HostConnection::HostConnection() : socket(kClosed) {}
+
+HostConnection::~HostConnection() {
+    if (IsConnected()) {
+        Close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool HostConnection::Connect(const char* host, const char* port, int family, int type) {
+    if (IsConnected()) return false;
+    NativeSocket s = ::socket(family, type, 0);
+    if (static_cast<std::intptr_t>(s) == kClosed) return false;
+
+    sockaddr_in address;
+    std::memset(&address, 0, sizeof address);
+    address.sin_family = static_cast<decltype(address.sin_family)>(family);
+    if (host != nullptr && host[0] != '\0') address.sin_addr.s_addr = htonl(ResolveAddress(host));
+    const std::uint16_t number = ResolvePort(port);
+    address.sin_port = htons(number);
+    if (number == 0 ||
+        ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        CloseNative(s);
+        return false;
+    }
+    socket = static_cast<std::intptr_t>(s);
+    return true;
+}
+
+int HostConnection::Send(const void* data, int count, int timeoutMs) {
+    if (!IsConnected() || data == nullptr) return 0;
+    NativeSocket s = static_cast<NativeSocket>(socket);
+    if (WaitReady(s, true, timeoutMs) <= 0) return 0;
+    auto sent = ::send(s, static_cast<const char*>(data), static_cast<size_t>(count), kSendFlags);
+    return sent < 0 ? -1 : static_cast<int>(sent);
+}
+
+int HostConnection::Receive(void* buffer, int size, int timeoutMs) {
+    if (buffer == nullptr || size <= 0) return 0;
+    NativeSocket s = static_cast<NativeSocket>(socket);
+    if (WaitReady(s, false, timeoutMs) <= 0) return 0;
+    auto got = ::recv(s, static_cast<char*>(buffer), static_cast<size_t>(size), 0);
+    return got < 1 ? -1 : static_cast<int>(got);
+}
+
+int HostConnection::ReceiveAnswer(void* buffer, int size, AnswerLength expected,
+                                  const ExchangeTiming& timing) {
+    if (buffer == nullptr || size <= 0) return 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timing.answerLimitMs);
+    int count = 0;
+    for (;;) {
+        const int wanted = ExpectedLength(bytes, count, size, expected);
+        if (count >= wanted) return count;
+        int wait = MillisecondsLeft(deadline);
+        if (count > 0 && timing.interByteMs < wait) wait = timing.interByteMs;
+        if (wait == 0) return count;
+        const int got = Receive(bytes + count, wanted - count, wait);
+        if (got == 0) return count;                   // time-out: 0 when nothing came
+        if (got < 0) return count > 0 ? count : -1;   // closed or failed
+        count += got;
+    }
+}
+
+void HostConnection::Close() {
+    if (!IsConnected()) return;
+    NativeSocket s = static_cast<NativeSocket>(socket);
+    ::shutdown(s, kShutdownBoth);
+    CloseNative(s);
+    socket = kClosed;
+}
+
+std::uint32_t HostConnection::ResolveAddress(const char* host) {
+    constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+    if (host == nullptr || std::strcmp(host, "255.255.255.255") == 0) return kNoAddress;
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr) return kNoAddress;
+    std::uint32_t result = kNoAddress;
+    for (addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
+            result = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
+            break;
+        }
+    }
+    freeaddrinfo(found);
+    return result;
+}
+
+std::uint16_t HostConnection::ResolvePort(const char* port) {
+    if (port == nullptr || port[0] == '\0') return 0;
+    if (port[0] >= '0' && port[0] <= '9') {
+        // The leading digits, as the standard conversion reads them, cut to 16 bits.
+        std::uint32_t value = 0;
+        for (const char* c = port; *c >= '0' && *c <= '9'; ++c) value = (value * 10u + (*c - '0')) & 0xFFFFu;
+        return static_cast<std::uint16_t>(value);
+    }
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(nullptr, port, &hints, &found) != 0 || found == nullptr) return 0;
+    std::uint16_t result = 0;
+    if (found->ai_family == AF_INET && found->ai_addr != nullptr)
+        result = ntohs(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_port);
+    freeaddrinfo(found);
+    return result;
+}
+
+bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
+                   const ExchangeTiming& timing) {
+    for (int attempt = 0; attempt < timing.connectAttempts; ++attempt) {
+        if (connection.Connect(host, port, AF_INET, SOCK_STREAM)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(timing.attemptPauseMs));
+    }
+    return false;
+}
+
+}  // namespace poscomm

@@ -1,0 +1,74 @@
+#ifndef POSCOMM_NET_HOST_CONNECTION_H
+#define POSCOMM_NET_HOST_CONNECTION_H
+
+// One TCP connection to the host for one transaction: connect, send the
+// request, read the answer, close. Waits are bounded by time-outs in
+// milliseconds (-1: no limit); the connect itself blocks for as long as the
+// operating system lets it. The object belongs to one call on one thread.
+
+#include <cstdint>
+
+#include "poscomm/net/exchange_timing.h"
+
+namespace poscomm {
+
+// How the end of an answer is recognised while it is read.
+enum class AnswerLength {
+    CipherFrame,   // the enciphered 1056-byte frame
+    LengthHeader,  // STX "SS" and four digits that count the whole frame
+};
+
+class HostConnection {
+public:
+    HostConnection();
+    HostConnection(const HostConnection&) = delete;
+    HostConnection& operator=(const HostConnection&) = delete;
+    // Closes a connection that is still open, then pauses 10 ms.
+    virtual ~HostConnection();
+
+    bool IsConnected() const { return socket != kClosed; }
+
+    // Family and type as for socket(): the flows pass AF_INET and SOCK_STREAM.
+    // False when already connected, when the port is 0 or unknown, or when the
+    // socket cannot be made or connected (no socket stays open then).
+    bool Connect(const char* host, const char* port, int family, int type);
+
+    // Waits until the socket takes data, then sends once. Bytes sent (possibly
+    // fewer than count), 0 on time-out or when not connected, -1 on error.
+    int Send(const void* data, int count, int timeoutMs);
+
+    // One read: waits until data arrives, then reads once. Bytes received,
+    // 0 on time-out or a null/empty buffer, -1 on error or end of stream.
+    int Receive(void* buffer, int size, int timeoutMs);
+
+    // The whole answer: reads until the expected length has arrived, the host
+    // closes, or no byte comes within timing.interByteMs of the last one, all
+    // within timing.answerLimitMs. Bytes received; 0 when nothing arrived in
+    // time; -1 on an error or a close before the first byte.
+    int ReceiveAnswer(void* buffer, int size, AnswerLength expected,
+                      const ExchangeTiming& timing);
+
+    // Shuts the connection down both ways and closes it; nothing when closed.
+    void Close();
+
+    // Dotted IPv4 address or host name (first IPv4 address of the look-up),
+    // host byte order; 255.255.255.255 for a null text or a failed look-up.
+    static std::uint32_t ResolveAddress(const char* host);
+    // Decimal number (a leading digit makes the text a number: "80x" is 80,
+    // cut to 16 bits) or service name; 0 when unknown.
+    static std::uint16_t ResolvePort(const char* port);
+
+private:
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t socket;
+};
+
+// Connects with up to timing.connectAttempts attempts (IPv4, stream socket),
+// pausing timing.attemptPauseMs after every failed attempt, the last one too.
+// True when connected.
+bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
+                   const ExchangeTiming& timing);
+
+}  // namespace poscomm
+
+#endif

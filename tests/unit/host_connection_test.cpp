@@ -1,0 +1,177 @@
+// The TCP client against a scripted host on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "poscomm/net/host_connection.h"
+#include "support/loopback_peer.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+using namespace poscomm_test;
+using poscomm::AnswerLength;
+using poscomm::ExchangeTiming;
+using poscomm::HostConnection;
+using Clock = std::chrono::steady_clock;
+
+ExchangeTiming ShortWaits() {
+    ExchangeTiming timing;
+    timing.attemptPauseMs = 50;
+    timing.answerLimitMs = 600;
+    timing.interByteMs = 200;
+    return timing;
+}
+
+std::string Bytes(size_t count, char fill) { return std::string(count, fill); }
+
+// An answer framed with STX "SS" and its own length, the rest filler.
+std::string LengthFramed(int length) {
+    char header[8];
+    std::snprintf(header, sizeof header, "\x02SS%04d", length);
+    return std::string(header) + std::string(static_cast<size_t>(length) - 7, 'E');
+}
+
+struct AnswerCase {
+    const char* name;
+    AnswerLength expected;
+    std::vector<PeerStep> script;
+    int result;      // what ReceiveAnswer returns
+    int minMs;       // it must not come back sooner
+    int maxMs;       // nor later
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class ReceiveAnswerTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ReceiveAnswerTest, ReadsTheWholeAnswerOrReportsWhatHappened) {
+    const AnswerCase& c = GetParam();
+    LoopbackPeer peer(4, c.script);
+    HostConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM));
+    ASSERT_EQ(connection.Send("REQ!", 4, 10), 4);
+
+    std::vector<char> buffer(2048, 0);
+    const auto start = Clock::now();
+    const int got = connection.ReceiveAnswer(buffer.data(), 2048, c.expected, ShortWaits());
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    connection.Close();
+
+    EXPECT_EQ(got, c.result);
+    EXPECT_GE(ms.count(), c.minMs);
+    EXPECT_LE(ms.count(), c.maxMs);
+    if (got >= 0 && got < 2048) {
+        EXPECT_EQ(buffer[static_cast<size_t>(got)], 0) << "nothing beyond the answer is written";
+    }
+}
+
+const int kQuick = 150;  // well under the 200 ms gap and the 600 ms limit
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReceiveAnswerTest,
+    testing::Values(
+        AnswerCase{"WholeFrameAtOnce", AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(1056, 'A'))}, 1056, 0, kQuick},
+        AnswerCase{"FrameInThreeSegments", AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(300, 'A')), PauseMs(60), SendBytes(Bytes(300, 'B')),
+                    PauseMs(60), SendBytes(Bytes(456, 'C'))},
+                   1056, 100, kQuick + 120},
+        AnswerCase{"StopsAtTheFrameThoughMoreFollows", AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(1500, 'A'))}, 1056, 0, kQuick},
+        AnswerCase{"CloseBeforeAnyByte", AnswerLength::CipherFrame, {CloseNow()}, -1, 0,
+                   kQuick},
+        AnswerCase{"SilenceUntilTheLimit", AnswerLength::CipherFrame, {}, 0, 590, 900},
+        AnswerCase{"PartThenClose", AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(500, 'A')), CloseNow()}, 500, 0, kQuick},
+        AnswerCase{"PartThenStall", AnswerLength::CipherFrame, {SendBytes(Bytes(500, 'A'))},
+                   500, 190, 400},
+        AnswerCase{"TricklingAnswerEndsAtTheLimit", AnswerLength::CipherFrame,
+                   {SendBytes("A"), PauseMs(150), SendBytes("B"), PauseMs(150), SendBytes("C"),
+                    PauseMs(150), SendBytes("D"), PauseMs(150), SendBytes("E"), PauseMs(150)},
+                   4, 590, 700},
+        AnswerCase{"HeaderSplitFromItsLength", AnswerLength::LengthHeader,
+                   {SendBytes(LengthFramed(147).substr(0, 5)), PauseMs(60),
+                    SendBytes(LengthFramed(147).substr(5))},
+                   147, 50, kQuick + 60},
+        AnswerCase{"EnvelopeEndsAtItsHeaderLength", AnswerLength::LengthHeader,
+                   {SendBytes(LengthFramed(1100))}, 1100, 0, kQuick},
+        AnswerCase{"HeaderLengthBeyondTheBuffer", AnswerLength::LengthHeader,
+                   {SendBytes(LengthFramed(9000).substr(0, 2100))}, 2048, 0, kQuick},
+        AnswerCase{"HeaderWithoutDigitsEndsTheAnswer", AnswerLength::LengthHeader,
+                   {SendBytes("\x02SSxxxx-rest")}, 7, 0, kQuick}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
+    LoopbackPeer peer(4, {SendBytes(Bytes(100, 'A')), PauseMs(50), SendBytes(Bytes(100, 'B'))});
+    HostConnection connection;
+    char buffer[2048] = {};
+    EXPECT_EQ(connection.Send("REQ!", 4, 10), 0) << "not connected yet";
+    ASSERT_TRUE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM));
+    EXPECT_FALSE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM))
+        << "a second connect fails";
+    EXPECT_TRUE(connection.IsConnected()) << "and leaves the first connection alone";
+    EXPECT_EQ(connection.Send(nullptr, 4, 10), 0);
+    ASSERT_EQ(connection.Send("REQ!", 4, 10), 4);
+    EXPECT_EQ(connection.Receive(buffer, 2048, 1000), 100);
+    EXPECT_EQ(connection.Receive(buffer, 0, 1000), 0);
+    EXPECT_EQ(connection.Receive(nullptr, 2048, 1000), 0);
+    connection.Close();
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(connection.Send("REQ!", 4, 10), 0);
+}
+
+TEST(HostConnection, RefusedOrUnusablePortsDoNotConnect) {
+    HostConnection connection;
+    for (const std::string& port : {RefusingPort(), std::string("0"), std::string("no-such-service")}) {
+        EXPECT_FALSE(connection.Connect("127.0.0.1", port.c_str(), AF_INET, SOCK_STREAM)) << port;
+        EXPECT_FALSE(connection.IsConnected()) << port;
+    }
+}
+
+TEST(HostConnection, ConnectToHostTriesThreeTimesWithAPauseAfterEach) {
+    const ExchangeTiming timing = ShortWaits();
+    HostConnection connection;
+    const auto start = Clock::now();
+    EXPECT_FALSE(poscomm::ConnectToHost(connection, "127.0.0.1", RefusingPort().c_str(), timing));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_GE(ms.count(), 3 * timing.attemptPauseMs);
+    EXPECT_LT(ms.count(), 3 * timing.attemptPauseMs + 1000);
+
+    LoopbackPeer peer(0, {CloseNow()});
+    EXPECT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing));
+}
+
+struct ResolveCase {
+    const char* text;
+    std::uint32_t address;
+};
+
+TEST(HostConnection, ResolvesAddressesAndPorts) {
+    const ResolveCase addresses[] = {
+        {nullptr, 0xFFFFFFFFu},
+        {"255.255.255.255", 0xFFFFFFFFu},
+        {"127.0.0.1", 0x7F000001u},
+        {"10.1.2.3", 0x0A010203u},
+        {"localhost", 0x7F000001u},
+    };
+    for (const ResolveCase& c : addresses)
+        EXPECT_EQ(HostConnection::ResolveAddress(c.text), c.address) << (c.text ? c.text : "null");
+
+    const ResolveCase ports[] = {
+        {"5000", 5000}, {"80x", 80}, {"65536", 0}, {"65537", 1}, {"0", 0},
+        {"", 0},        {nullptr, 0}, {"no-such-service", 0},
+    };
+    for (const ResolveCase& c : ports)
+        EXPECT_EQ(HostConnection::ResolvePort(c.text), c.address) << (c.text ? c.text : "null");
+}
+
+}  // namespace
