@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "poscomm/framing/field_layout.h"
+
+namespace {
+
+using poscomm::FieldKind;
+using poscomm::FieldLayout;
+
+constexpr FieldLayout kSample[] = {
+    {"tag", 3, FieldKind::Marker},
+    {"amount", 6, FieldKind::Number},
+    {"name", 5, FieldKind::Text},
+    {"raw", 2, FieldKind::Bytes},
+};
+static_assert(poscomm::FieldOffset(kSample, 2) == 9, "name follows tag and amount");
+static_assert(poscomm::FieldOffset(kSample, 1, 7) == 10, "offsets count from the start");
+static_assert(poscomm::LayoutWidth(kSample) == 16, "the widths add up");
+
+TEST(FieldLayout, WritesEachKindToItsWidth) {
+    poscomm::CPacketFormater packet;
+    ASSERT_EQ(poscomm::AddField(packet, kSample[0], "TAG"), 1);
+    ASSERT_EQ(poscomm::AddField(packet, kSample[1], "1500"), 1);
+    ASSERT_EQ(poscomm::AddField(packet, kSample[2], "ABCDEFG"), 1);  // cut to 5
+    ASSERT_EQ(poscomm::AddField(packet, kSample[3], "\0z"), 1);
+    ASSERT_EQ(poscomm::AddField(packet, kSample[2], nullptr), 1);
+    EXPECT_EQ(std::string(packet.GetData(), static_cast<size_t>(packet.GetLength())),
+              std::string("TAG001500ABCDE\0z     ", 21));
+}
+
+TEST(FieldLayout, ReadsAFieldBackAtItsOffset) {
+    const char frame[] = "TAG001500 AB  \0z";
+    char out[16];
+    poscomm::ReadField(frame, poscomm::FieldOffset(kSample, 1), kSample[1], out);
+    EXPECT_STREQ(out, "001500");
+    poscomm::ReadField(frame, poscomm::FieldOffset(kSample, 2), kSample[2], out);
+    EXPECT_STREQ(out, "AB");
+    poscomm::ReadField(frame, poscomm::FieldOffset(kSample, 3), kSample[3], out);
+    EXPECT_EQ(std::string(out, 3), std::string("\0z\0", 3));
+}
+
+}  // namespace
