@@ -1,0 +1,55 @@
+#ifndef POSCOMM_INQUIRY_HOST_ERROR_MESSAGE_H
+#define POSCOMM_INQUIRY_HOST_ERROR_MESSAGE_H
+
+// The host's error answer "TVXERR": up to four entries of a four-character
+// code and a 120-character text, each present when its flag is "Y". The
+// library reads it (construct from the received bytes); a host writes it
+// (construct empty, SetEntry, Build).
+
+#include "poscomm/framing/framing.h"
+
+namespace poscomm {
+
+constexpr int kHostErrorEntries = 4;
+constexpr int kHostErrorCodeWidth = 4;
+constexpr int kHostErrorTextWidth = 120;
+
+// True when the frame (from its STX, count bytes) carries "SS" at 1 and the
+// tag "TVXERR" at 7.
+bool IsHostErrorAnswer(const char* frame, int count);
+
+class CHostErrorMessage : public CHostMessage {
+public:
+    // Host side: no entries yet.
+    CHostErrorMessage();
+    // Library side: reads the received answer; a length field that is not
+    // four digits throws CTARVIXRespException(301, "").
+    CHostErrorMessage(const char* bytes, int count);
+    ~CHostErrorMessage() override;
+
+    // Host side: entry index 0 to 3; code and text are cut to 4 and 120
+    // characters. An entry goes out when its text is not empty.
+    void SetEntry(int index, const char* code, const char* text);
+    // Writes the answer frame; returns its length (0 on failure, errorText set).
+    int Build() override;
+    // Reads the received frame; 1, or 0 when the length field is not four digits.
+    int Parse() override;
+
+    // Entry index 0 to 3, without blanks at either end; "" for an absent
+    // entry or an index out of range.
+    const char* GetEntryCode(int index) const;
+    const char* GetEntryText(int index) const;
+    bool IsEntryPresent(int index) const;
+
+protected:
+    char texts[kHostErrorEntries][kHostErrorTextWidth + 1];
+    char codes[kHostErrorEntries][kHostErrorCodeWidth + 1];
+    char flags[9];
+
+private:
+    void ClearEntries();
+};
+
+}  // namespace poscomm
+
+#endif

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "poscomm/inquiry/host_error_message.h"
+
+namespace {
+
+using poscomm::CHostErrorMessage;
+
+std::string Padded(const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+
+// A whole answer frame written out from its layout: STX, "SS", length,
+// "TVXERR", flags, code(4) + text(120) per present entry, ETX, LRC.
+std::string Frame(const std::string& lengthDigits, const std::string& flags,
+                  const std::string& entries) {
+    std::string frame = "\x02SS" + lengthDigits + "TVXERR" + flags + entries + "\x03";
+    char lrc = 0;
+    for (size_t i = 1; i < frame.size(); ++i) lrc ^= frame[i];
+    return frame + lrc;
+}
+
+const std::string kEntry1 = "0012" + Padded("CARD NOT ALLOWED", 120);
+const std::string kEntry2 = "12  " + Padded("  SYSTEM BUSY", 120);
+const std::string kEntry3 = "0099" + Padded("TRY AGAIN LATER", 120);
+const std::string kEntry4 = "ABCD" + std::string(120, 'x');
+
+struct ParseCase {
+    std::string frame;
+    const char* codes[4];
+    const char* texts[4];
+};
+
+const std::string kLong(120, 'x');
+
+const ParseCase kParseCases[] = {
+    {Frame("0147", "YNNNNNNN", kEntry1),
+     {"0012", "", "", ""},
+     {"CARD NOT ALLOWED", "", "", ""}},
+    // The first entry after the flags belongs to the first "Y" flag.
+    {Frame("0147", "NYNNNNNN", kEntry2),
+     {"", "12", "", ""},
+     {"", "SYSTEM BUSY", "", ""}},
+    {Frame("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4),
+     {"0012", "12", "0099", "ABCD"},
+     {"CARD NOT ALLOWED", "SYSTEM BUSY", "TRY AGAIN LATER", kLong.c_str()}},
+    {Frame("0271", "NNYNYYYY", kEntry3 + kEntry4),  // flags 5 to 8 select nothing
+     {"", "", "0099", ""},
+     {"", "", "TRY AGAIN LATER", ""}},
+    {Frame("0023", "NNNNNNNN", ""), {"", "", "", ""}, {"", "", "", ""}},
+};
+
+TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {
+    for (const ParseCase& c : kParseCases) {
+        SCOPED_TRACE(c.frame.substr(13, 8));
+        const CHostErrorMessage answer(c.frame.data(), static_cast<int>(c.frame.size()));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_STREQ(answer.GetEntryCode(i), c.codes[i]) << "entry " << i + 1;
+            EXPECT_STREQ(answer.GetEntryText(i), c.texts[i]) << "entry " << i + 1;
+            EXPECT_EQ(answer.IsEntryPresent(i), c.frame[13 + i] == 'Y');
+        }
+    }
+}
+
+TEST(HostErrorMessage, ALengthFieldThatIsNotFourDigitsThrows301WithoutText) {
+    const std::string frame = Frame("01A7", "YNNNNNNN", kEntry1);
+    try {
+        CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
+        FAIL() << "no exception";
+    } catch (const poscomm::CPacketFormaterException& e) {
+        EXPECT_EQ(e.GetCode(), 301);
+        EXPECT_EQ(e.GetText(), "");
+    }
+}
+
+TEST(HostErrorMessage, ACutAnswerReadsZerosNotStaleBytes) {
+    // The flags promise an entry that never arrived.
+    const std::string frame = "\x02SS0147TVXERRYNNNNNNN0012";
+    const CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
+    EXPECT_STREQ(answer.GetEntryCode(0), "0012");
+    EXPECT_STREQ(answer.GetEntryText(0), "");
+}
+
+TEST(HostErrorMessage, TheHostBuildsTheSameBytes) {
+    struct Case {
+        const char* codes[4];
+        const char* texts[4];
+        std::string frame;
+    };
+    const std::string tooLong = kLong + "cut";
+    const Case cases[] = {
+        {{"0012", nullptr, nullptr, nullptr},
+         {"CARD NOT ALLOWED", nullptr, nullptr, nullptr},
+         Frame("0147", "YNNNNNNN", kEntry1)},
+        {{"0012", "12", "0099", "ABCDEF"},
+         {"CARD NOT ALLOWED", "  SYSTEM BUSY", "TRY AGAIN LATER", tooLong.c_str()},
+         Frame("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4)},
+        // An entry without a text does not go out, even with a code.
+        {{"0001", "0002", "", ""},
+         {"", "TRY AGAIN LATER", "", ""},
+         Frame("0147", "NYNNNNNN", "0002" + Padded("TRY AGAIN LATER", 120))},
+        {{nullptr, nullptr, nullptr, nullptr},
+         {nullptr, nullptr, nullptr, nullptr},
+         Frame("0023", "NNNNNNNN", "")},
+    };
+    for (const Case& c : cases) {
+        CHostErrorMessage message;
+        for (int i = 0; i < 4; ++i) message.SetEntry(i, c.codes[i], c.texts[i]);
+        const int length = message.Build();
+        EXPECT_EQ(length, static_cast<int>(c.frame.size()));
+        EXPECT_EQ(std::string(message.GetData(), static_cast<size_t>(message.GetLength())),
+                  c.frame);
+    }
+}
+
+TEST(HostErrorMessage, IsRecognisedByItsTag) {
+    const std::string frame = Frame("0147", "YNNNNNNN", kEntry1);
+    struct Case {
+        std::string bytes;
+        bool isError;
+    };
+    const Case cases[] = {
+        {frame, true},
+        {frame.substr(0, 13), true},
+        {frame.substr(0, 12), false},
+        {"\x02SS0051KOIRSP" + std::string(40, ' '), false},
+        {"\x02XX0147TVXERR", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(poscomm::IsHostErrorAnswer(c.bytes.data(), static_cast<int>(c.bytes.size())),
+                  c.isError)
+            << c.bytes.size();
+    }
+    EXPECT_FALSE(poscomm::IsHostErrorAnswer(nullptr, 147));
+}
+
+}  // namespace
