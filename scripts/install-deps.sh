@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev libcrypto++-dev libcrypto++-utils libcli11-dev nlohmann-json3-dev
   mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 valgrind clang
-  libclang-rt-14-dev)
+  libclang-rt-14-dev libwine-dev)
 
 missing=()
 for p in "${packages[@]}"; do
