@@ -20,7 +20,9 @@ std::string Formatted(const char* format, int value) {
 
 }  // namespace
 
-CPacketFormater::CPacketFormater() : length(0), errorText(), errorCode(0) { Reset(); }
+CPacketFormater::CPacketFormater() : length(0), errorText(), errorCode(0) {
+    Reset();
+}
 
 CPacketFormater::~CPacketFormater() = default;
 
@@ -47,8 +49,8 @@ int CPacketFormater::AddData(const void* bytes, int count) {
 
 int CPacketFormater::AddMessageLength() {
     if (length == 0 || length + kLengthHeaderSize > kPacketCapacity) {
-        errorText = Formatted(
-            "UNABLE TO ADD SS MESSAGE LENGTH TO PACKET, PACKET IS TOO SMALL - %d", length);
+        errorText = Formatted("UNABLE TO ADD SS MESSAGE LENGTH TO PACKET, PACKET IS TOO SMALL - %d",
+                              length);
         return 0;
     }
     // The length counts the frame as it will be once AddFraming has run.

@@ -29,7 +29,9 @@ static_assert(kFlagsOffset == 13 && kFirstEntryOffset == 21 && kEntryWidth == 12
 constexpr char kTag[] = "TVXERR";
 constexpr char kNoFlags[] = "NNNNNNNN";
 
-bool ValidIndex(int index) { return index >= 0 && index < kHostErrorEntries; }
+bool ValidIndex(int index) {
+    return index >= 0 && index < kHostErrorEntries;
+}
 
 }  // namespace
 
@@ -39,10 +41,11 @@ bool IsHostErrorAnswer(const char* frame, int count) {
            std::memcmp(frame + kPayloadStart, kTag, sizeof kTag - 1) == 0;
 }
 
-CHostErrorMessage::CHostErrorMessage() : texts{}, codes{}, flags{} { ClearEntries(); }
+CHostErrorMessage::CHostErrorMessage() : texts{}, codes{}, flags{} {
+    ClearEntries();
+}
 
-CHostErrorMessage::CHostErrorMessage(const char* bytes, int count)
-    : texts{}, codes{}, flags{} {
+CHostErrorMessage::CHostErrorMessage(const char* bytes, int count) : texts{}, codes{}, flags{} {
     ClearEntries();
     SetReceived(bytes, count);
     if (CHostErrorMessage::Parse() == 0) throw CTARVIXRespException(301, GetErrorText());

@@ -19,7 +19,7 @@ constexpr int kHostErrorTextWidth = 120;
 bool IsHostErrorAnswer(const char* frame, int count);
 
 class CHostErrorMessage : public CHostMessage {
-public:
+  public:
     // Host side: no entries yet.
     CHostErrorMessage();
     // Library side: reads the received answer; a length field that is not
@@ -41,12 +41,12 @@ public:
     const char* GetEntryText(int index) const;
     bool IsEntryPresent(int index) const;
 
-protected:
+  protected:
     char texts[kHostErrorEntries][kHostErrorTextWidth + 1];
     char codes[kHostErrorEntries][kHostErrorCodeWidth + 1];
     char flags[9];
 
-private:
+  private:
     void ClearEntries();
 };
 

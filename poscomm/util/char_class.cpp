@@ -4,8 +4,12 @@
 namespace poscomm {
 namespace {
 
-bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
-bool IsUpperHex(char c) { return IsDecimal(c) || (c >= 'A' && c <= 'F'); }
+bool IsDecimal(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsUpperHex(char c) {
+    return IsDecimal(c) || (c >= 'A' && c <= 'F');
+}
 bool IsLetterOrDigit(char c) {
     return IsDecimal(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -26,9 +30,17 @@ bool AllOf(const char* text, bool emptyPasses, Predicate isMember) {
 
 }  // namespace
 
-bool IsDigits(const char* text) { return AllOf(text, false, IsDecimal); }
-bool IsHexDigits(const char* text) { return AllOf(text, false, IsUpperHex); }
-bool IsAlnum(const char* text) { return AllOf(text, true, IsLetterOrDigit); }
-bool IsReferenceText(const char* text) { return AllOf(text, true, IsReferenceChar); }
+bool IsDigits(const char* text) {
+    return AllOf(text, false, IsDecimal);
+}
+bool IsHexDigits(const char* text) {
+    return AllOf(text, false, IsUpperHex);
+}
+bool IsAlnum(const char* text) {
+    return AllOf(text, true, IsLetterOrDigit);
+}
+bool IsReferenceText(const char* text) {
+    return AllOf(text, true, IsReferenceChar);
+}
 
 }  // namespace poscomm

@@ -15,8 +15,7 @@ double RoundHalfUp(double value) {
 
 }  // namespace
 
-int CalculatePoints(const char* base, const char* factor1, const char* factor2,
-                    const char* extra) {
+int CalculatePoints(const char* base, const char* factor1, const char* factor2, const char* extra) {
     const double baseValue = TextToDouble(base);
     const double v1 = TextToDouble(factor1) * baseValue * 0.01;
     const double v2 = TextToDouble(factor2) * baseValue * 0.01;

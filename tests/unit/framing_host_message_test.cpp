@@ -14,7 +14,7 @@ using poscomm::CTARVIXRespException;
 // A minimal answer: the frame length and a two-character tag, read the way
 // every formatter-built answer reads its frame.
 class TagAnswer : public CHostMessage {
-public:
+  public:
     TagAnswer(const char* bytes, int count) {
         SetReceived(bytes, count);
         if (TagAnswer::Parse() == 0) throw CTARVIXRespException(301, GetErrorText());

@@ -19,11 +19,17 @@ const PackCase kPackCases[] = {
     {"1056", 4, "\x10\x56", ""},
     {"FFFF", 4, "\xFF\xFF", ""},
     // The text is reported as it stands: pairs before the bad one are packed.
-    {"12ab", 4, "", "UNABLE TO CONVERT DATA TO PACKED BCD - \x12" "2ab, 4"},
-    {"12G4", 4, "", "UNABLE TO CONVERT DATA TO PACKED BCD - \x12" "2G4, 4"},
+    {"12ab", 4, "",
+     "UNABLE TO CONVERT DATA TO PACKED BCD - \x12"
+     "2ab, 4"},
+    {"12G4", 4, "",
+     "UNABLE TO CONVERT DATA TO PACKED BCD - \x12"
+     "2G4, 4"},
     {"0000 00001", 10, "", "UNABLE TO CONVERT DATA TO PACKED BCD - , 10"},
     {"123", 3, "", "UNABLE TO CONVERT DATA TO PACKED BCD - 123, 3"},
-    {"12", 4, "", "UNABLE TO CONVERT DATA TO PACKED BCD - \x12" "2, 4"},
+    {"12", 4, "",
+     "UNABLE TO CONVERT DATA TO PACKED BCD - \x12"
+     "2, 4"},
 };
 
 TEST(PackedBCD, PacksPairsOfCapitalHexDigitsInPlace) {

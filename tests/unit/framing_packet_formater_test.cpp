@@ -88,7 +88,8 @@ TEST(PacketFormater, FailuresKeepTheDataAndLeaveTheErrorCode) {
     EXPECT_EQ(packet.GetErrorText(),
               "UNABLE TO ADD SS MESSAGE LENGTH TO PACKET, PACKET IS TOO SMALL - 0");
     EXPECT_EQ(packet.AddFraming(), 0);
-    EXPECT_EQ(packet.GetErrorText(), "UNABLE TO ADD STX-ETX-LRC TO PACKET, PACKET IS TOO SMALL - 0");
+    EXPECT_EQ(packet.GetErrorText(),
+              "UNABLE TO ADD STX-ETX-LRC TO PACKET, PACKET IS TOO SMALL - 0");
 
     ASSERT_EQ(packet.AddData("KEEP", 4), 1);
     EXPECT_EQ(packet.AddData(nullptr, 4), 0);

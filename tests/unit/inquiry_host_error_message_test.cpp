@@ -36,13 +36,9 @@ struct ParseCase {
 const std::string kLong(120, 'x');
 
 const ParseCase kParseCases[] = {
-    {Frame("0147", "YNNNNNNN", kEntry1),
-     {"0012", "", "", ""},
-     {"CARD NOT ALLOWED", "", "", ""}},
+    {Frame("0147", "YNNNNNNN", kEntry1), {"0012", "", "", ""}, {"CARD NOT ALLOWED", "", "", ""}},
     // The first entry after the flags belongs to the first "Y" flag.
-    {Frame("0147", "NYNNNNNN", kEntry2),
-     {"", "12", "", ""},
-     {"", "SYSTEM BUSY", "", ""}},
+    {Frame("0147", "NYNNNNNN", kEntry2), {"", "12", "", ""}, {"", "SYSTEM BUSY", "", ""}},
     {Frame("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4),
      {"0012", "12", "0099", "ABCD"},
      {"CARD NOT ALLOWED", "SYSTEM BUSY", "TRY AGAIN LATER", kLong.c_str()}},

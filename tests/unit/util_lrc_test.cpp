@@ -17,7 +17,10 @@ TEST(ComputeLRC, IsTheExclusiveOrOfTheBytes) {
 TEST(FrameText, WrapsTheTextInStxEtxAndLrc) {
     char buffer[16] = "A";
     poscomm::FrameText(buffer);
-    EXPECT_EQ(std::string(buffer, 5), std::string("\x02" "A\x03" "B\0", 5));
+    EXPECT_EQ(std::string(buffer, 5), std::string("\x02"
+                                                  "A\x03"
+                                                  "B\0",
+                                                  5));
 
     // With an "SS" header the result is a whole host frame: LRC from the
     // first S through ETX.
@@ -35,9 +38,18 @@ struct LrcCase {
 
 TEST(CheckLRC, ComparesTheLastByteWithTheOthers) {
     const LrcCase cases[] = {
-        {"A\x03" "B", 3, true}, {"A\x03" "C", 3, false}, {"AA\0", 3, true},
-        {"\0", 1, false},       {"AB", 2, false},         {"AA", 2, true},
-        {"AA", -1, false},      {"AA", 0, false},
+        {"A\x03"
+         "B",
+         3, true},
+        {"A\x03"
+         "C",
+         3, false},
+        {"AA\0", 3, true},
+        {"\0", 1, false},
+        {"AB", 2, false},
+        {"AA", 2, true},
+        {"AA", -1, false},
+        {"AA", 0, false},
     };
     for (const LrcCase& c : cases) {
         EXPECT_EQ(poscomm::CheckLRC(c.bytes.data(), c.count), c.passes) << c.count;
@@ -51,7 +63,9 @@ TEST(CheckLRCToEnd, StopsAtTheFirstEtxAfterTheFirstByte) {
         {std::string("SS\x03\x03zz"), 10, true},
         {std::string("SS\x03\x04zz"), 10, false},
         // The first byte is never taken for the ETX.
-        {std::string("\x03" "A\x03\x41"), 10, true},
+        {std::string("\x03"
+                     "A\x03\x41"),
+         10, true},
         // No ETX within the span: the byte at span closes the run.
         {std::string("ABCD") + char('A' ^ 'B' ^ 'C' ^ 'D'), 3, true},
         {std::string("ABCD") + char('A' ^ 'B' ^ 'C'), 3, false},
@@ -80,8 +94,17 @@ TEST(UnframedLength, CountsTheZeroLrcThatEndedTheText) {
         size_t length;
     };
     const Case cases[] = {
-        {"\x02" "A\x03", 4}, {"\x02" "A\x03" "B", 4}, {"\x03\x03", 2},
-        {"\x03", 1},         {"", 0},                 {"ABC", 3},
+        {"\x02"
+         "A\x03",
+         4},
+        {"\x02"
+         "A\x03"
+         "B",
+         4},
+        {"\x03\x03", 2},
+        {"\x03", 1},
+        {"", 0},
+        {"ABC", 3},
     };
     for (const Case& c : cases) EXPECT_EQ(poscomm::UnframedLength(c.text), c.length);
     EXPECT_EQ(poscomm::UnframedLength(nullptr), 0u);

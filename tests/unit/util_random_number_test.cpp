@@ -47,8 +47,12 @@ TEST(RandomNumber, ThreadsDoNotShareASequence) {
     // Two threads started at once would draw the same numbers if their
     // generators were seeded from the clock.
     int first[8], second[8];
-    std::thread a([&] { for (int& n : first) n = poscomm::RandomNumber(9); });
-    std::thread b([&] { for (int& n : second) n = poscomm::RandomNumber(9); });
+    std::thread a([&] {
+        for (int& n : first) n = poscomm::RandomNumber(9);
+    });
+    std::thread b([&] {
+        for (int& n : second) n = poscomm::RandomNumber(9);
+    });
     a.join();
     b.join();
     EXPECT_FALSE(std::equal(std::begin(first), std::end(first), std::begin(second)));

@@ -23,7 +23,9 @@ TEST(CopyN, CopiesExactlyCountBytesAndATerminator) {
     const char field[] = {'1', '\0', '2'};
     Buffer fieldOut;
     poscomm::CopyN(fieldOut.bytes, field, 3);
-    EXPECT_EQ(std::string(fieldOut.bytes, 5), std::string("1\0" "2\0#", 5));
+    EXPECT_EQ(std::string(fieldOut.bytes, 5), std::string("1\0"
+                                                          "2\0#",
+                                                          5));
 }
 
 TEST(CopyBounded, CutsAtTheLimit) {
@@ -64,7 +66,7 @@ struct PadCase {
 };
 
 constexpr PadCase kPadCases[] = {
-    {"123", 6, '0', true, "000123"},  {"AB", 4, ' ', false, "AB  "},
+    {"123", 6, '0', true, "000123"},    {"AB", 4, ' ', false, "AB  "},
     {"123456", 6, '0', true, "123456"}, {"1234567", 6, '0', true, "1234567"},
     {"ABCDE", 4, ' ', false, "ABCDE"},  {"", 3, '0', true, "000"},
     {"", 2, ' ', false, "  "},          {"7", 0, '0', true, "7"},
@@ -99,8 +101,8 @@ TEST(StripLeading, RemovesTheLeadingFillButKeepsAZero) {
 
 TEST(NormaliseBlanks, TrimsAndShortensInnerRuns) {
     const TextCase cases[] = {
-        {"  A   B ", "A B"}, {"A B", "A B"}, {"   ", ""},   {"", ""},
-        {"AB", "AB"},        {" A  B  C", "A B C"},         {"A\t\tB", "A\t\tB"},
+        {"  A   B ", "A B"}, {"A B", "A B"},        {"   ", ""},          {"", ""},
+        {"AB", "AB"},        {" A  B  C", "A B C"}, {"A\t\tB", "A\t\tB"},
     };
     for (const TextCase& c : cases) {
         Buffer buffer(c.text);
@@ -112,8 +114,12 @@ TEST(NormaliseBlanks, TrimsAndShortensInnerRuns) {
 
 TEST(TrimBlanks, RemovesBlanksAtBothEndsOnly) {
     const TextCase cases[] = {
-        {"  APPROVED  ", "APPROVED"}, {"\t\r\nA B\r\n", "A B"}, {"    ", ""},
-        {"", ""},                     {"A", "A"},               {"A  B", "A  B"},
+        {"  APPROVED  ", "APPROVED"},
+        {"\t\r\nA B\r\n", "A B"},
+        {"    ", ""},
+        {"", ""},
+        {"A", "A"},
+        {"A  B", "A  B"},
     };
     for (const TextCase& c : cases) {
         Buffer buffer(c.text);
