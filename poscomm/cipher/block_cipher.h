@@ -1,0 +1,28 @@
+#ifndef POSCOMM_CIPHER_BLOCK_CIPHER_H
+#define POSCOMM_CIPHER_BLOCK_CIPHER_H
+
+// The common face of every block cipher object: each one is built for one
+// direction and one key, so "transform" means encrypt or decrypt according
+// to the class. Objects hold key material: they cannot be copied, and their
+// destructors overwrite it.
+
+namespace poscomm {
+
+enum class CipherDirection { kEncrypt, kDecrypt };
+
+class CBlockCipher {
+public:
+    CBlockCipher() = default;
+    CBlockCipher(const CBlockCipher&) = delete;
+    CBlockCipher& operator=(const CBlockCipher&) = delete;
+    virtual ~CBlockCipher() = default;
+
+    // input and output hold BlockSize() bytes each; they may be the same block.
+    virtual void TransformBlock(const unsigned char* input, unsigned char* output) const = 0;
+    virtual void TransformBlockInPlace(unsigned char* block) const = 0;
+    virtual int BlockSize() const = 0;
+};
+
+}  // namespace poscomm
+
+#endif

@@ -1,0 +1,52 @@
+#include "poscomm/cipher/cipher_context.h"
+
+#include <cstring>
+
+#include "poscomm/cipher/three_way.h"
+#include "poscomm/cipher/triple_des.h"
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+
+static_assert(kCipherFrameSize % CDesCipher::kBlockSize == 0 &&
+                  kCipherFrameSize % kThreeWayBlockSize == 0,
+              "the frame is a whole number of blocks of both ciphers");
+
+CCipherContext::CCipherContext(const char* phrase24, const char* phrase12) {
+    std::memset(keyArea, 0, sizeof keyArea);
+    std::memset(workFrame, 0, sizeof workFrame);
+    std::memcpy(keyArea + kTripleDesKeyOffset, phrase24, kBasePhrase24Length);
+    std::memcpy(keyArea + kThreeWayKeyOffset, phrase12, kBasePhrase12Length);
+}
+
+CCipherContext::~CCipherContext() {
+    SecureWipe(keyArea, sizeof keyArea);
+    SecureWipe(workFrame, sizeof workFrame);
+}
+
+// The concrete cipher type lets the compiler call its block function directly.
+template <typename Cipher>
+void CCipherContext::TransformFrame(const Cipher& cipher) {
+    const int32_t blockSize = cipher.BlockSize();
+    totalLength = kCipherFrameSize;
+    for (blockPosition = 0, bytesRemaining = totalLength; bytesRemaining >= blockSize;
+         blockPosition += blockSize, bytesRemaining -= blockSize) {
+        cipher.TransformBlockInPlace(workFrame + blockPosition);
+    }
+}
+
+void CCipherContext::EncryptFrame() {
+    const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
+    const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
+    TransformFrame(CTripleDesEncryptor(tripleDesKey));
+    TransformFrame(CThreeWayEncryptor(threeWayKey));
+}
+
+void CCipherContext::DecryptFrame() {
+    const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
+    const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
+    TransformFrame(CThreeWayDecryptor(threeWayKey));
+    TransformFrame(CTripleDesDecryptor(tripleDesKey));
+}
+
+}  // namespace poscomm

@@ -1,0 +1,60 @@
+#ifndef POSCOMM_CIPHER_LIBRARY_KEYS_H
+#define POSCOMM_CIPHER_LIBRARY_KEYS_H
+
+// Where the library's three shared values come from. Per value, an
+// environment variable that is set and not empty decides it; otherwise the
+// key file decides it: the file named by POSCOMM_KEYFILE, else poscomm.keys
+// beside the library. Key file lines are "name = value" with the names
+// cipher_phrase_24, cipher_phrase_12 and envelope_default_key; blank lines and
+// lines starting with # are skipped, blanks around names and values are
+// dropped, a later line replaces an earlier one. A value of the wrong form is
+// missing, wherever it came from. No value is ever logged or printed, and
+// every buffer that held one is wiped.
+
+#include <cstddef>
+#include <string>
+
+#include "poscomm/cipher/cipher.h"
+
+namespace poscomm {
+
+constexpr const char* kPhrase24Variable = "POSCOMM_CIPHER_PHRASE_24";
+constexpr const char* kPhrase12Variable = "POSCOMM_CIPHER_PHRASE_12";
+constexpr const char* kEnvelopeKeyVariable = "POSCOMM_ENVELOPE_DEFAULT_KEY";
+constexpr const char* kKeyFileVariable = "POSCOMM_KEYFILE";
+constexpr const char* kKeyFileName = "poscomm.keys";
+
+// Exactly 24 characters / exactly 12 characters / eight two-digit numbers
+// separated by commas (23 characters).
+bool IsCipherPhrase24(const char* text);
+bool IsCipherPhrase12(const char* text);
+bool IsEnvelopeKeyText(const char* text);
+
+// The values one source gives; an empty text is a missing value.
+struct KeySettings {
+    char cipherPhrase24[25] = {};
+    char cipherPhrase12[13] = {};
+    char envelopeDefaultKey[24] = {};
+
+    KeySettings() = default;
+    KeySettings(const KeySettings& other);
+    KeySettings& operator=(const KeySettings& other);
+    ~KeySettings();  // wipes the values
+
+    // The values as LibraryKeys, null for the missing ones; valid while this lives.
+    LibraryKeys View() const;
+};
+
+// Key file contents; anything unreadable is skipped.
+KeySettings ParseKeyFileText(const char* text, size_t length);
+// A file that cannot be read, or is larger than any key file, gives nothing.
+KeySettings ReadKeyFile(const std::string& path);
+
+// The environment, then the key file (POSCOMM_KEYFILE, else defaultKeyFile
+// when it is not empty), as described above. Reads afresh on every call;
+// GetLibraryKeys() calls it once per process.
+KeySettings LoadKeySettings(const std::string& defaultKeyFile);
+
+}  // namespace poscomm
+
+#endif
