@@ -1,0 +1,14 @@
+#include "poscomm/card/card_transaction.h"
+
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+
+CCardTransaction::CCardTransaction(int kind) : kind(kind) {}
+
+CCardTransaction::~CCardTransaction() {
+    SecureWipe(amount, sizeof amount);
+    SecureWipe(reference, sizeof reference);
+}
+
+}  // namespace poscomm

@@ -1,0 +1,288 @@
+// The input checks of a card or point transaction: one table of rules per
+// transaction kind, run in order; the first rule that fails gives its code.
+
+#include <cstring>
+#include <initializer_list>
+
+#include "poscomm/card/card_transaction.h"
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+
+namespace {
+
+size_t LengthOf(const char* text) { return text ? std::strlen(text) : 0; }
+
+bool Equals(const char* text, const char* expected) {
+    return text && std::strcmp(text, expected) == 0;
+}
+
+bool IsOneOf(const char* text, std::initializer_list<const char*> choices) {
+    for (const char* choice : choices)
+        if (Equals(text, choice)) return true;
+    return false;
+}
+
+bool DigitsOfLength(const char* text, size_t shortest, size_t longest) {
+    const size_t length = LengthOf(text);
+    return IsDigits(text) && length >= shortest && length <= longest;
+}
+
+// The value of the leading digits, 0 when there are none.
+long NumericValue(const char* text) { return text ? TextToInt(text) : 0; }
+
+bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+// --- field rules -------------------------------------------------------------
+
+bool PortValid(const char* t) { return DigitsOfLength(t, 1, 5); }
+bool MidValid(const char* t) { return DigitsOfLength(t, 10, 10); }
+bool TidValid(const char* t) { return DigitsOfLength(t, 8, 8); }
+bool CardNumberValid(const char* t) { return DigitsOfLength(t, 16, 19); }
+bool ExpiryValid(const char* t) { return DigitsOfLength(t, 4, 4); }
+bool SequenceNumberValid(const char* t) { return DigitsOfLength(t, 3, 3); }
+bool InstalmentCountValid(const char* t) { return DigitsOfLength(t, 1, 2); }
+bool MultiplierValid(const char* t) { return DigitsOfLength(t, 2, 2); }
+bool ExtraPointsValid(const char* t) { return DigitsOfLength(t, 6, 6); }
+bool CurrencyValid(const char* t) { return IsOneOf(t, {"TL", "YT"}); }
+bool VersionValid(const char* t) { return LengthOf(t) == 6; }
+bool PointCodeValid(const char* t) { return IsOneOf(t, {"PNTI", "PNTU", "PNTR", "PNTV"}); }
+
+// "XXX" or "xxx" stands for a card without a verification value.
+bool VerificationValueValid(const char* t) {
+    return IsOneOf(t, {"XXX", "xxx"}) || DigitsOfLength(t, 3, 3);
+}
+
+bool OrderIdValid(const char* t) { return LengthOf(t) == 24 && IsReferenceText(t); }
+
+bool AuthorisationCodeValid(const char* t) {
+    if (LengthOf(t) != 6) return false;
+    for (size_t i = 0; i < 6; ++i)
+        if (!IsUpperAlnum(t[i])) return false;
+    return true;
+}
+
+// 18 digits; the host marks some keys with a "P" in the 11th place.
+bool HostLogKeyValid(const char* t) {
+    if (LengthOf(t) != 18) return false;
+    for (size_t i = 0; i < 18; ++i) {
+        const bool digit = t[i] >= '0' && t[i] <= '9';
+        if (!digit && !(i == 10 && t[i] == 'P')) return false;
+    }
+    return true;
+}
+
+bool CardCodeValid(const char* t) {
+    return IsDigits(t) && IsOneOf(t, {"0", "1", "2", "3", "4", "5"});
+}
+
+// Instalment authorisations and captures have no reversal code.
+bool ReversibleCardCodeValid(const char* t) {
+    return CardCodeValid(t) && !IsOneOf(t, {"3", "4"});
+}
+
+bool CarriesCardData(const CardTransactionInputs& in) {
+    return IsOneOf(in.trancode, {"0", "3", "5"});
+}
+
+bool IsInstalmentCode(const CardTransactionInputs& in) {
+    return IsOneOf(in.trancode, {"3", "4"});
+}
+
+}  // namespace
+
+// The checks that read or keep more than one text; friends of the record.
+class CardRuleBook {
+public:
+    using Check = bool (*)(CCardTransaction& record, const CardTransactionInputs& in);
+    struct Rule {
+        const char* name;
+        Check accepts;
+        int code;
+    };
+
+    static bool InstalmentCountAllowed(CCardTransaction&, const CardTransactionInputs& in) {
+        return !IsInstalmentCode(in) || !IsOneOf(in.instnumber, {"00", "01"});
+    }
+
+    static bool PointsNotCombined(CCardTransaction&, const CardTransactionInputs& in) {
+        return !(NumericValue(in.extpoint) > 0 && NumericValue(in.multpoint) != 0);
+    }
+
+    static bool CampaignCode(CCardTransaction& record, const CardTransactionInputs& in) {
+        if (LengthOf(in.koicode) == 0) return true;
+        if (NumericValue(in.koicode) < 1) return false;
+        record.campaignRequested = true;
+        return true;
+    }
+
+    // Digits, at most 12 (a longer amount is refused, never cut), kept
+    // left-padded with "0" to 12.
+    static bool Amount(CCardTransaction& record, const CardTransactionInputs& in) {
+        if (!DigitsOfLength(in.amount, 1, 12)) return false;
+        CopyBounded(record.amount, in.amount, 12);
+        PadLeft(record.amount, 12, '0');
+        return true;
+    }
+
+    // The reference of a reversal, trimmed: an order id when it has 24
+    // characters, else it must be a host log key (next rule).
+    static bool ReferenceAsOrderId(CCardTransaction& record, const CardTransactionInputs& in) {
+        const char* text = in.hostlogkey;
+        if (!text) return true;
+        const char* begin = text;
+        while (IsBlank(*begin)) ++begin;
+        const char* end = begin + std::strlen(begin);
+        while (end > begin && IsBlank(end[-1])) --end;
+        const size_t length = static_cast<size_t>(end - begin);
+        if (length >= sizeof record.reference) return true;  // neither form; the next rule refuses it
+        std::memcpy(record.reference, begin, length);
+        record.reference[length] = '\0';
+        if (length != 24) return true;
+        if (!OrderIdValid(record.reference)) return false;
+        record.referenceIsOrderId = true;
+        return true;
+    }
+
+    static bool ReferenceAsHostLogKey(CCardTransaction& record, const CardTransactionInputs&) {
+        return record.referenceIsOrderId || HostLogKeyValid(record.reference);
+    }
+
+    template <bool (*Accepts)(const char*), const char* CardTransactionInputs::*Field>
+    static bool FieldRule(CCardTransaction&, const CardTransactionInputs& in) {
+        return Accepts(in.*Field);
+    }
+
+    // A rule that only applies when `Applies` holds.
+    template <bool (*Applies)(const CardTransactionInputs&), Check Inner>
+    static bool When(CCardTransaction& record, const CardTransactionInputs& in) {
+        return !Applies(in) || Inner(record, in);
+    }
+
+    static int Run(const Rule* rules, size_t count, CCardTransaction& record,
+                   const CardTransactionInputs& in) {
+        for (size_t i = 0; i < count; ++i)
+            if (!rules[i].accepts(record, in)) return rules[i].code;
+        return 0;
+    }
+
+    static int Validate(CCardTransaction& record, const CardTransactionInputs& in);
+
+private:
+    // Blanks as the shared trimming helper knows them.
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+};
+
+namespace {
+
+using Inputs = CardTransactionInputs;
+using Book = CardRuleBook;
+using Rule = CardRuleBook::Rule;
+
+template <bool (*Accepts)(const char*), const char* Inputs::*Field>
+constexpr Book::Check kField = &Book::FieldRule<Accepts, Field>;
+
+bool HostPresent(const char* t) { return t != nullptr; }
+
+bool CarriesReferenceData(const Inputs& in) { return !CarriesCardData(in); }
+bool IsPointReturn(const Inputs& in) { return Equals(in.trancode, "PNTR"); }
+bool IsNotPointReturn(const Inputs& in) { return !IsPointReturn(in); }
+bool IsPointUsage(const Inputs& in) { return Equals(in.trancode, "PNTU"); }
+
+const Rule kCommonRules[] = {
+    {"hostip", kField<HostPresent, &Inputs::hostip>, 134},
+    {"port", kField<PortValid, &Inputs::port>, 135},
+    {"mid", kField<MidValid, &Inputs::mid>, 142},
+    {"tid", kField<TidValid, &Inputs::tid>, 143},
+};
+
+const Rule kCardTransactionRules[] = {
+    {"trancode", kField<CardCodeValid, &Inputs::trancode>, 184},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
+    {"instnumber", kField<InstalmentCountValid, &Inputs::instnumber>, 140},
+    {"instnumber of an instalment code", &Book::InstalmentCountAllowed, 140},
+    {"extpoint", kField<ExtraPointsValid, &Inputs::extpoint>, 186},
+    {"multpoint", kField<MultiplierValid, &Inputs::multpoint>, 187},
+    {"extpoint with multpoint", &Book::PointsNotCombined, 180},
+    {"koicode", &Book::CampaignCode, 157},
+    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>, 144},
+    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>, 131},
+    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>, 138},
+    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>, 139},
+    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>, 148},
+    {"hostlogkey", &Book::When<CarriesReferenceData, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
+     132},
+    {"authcode",
+     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>, 133},
+    {"amount", &Book::Amount, 137},
+    {"CurrencyCode", kField<CurrencyValid, &Inputs::CurrencyCode>, 147},
+};
+
+const Rule kCardReversalRules[] = {
+    {"trancode", kField<ReversibleCardCodeValid, &Inputs::trancode>, 184},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
+    {"reference as order id", &Book::ReferenceAsOrderId, 144},
+    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132},
+};
+
+const Rule kPointTransactionRules[] = {
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
+    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185},
+    {"amount of a return", &Book::When<IsPointReturn, &Book::Amount>, 137},
+    {"hostlogkey of a return",
+     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>, 132},
+    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>, 131},
+    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>, 138},
+    {"amount of a usage", &Book::When<IsPointUsage, &Book::Amount>, 137},
+    {"CurrencyCode of a usage",
+     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>, 147},
+    {"orderid of a usage", &Book::When<IsPointUsage, kField<OrderIdValid, &Inputs::orderid>>,
+     144},
+};
+
+const Rule kPointReversalRules[] = {
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
+    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185},
+    {"reference as order id", &Book::ReferenceAsOrderId, 144},
+    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132},
+};
+
+struct KindRules {
+    int kind;
+    const Rule* rules;
+    size_t count;
+};
+
+template <size_t N>
+constexpr KindRules RulesOf(int kind, const Rule (&rules)[N]) {
+    return {kind, rules, N};
+}
+
+const KindRules kRulesByKind[] = {
+    RulesOf(kKindCardTransaction, kCardTransactionRules),
+    RulesOf(kKindCardReversal, kCardReversalRules),
+    RulesOf(kKindPointTransaction, kPointTransactionRules),
+    RulesOf(kKindPointReversal, kPointReversalRules),
+};
+
+constexpr int kUnknownKind = 188;
+
+}  // namespace
+
+int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs& in) {
+    int code = Run(kCommonRules, sizeof kCommonRules / sizeof kCommonRules[0], record, in);
+    if (code != 0) return code;
+    for (const KindRules& entry : kRulesByKind) {
+        if (entry.kind != record.kind) continue;
+        code = Run(entry.rules, entry.count, record, in);
+        record.validated = code == 0;
+        return code;
+    }
+    return kUnknownKind;
+}
+
+int CCardTransaction::Validate(const CardTransactionInputs& in) {
+    return CardRuleBook::Validate(*this, in);
+}
+
+}  // namespace poscomm
