@@ -50,7 +50,7 @@ struct RequestValues {
 
 using Value = const char* RequestValues::*;
 
-enum class FieldKind {
+enum class RequestFieldKind {
     kConstant,     // fixed text
     kAlphanumeric, // left-justified, blank-padded to width; a longer text is written whole
     kNumeric,      // right-justified, zero-padded to width; a longer text is written whole
@@ -60,7 +60,7 @@ enum class FieldKind {
 struct RequestField {
     const char* name;
     size_t width;
-    FieldKind kind;
+    RequestFieldKind kind;
     Value value;
     const char* constant;
     bool optional;
@@ -73,17 +73,17 @@ constexpr size_t TextLength(const char* text) {
 }
 
 constexpr RequestField Constant(const char* name, const char* text) {
-    return {name, TextLength(text), FieldKind::kConstant, nullptr, text, false};
+    return {name, TextLength(text), RequestFieldKind::kConstant, nullptr, text, false};
 }
 constexpr RequestField Constant(const char* text) { return Constant(text, text); }
 constexpr RequestField Alphanumeric(const char* name, size_t width, Value value) {
-    return {name, width, FieldKind::kAlphanumeric, value, nullptr, false};
+    return {name, width, RequestFieldKind::kAlphanumeric, value, nullptr, false};
 }
 constexpr RequestField Numeric(const char* name, size_t width, Value value) {
-    return {name, width, FieldKind::kNumeric, value, nullptr, false};
+    return {name, width, RequestFieldKind::kNumeric, value, nullptr, false};
 }
 constexpr RequestField Variable(const char* name, Value value) {
-    return {name, 0, FieldKind::kVariable, value, nullptr, false};
+    return {name, 0, RequestFieldKind::kVariable, value, nullptr, false};
 }
 constexpr RequestField Optional(RequestField field) {
     field.optional = true;
@@ -238,7 +238,7 @@ public:
 
 private:
     void Write(const RequestField& field, const RequestValues& values) {
-        if (field.kind == FieldKind::kConstant) return Put(field.constant, field.width);
+        if (field.kind == RequestFieldKind::kConstant) return Put(field.constant, field.width);
         const char* text = values.*field.value;
         if (!text) {
             if (field.optional) return;
@@ -246,9 +246,9 @@ private:
         }
         const size_t textLength = std::strlen(text);
         const size_t padding = textLength < field.width ? field.width - textLength : 0;
-        if (field.kind == FieldKind::kNumeric) Fill('0', padding);
+        if (field.kind == RequestFieldKind::kNumeric) Fill('0', padding);
         Put(text, textLength);
-        if (field.kind == FieldKind::kAlphanumeric) Fill(' ', padding);
+        if (field.kind == RequestFieldKind::kAlphanumeric) Fill(' ', padding);
     }
 
     bool Room(size_t count) {
