@@ -15,6 +15,8 @@ int AddField(CPacketFormater& packet, const FieldLayout& field, const char* valu
     const size_t width = static_cast<size_t>(field.width);
     if (field.kind == FieldKind::Number) {
         PadLeft(text, width, '0');
+    } else if (field.kind == FieldKind::RightAlignedText) {
+        PadLeft(text, width, ' ');
     } else {
         PadRight(text, width, ' ');
     }
@@ -25,7 +27,9 @@ int AddField(CPacketFormater& packet, const FieldLayout& field, const char* valu
 
 void ReadField(const char* frame, int offset, const FieldLayout& field, char* out) {
     CopyN(out, frame + offset, static_cast<size_t>(field.width));
-    if (field.kind == FieldKind::Text) TrimBlanks(out);
+    if (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText) {
+        TrimBlanks(out);
+    }
 }
 
 }  // namespace poscomm

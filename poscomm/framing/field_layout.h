@@ -12,10 +12,11 @@
 namespace poscomm {
 
 enum class FieldKind {
-    Marker,  // a constant text, written as given
-    Text,    // space-padded on the right; read back without blanks at both ends
-    Number,  // zero-padded on the left
-    Bytes,   // copied as they are, zero bytes included
+    Marker,            // a constant text, written as given
+    Text,              // space-padded on the right; read back without blanks at both ends
+    Number,            // zero-padded on the left
+    RightAlignedText,  // space-padded on the left; read back without blanks at both ends
+    Bytes,             // copied as they are, zero bytes included
 };
 
 struct FieldLayout {

@@ -24,7 +24,8 @@ CPacketFormater::CPacketFormater() : length(0), errorText(), errorCode(0) {
     Reset();
 }
 
-CPacketFormater::~CPacketFormater() = default;
+// A frame being built may hold card data.
+CPacketFormater::~CPacketFormater() { SecureWipe(data, sizeof data); }
 
 void CPacketFormater::Reset() {
     length = 0;

@@ -1,0 +1,244 @@
+// The secure envelope: build on the way out, read and decrypt on the way back.
+#include "poscomm/framing/secure_envelope.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/field_layout.h"
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+namespace {
+
+// Behind STX, "SS" and the four-digit frame length. The encrypted block
+// follows, then the version field when flag 1 is "Y", then ETX and LRC.
+constexpr FieldLayout kEnvelopeHeader[] = {
+    {"marker", 7, FieldKind::Marker},          // "ENCTRVX"
+    {"formatVersion", 1, FieldKind::Marker},   // "1"
+    {"flags", 8, FieldKind::Marker},           // flag 1 "Y": version field present
+    {"mid", 5, FieldKind::Bytes},              // ten digits, packed BCD
+    {"encryptedLength", 2, FieldKind::Bytes},  // four digits, packed BCD
+};
+constexpr FieldLayout kEnvelopeVersion = {"versionText", kEnvelopeVersionWidth,
+                                          FieldKind::RightAlignedText};
+
+constexpr int kLengthOffset = 3;
+constexpr int kPayloadStart = 7;
+constexpr int kFormatVersionOffset = FieldOffset(kEnvelopeHeader, 1, kPayloadStart);
+constexpr int kFlagsOffset = FieldOffset(kEnvelopeHeader, 2, kPayloadStart);
+constexpr int kMidOffset = FieldOffset(kEnvelopeHeader, 3, kPayloadStart);
+constexpr int kEncryptedLengthOffset = FieldOffset(kEnvelopeHeader, 4, kPayloadStart);
+constexpr int kEncryptedOffset = FieldOffset(kEnvelopeHeader, 5, kPayloadStart);
+static_assert(kFormatVersionOffset == 14 && kFlagsOffset == 15 && kMidOffset == 23 &&
+                  kEncryptedLengthOffset == 28 && kEncryptedOffset == 30,
+              "envelope layout");
+
+constexpr char kMarker[] = "ENCTRVX";
+constexpr char kNoFlags[] = "NNNNNNNN";
+constexpr char kDefaultMid[] = "0000000000";
+
+template <typename... Values>
+std::string Formatted(const char* format, Values... values) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+// The key text as the cipher gets it: at most 99 characters, the library's
+// default key when empty (null when that is not configured). Wiped on exit.
+class EnvelopeKey {
+  public:
+    explicit EnvelopeKey(const char* keyText) : text{} {
+        CopyBounded(text, keyText, kEnvelopeKeyLimit);
+    }
+    ~EnvelopeKey() { SecureWipe(text, sizeof text); }
+    EnvelopeKey(const EnvelopeKey&) = delete;
+    EnvelopeKey& operator=(const EnvelopeKey&) = delete;
+
+    bool IsEmpty() const { return text[0] == '\0'; }
+    const char* ForCipher(bool useDefault) const {
+        return useDefault ? GetLibraryKeys().envelopeDefaultKey : text;
+    }
+
+  private:
+    char text[kEnvelopeKeyLimit + 1];
+};
+
+}  // namespace
+
+CSecureEnvelope::CSecureEnvelope()
+    : mid{},
+      versionText{},
+      formatVersion{'1', '\0'},
+      flags{},
+      cursor(0),
+      encryptedLength(0),
+      encrypted{},
+      parsed(false) {
+    std::memcpy(flags, kNoFlags, sizeof flags);
+}
+
+CSecureEnvelope::~CSecureEnvelope() { SecureWipe(encrypted, sizeof encrypted); }
+
+void CSecureEnvelope::SetMid(const char* text) {
+    CopyBounded(mid, text, kMidLength);
+}
+
+void CSecureEnvelope::SetVersionText(const char* text) {
+    CopyBounded(versionText, text, kEnvelopeVersionWidth);
+}
+
+int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
+    Reset();
+    std::memcpy(flags, kNoFlags, sizeof flags);
+    if (buffer == nullptr || length == nullptr) return 0;
+    if (versionText[0] != '\0') flags[0] = 'Y';
+
+    const EnvelopeKey key(keyText);
+    if (key.IsEmpty()) SetMid(kDefaultMid);
+    if (std::strlen(mid) != kMidLength || !IsDigits(mid)) {
+        errorText = Formatted("INVALID MID - %s", mid);
+        return 0;
+    }
+
+    const int encryption = EncryptEnvelope(
+        key.ForCipher(key.IsEmpty()), reinterpret_cast<unsigned char*>(buffer), encrypted, length);
+    if (encryption != 0) {
+        errorText = Formatted("Encryption Error - %d", encryption);
+        return 0;
+    }
+
+    char packedMid[kMidLength + 1];
+    std::memcpy(packedMid, mid, sizeof packedMid);
+    if (!ToPackedBCD(packedMid, kMidLength)) {
+        errorText = Formatted("BCD Conversion Error for MerchantID - %s", mid);
+        return 0;
+    }
+    char packedLength[16];
+    std::snprintf(packedLength, sizeof packedLength, "%04d", *length);
+    const std::string lengthDigits = packedLength;
+    if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4)) {
+        errorText = Formatted("BCD Conversion Error for EncDataLength - %s", lengthDigits.c_str());
+        return 0;
+    }
+
+    // With a 1056-byte block these always fit.
+    AddField(*this, kEnvelopeHeader[0], kMarker);
+    AddField(*this, kEnvelopeHeader[1], formatVersion);
+    AddField(*this, kEnvelopeHeader[2], flags);
+    AddField(*this, kEnvelopeHeader[3], packedMid);
+    AddField(*this, kEnvelopeHeader[4], packedLength);
+    AddData(encrypted, *length);
+    if (flags[0] == 'Y') AddField(*this, kEnvelopeVersion, versionText);
+    encryptedLength = *length;
+
+    if (!AddMessageLength()) {
+        errorText = "Unable to add SS,MESSAGE_LENGTH";
+        return 0;
+    }
+    if (!AddFraming()) {
+        errorText = "Unable to add STX,ETX,LRC";
+        return 0;
+    }
+    std::memcpy(buffer, data, static_cast<size_t>(GetLength()));
+    *length = GetLength();
+    return GetLength();
+}
+
+int CSecureEnvelope::Read(const char* frame, unsigned count) {
+    cursor = kLengthOffset;
+    parsed = false;
+    if (frame == nullptr || count < static_cast<unsigned>(kPayloadStart)) {
+        errorText = Formatted("Invalid Packet Length : %d", static_cast<int>(count));
+        return 0;
+    }
+    char lengthText[5];
+    CopyN(lengthText, frame + kLengthOffset, 4);
+    if (!IsDigits(lengthText)) {
+        errorText = Formatted("Invalid Message Length - Packet MessageLength : %s", lengthText);
+        return 0;
+    }
+    const long frameLength = TextToInt(lengthText);
+    if (frameLength != static_cast<long>(count)) {
+        errorText =
+            Formatted("Message Length mismatch - Data Length : %d, Packet MessageLength : %d",
+                      static_cast<int>(count), static_cast<int>(frameLength));
+        return 0;
+    }
+    // Too short to hold the fixed fields: nothing may be read past the bytes
+    // that arrived.
+    if (count < static_cast<unsigned>(kEncryptedOffset)) {
+        errorText = Formatted("Invalid Packet Length : %d", static_cast<int>(count));
+        return 0;
+    }
+
+    // The marker is not compared.
+    cursor = kFormatVersionOffset;
+    ReadField(frame, kFormatVersionOffset, kEnvelopeHeader[1], formatVersion);
+    ReadField(frame, kFlagsOffset, kEnvelopeHeader[2], flags);
+
+    char expanded[2 * kMidLength + 1];
+    ReadField(frame, kMidOffset, kEnvelopeHeader[3], expanded);
+    PackedBCDToAscii(expanded, kEnvelopeHeader[3].width);
+    CopyBounded(mid, expanded, kMidLength);
+
+    ReadField(frame, kEncryptedLengthOffset, kEnvelopeHeader[4], expanded);
+    PackedBCDToAscii(expanded, kEnvelopeHeader[4].width);
+    const long blockLength = TextToInt(expanded);
+    // The host's length must stay inside both what arrived and our area.
+    if (blockLength > static_cast<long>(count) - kEncryptedOffset ||
+        blockLength > kPacketCapacity) {
+        errorText = Formatted("Invalid Encrypted Data Length : %d - Data Length : %d",
+                              static_cast<int>(blockLength), static_cast<int>(count));
+        return 0;
+    }
+    encryptedLength = static_cast<int>(blockLength);
+    std::memset(encrypted, 0, sizeof encrypted);
+    std::memcpy(encrypted, frame + kEncryptedOffset, static_cast<size_t>(encryptedLength));
+    cursor = kEncryptedOffset + encryptedLength;
+
+    if (flags[0] == 'Y') {
+        // Only the part of the version field that arrived is read.
+        char version[kEnvelopeVersionWidth + 1] = {};
+        const unsigned available = count - static_cast<unsigned>(cursor);
+        const size_t width = available < static_cast<unsigned>(kEnvelopeVersionWidth)
+                                 ? available
+                                 : static_cast<size_t>(kEnvelopeVersionWidth);
+        CopyN(version, frame + cursor, width);
+        TrimBlanks(version);
+        std::memcpy(versionText, version, sizeof versionText);
+    }
+    parsed = true;
+    return 1;
+}
+
+int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength) {
+    if (!parsed || out == nullptr || outLength == nullptr) return 0;
+    const EnvelopeKey key(keyText);
+    const bool useDefault = std::strcmp(mid, kDefaultMid) == 0;
+    const int decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted,
+                                           reinterpret_cast<unsigned char*>(out));
+    if (decryption != 0) {
+        errorText = Formatted("DECRYPTION ERROR - %d", decryption);
+        return 0;
+    }
+    if (!CheckLRCToEnd(out + 1, kCipherFrameSize)) {
+        errorText = "DECRYPTION ERROR (LRC) ";
+        return 0;
+    }
+    *outLength = kCipherFrameSize;
+    // A host error answer says how long it is.
+    char lengthText[5];
+    CopyN(lengthText, out + kLengthOffset, 4);
+    if (std::memcmp(out + 1, "SS", 2) == 0 && std::memcmp(out + kPayloadStart, "TVXERR", 6) == 0 &&
+        IsDigits(lengthText)) {
+        // never more than the block that was decrypted
+        const long errorLength = TextToInt(lengthText);
+        if (errorLength < kCipherFrameSize) *outLength = static_cast<unsigned>(errorLength);
+    }
+    return 1;
+}
+
+}  // namespace poscomm

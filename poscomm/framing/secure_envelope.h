@@ -1,0 +1,67 @@
+#ifndef POSCOMM_FRAMING_SECURE_ENVELOPE_H
+#define POSCOMM_FRAMING_SECURE_ENVELOPE_H
+
+// The secure envelope: an encrypted 1056-byte block inside a host frame that
+// names the merchant in clear (packed BCD) and carries the sender's version
+// text. The terminal builds its request envelope and reads the answer
+// envelope; a host does the same the other way round with the same calls:
+//   terminal: SetMid, SetVersionText, Build ... Read, Decrypt
+//   host:     Read, GetMid (choose the merchant's key), Decrypt ...
+//             SetMid, SetVersionText, Build
+// Key texts longer than 99 characters are cut to 99 both ways; an empty key
+// text on Build, and merchant id "0000000000" on Decrypt, select the
+// library's default envelope key.
+
+#include "poscomm/framing/framing.h"
+
+namespace poscomm {
+
+constexpr int kMidLength = 10;
+constexpr int kEnvelopeVersionWidth = 12;
+constexpr int kEnvelopeKeyLimit = 99;
+
+class CSecureEnvelope : public CPacketFormater {
+  public:
+    CSecureEnvelope();
+    ~CSecureEnvelope() override;  // wipes the blocks it holds
+
+    // The merchant id (cut to ten characters; Build requires ten digits) and
+    // the version text (cut to twelve; empty leaves the version field out).
+    void SetMid(const char* text);
+    void SetVersionText(const char* text);
+
+    // buffer holds the plain block (its first 1056 bytes are encrypted) and
+    // receives the envelope (at most 2048 bytes); *length receives the
+    // envelope's length. Returns that length, or 0 with errorText set.
+    int Build(const char* keyText, char* buffer, int* length);
+    // Reads a received envelope of count bytes. 1, or 0 with errorText set;
+    // an encrypted block that reaches past the bytes received or past 2048
+    // bytes is refused.
+    int Read(const char* frame, unsigned count);
+    // Decrypts the block of the last successful Read into out (at least 1056
+    // bytes) and checks its LRC; *outLength receives 1056, or a host error
+    // answer's own frame length. 1, or 0 (errorText set, except when nothing
+    // was read). May be called again with another key text.
+    int Decrypt(const char* keyText, char* out, unsigned* outLength);
+
+    // What Build sent or Read found.
+    const char* GetMid() const { return mid; }
+    const char* GetVersionText() const { return versionText; }
+    const char* GetFormatVersion() const { return formatVersion; }
+    const char* GetFlags() const { return flags; }
+    int GetEncryptedLength() const { return encryptedLength; }
+
+  protected:
+    char mid[kMidLength + 1];
+    char versionText[kEnvelopeVersionWidth + 1];
+    char formatVersion[2];
+    char flags[9];
+    int cursor;
+    int encryptedLength;
+    unsigned char encrypted[kPacketCapacity];
+    bool parsed;
+};
+
+}  // namespace poscomm
+
+#endif
