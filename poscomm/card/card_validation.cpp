@@ -270,6 +270,9 @@ constexpr int kUnknownKind = 188;
 }  // namespace
 
 int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs& in) {
+    record.referenceIsOrderId = record.campaignRequested = record.validated = false;
+    SecureWipe(record.amount, sizeof record.amount);
+    SecureWipe(record.reference, sizeof record.reference);
     int code = Run(kCommonRules, sizeof kCommonRules / sizeof kCommonRules[0], record, in);
     if (code != 0) return code;
     for (const KindRules& entry : kRulesByKind) {

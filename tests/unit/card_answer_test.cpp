@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -353,6 +354,27 @@ TEST(CardAnswer, WritesNoNullOutput) {
         EXPECT_EQ(record.ParseAnswer(frame.data(), frame.size(), in, CardTransactionOutputs{}),
                   c->result)
             << c->name;
+    }
+}
+
+// Answers of any content and length stay inside the answer and inside the
+// caller's buffers of their minimum sizes (the address sanitizer watches).
+TEST(CardAnswer, StaysInsideTheAnswerAndTheBuffersWhateverTheHostSends) {
+    const char alphabet[] = {'0', '1', 'Y', 'N', ' ', ':', 'A', '\0', '4'};
+    std::mt19937 random(20261222);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<unsigned char> frame(random() % 700);
+        for (unsigned char& b : frame) b = alphabet[random() % sizeof alphabet];
+        if (frame.size() > 14 && random() % 2) frame[12] = frame[13] = '0';
+        Buffers buffers;
+        CardTransactionInputs in;
+        in.reqno = "042";
+        in.trancode = round % 3 ? "PNTU" : "PNTI";
+        const int kinds[] = {kKindCardTransaction, kKindCardReversal, kKindPointTransaction,
+                             kKindPointReversal};
+        CCardTransaction record(kinds[round % 4]);
+        const int result = record.ParseAnswer(frame.data(), frame.size(), in, buffers.Outputs());
+        EXPECT_TRUE(result == 100 || result == 181) << round;
     }
 }
 

@@ -302,25 +302,29 @@ TEST(CardRequestLayout, PlacesCodesFlagsAndCardDataAtTheirOffsets) {
 // number makes it exactly 1056 bytes long still goes.
 struct SizeCase {
     const char* name;
+    int kind;
     Change change;
     size_t length;  // 0: refused
 };
 
 const SizeCase kSizeCases[] = {
-    {"capture of exactly the frame", [](Texts& t) { t.trancode = "1"; t.ccno = std::string(935, '4'); },
-     1056},
-    {"capture one byte over", [](Texts& t) { t.trancode = "1"; t.ccno = std::string(936, '4'); }, 0},
-    {"long campaign code", [](Texts& t) { t.koicode = "1" + std::string(1000, '0'); }, 0},
-    {"long extension", [](Texts& t) { t.extField = std::string(1100, 'E'); }, 0},
-    {"huge capture card number",
+    {"capture of exactly the frame", 2,
+     [](Texts& t) { t.trancode = "1"; t.ccno = std::string(935, '4'); }, 1056},
+    {"capture one byte over", 2, [](Texts& t) { t.trancode = "1"; t.ccno = std::string(936, '4'); },
+     0},
+    {"long campaign code", 2, [](Texts& t) { t.koicode = "1" + std::string(1000, '0'); }, 0},
+    {"long extension", 2, [](Texts& t) { t.extField = std::string(1100, 'E'); }, 0},
+    {"huge capture card number", 2,
      [](Texts& t) { t.trancode = "2"; t.ccno = std::string(5000, '4'); }, 0},
+    {"point return with a long card number", 6,
+     [](Texts& t) { t.trancode = "PNTR"; t.ccno = std::string(2000, '4'); }, 0},
 };
 
 TEST(CardRequestLayout, RefusesAMessageThatWouldNotFitTheFrame) {
     for (const SizeCase& c : kSizeCases) {
         Texts texts;
         c.change(texts);
-        EXPECT_EQ(Build(kKindCardTransaction, texts).size(), c.length) << c.name;
+        EXPECT_EQ(Build(c.kind, texts).size(), c.length) << c.name;
     }
 }
 
