@@ -1,0 +1,19 @@
+#ifndef POSCOMM_INQUIRY_INQUIRY_H
+#define POSCOMM_INQUIRY_INQUIRY_H
+
+// The KOI and VFT messages: the KOI campaign inquiry (request and answer),
+// the VFT plan inquiry (held in a growable string, CStringMessage), the VFT
+// sale / reversal / "66" request and its answer (with the host's side of
+// both), and the layout and check tables they are written with.
+
+#include "poscomm/inquiry/field_checks.h"
+#include "poscomm/inquiry/field_table.h"
+#include "poscomm/inquiry/koi_inquiry_request.h"
+#include "poscomm/inquiry/koi_inquiry_response.h"
+#include "poscomm/inquiry/string_message.h"
+#include "poscomm/inquiry/vft_inquiry_request.h"
+#include "poscomm/inquiry/vft_inquiry_response.h"
+#include "poscomm/inquiry/vft_sale_request.h"
+#include "poscomm/inquiry/vft_sale_response.h"
+
+#endif

@@ -1,0 +1,40 @@
+#ifndef POSCOMM_INQUIRY_KOI_INQUIRY_REQUEST_H
+#define POSCOMM_INQUIRY_KOI_INQUIRY_REQUEST_H
+
+// The KOI inquiry request: which campaigns apply to a card. Checked and built
+// in the constructor, which throws CTARVIXReqException on the first failed
+// check; GetData() and GetLength() then give the 51-byte frame.
+
+#include "poscomm/framing/framing.h"
+#include "poscomm/inquiry/field_table.h"
+
+namespace poscomm {
+
+class CKOIInquiryRequest : public CHostMessage {
+public:
+    // A null text counts as empty.
+    CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo,
+                       const char* ccno);
+    ~CKOIInquiryRequest() override;
+
+    int Build() override;
+    int Parse() override { return 0; }  // this message only goes out
+
+    // The sequence number as sent (zero-padded to four digits).
+    const char* GetTransSeqNo() const { return transSeqNo; }
+
+private:
+    // One character wider than the wire field, so that a longer text fails
+    // its check instead of being cut into another merchant, terminal or card.
+    char mid[10 + 2];
+    char tid[8 + 2];
+    char transSeqNo[4 + 1];  // a longer sequence number is cut to four
+    char ccno[16 + 2];
+
+    static const CheckRule<CKOIInquiryRequest> kChecks[];
+    static const WireField<CKOIInquiryRequest> kLayout[];
+};
+
+}  // namespace poscomm
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef POSCOMM_INQUIRY_KOI_INQUIRY_RESPONSE_H
+#define POSCOMM_INQUIRY_KOI_INQUIRY_RESPONSE_H
+
+// The KOI inquiry answer: up to nine campaign records (a code character and a
+// 119-character message each) when the response code is "00", else a refusal
+// text. Parsed in the constructor, which throws CTARVIXRespException (301)
+// when the frame's length field is not four digits; the flow then reads the
+// fields directly. A frame shorter than its fields leaves them empty.
+
+#include "poscomm/framing/framing.h"
+
+namespace poscomm {
+
+constexpr int kCampRecordSlots = 10;
+constexpr int kCampRecordSize = 123;  // code, zero, 119-character message, two zeros
+constexpr int kCampMessageWidth = 119;
+
+class CKOIInquiryResponse : public CHostMessage {
+public:
+    CKOIInquiryResponse(const char* bytes, int count);
+
+    int Build() override { return 0; }  // this message only comes in
+    int Parse() override;
+
+    bool HasRecords() const;  // ResponseCode "00"
+
+    char hostEcho[8 + 1];
+    char transSeqNo[4 + 1];
+    char CampRecord[kCampRecordSlots][kCampRecordSize];
+    char CampMessageCount[3];
+    char ResponseText[120 + 1];
+    char trailer[12 + 1];
+    char ResponseCode[2 + 1];
+};
+
+}  // namespace poscomm
+
+#endif

@@ -1,0 +1,46 @@
+#ifndef POSCOMM_INQUIRY_STRING_MESSAGE_H
+#define POSCOMM_INQUIRY_STRING_MESSAGE_H
+
+// A host message held in one growable byte string instead of the 2048-byte
+// formatter: the VFT inquiry request is assembled by concatenation and framed
+// in place, its answer is stored unchanged and read by character positions.
+// The bytes are wiped when the message goes.
+
+#include <string>
+#include <vector>
+
+namespace poscomm {
+
+class CStringMessage {
+public:
+    CStringMessage();
+    virtual ~CStringMessage();
+    CStringMessage(const CStringMessage&) = delete;
+    CStringMessage& operator=(const CStringMessage&) = delete;
+
+    // text := exactly count bytes (zero bytes included).
+    void SetText(int count, const char* bytes);
+    // Writable pointer to the bytes, with room for at least `minimum` bytes
+    // (zeros behind the text); the length is not changed.
+    char* GetBuffer(int minimum);
+    int GetLength() const { return length; }
+    // Turns "SS", four placeholder zeros and the payload into a whole frame:
+    // the length counts STX to LRC, then STX, ETX and LRC are added.
+    void Finalize();
+
+protected:
+    void Append(const char* text);
+    const char* Bytes() const { return storage.data(); }
+
+private:
+    std::vector<char> storage;  // the text's bytes, then zeros
+    int length;
+};
+
+// `text` padded with `fill` to `width` characters, at the end when `right`,
+// else at the front; a text of width or more characters comes back unchanged.
+std::string PadText(const std::string& text, int width, char fill, bool right);
+
+}  // namespace poscomm
+
+#endif

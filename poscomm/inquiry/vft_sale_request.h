@@ -1,0 +1,76 @@
+#ifndef POSCOMM_INQUIRY_VFT_SALE_REQUEST_H
+#define POSCOMM_INQUIRY_VFT_SALE_REQUEST_H
+
+// The VFT sale request and its relatives: a sale on an instalment plan
+// ("54"), the reversal of such a sale ("75") and the operation "66" that
+// refers to an earlier sale and may carry an amount. The sixteen-text
+// constructor checks, normalises and builds the frame and throws
+// CTARVIXReqException on the first failed check; the two-argument one reads
+// a received frame of this layout back (the host's side) and throws
+// CTARVIXRespException (301) when it cannot.
+
+#include "poscomm/framing/framing.h"
+#include "poscomm/inquiry/field_table.h"
+
+namespace poscomm {
+
+class CVFTSaleRequest : public CHostMessage {
+public:
+    // The texts as checked and sent. Each buffer is one character wider than
+    // its wire field, so that a longer text fails its field's check instead of
+    // being cut into another value; only the currency is cut to its two
+    // characters.
+    struct Fields {
+        char mid[10 + 2];
+        char tid[8 + 2];
+        char transSeqNo[4 + 2];
+        char transactionCode[2 + 2];
+        char ccno[27 + 2];  // sent space-padded to 27
+        char expdate[4 + 2];
+        char extField[24 + 2];
+        char CurrencyCode[2 + 1];
+        char amount[12 + 2];
+        char koicode[1 + 2];
+        char orderid[24 + 2];
+        char hostlogkey[24 + 2];  // 18-character host log key, or for "75" an order id
+        char cvc[3 + 2];
+        char instnumber[2 + 2];
+        char authcode[6 + 2];
+        char vftcode[4 + 2];
+        int cvcPresent;
+        int extFieldPresent;
+        int orderidPresent;
+        int hostlogkeyPresent;
+        int authcodePresent;
+        char flags[8 + 1];  // 1 extField, 2 cvc, 3 order id, 4 KOI code; 5 to 8 "N"
+    };
+
+    CVFTSaleRequest(const char* mid, const char* tid, const char* transSeqNo,
+                    const char* transactionCode, const char* ccno, const char* expdate,
+                    const char* cvc, const char* extField, const char* instnumber,
+                    const char* vftcode, const char* amount, const char* CurrencyCode,
+                    const char* orderid, const char* koicode, const char* hostlogkey,
+                    const char* authcode);
+    CVFTSaleRequest(const char* bytes, int count);
+    ~CVFTSaleRequest() override;
+
+    int Build() override;
+    int Parse() override;
+
+    const Fields& GetFields() const { return f; }
+
+private:
+    void Wipe();
+
+    Fields f;
+
+    static const CheckRule<CVFTSaleRequest> kCommonChecks[];
+    static const CheckRule<CVFTSaleRequest> kSaleChecks[];
+    static const CheckRule<CVFTSaleRequest> kOrderReferenceChecks[];
+    static const CheckRule<CVFTSaleRequest> kHostLogKeyChecks[];
+    static const WireField<CVFTSaleRequest> kLayout[];
+};
+
+}  // namespace poscomm
+
+#endif

@@ -1,0 +1,167 @@
+// The VFT inquiry request and answer against frames written by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "inquiry_frames.h"
+#include "poscomm/inquiry/vft_inquiry_request.h"
+#include "poscomm/inquiry/vft_inquiry_response.h"
+
+namespace {
+
+using inquiry_test::Bytes;
+using inquiry_test::Framed;
+using inquiry_test::Spaces;
+using poscomm::CVFTInquiryRequest;
+using poscomm::CVFTInquiryResponse;
+
+constexpr const char* kMid = "0123456789";
+constexpr const char* kTid = "12345678";
+constexpr const char* kCard = "4543210000000011";
+
+// The sequence number and the instalment count are the caller's buffers.
+struct Buffers {
+    char seq[5];
+    char inst[3];
+    Buffers(const char* s, const char* i) : seq(), inst() {
+        std::strncpy(seq, s, sizeof seq - 1);
+        std::strncpy(inst, i, sizeof inst - 1);
+    }
+};
+
+TEST(VFTInquiryRequest, LaysOutTheSixtyNineByteFrameAndPadsTheCallersBuffers) {
+    Buffers in("12", "3");
+    CVFTInquiryRequest request(kMid, kTid, in.seq, kCard, in.inst, "VF01", "1500");
+    EXPECT_EQ(Bytes(request.GetBuffer(1056), request.GetLength()),
+              Framed("SS0069VFTS" "0123456789" "12345678" "0012" "4543210000000011" "03" "VF01"
+                     "000000001500"));
+    EXPECT_STREQ(in.seq, "0012");
+    EXPECT_STREQ(in.inst, "03");
+    // The flow sends from a 1056-byte area: zeros behind the frame.
+    const char* area = request.GetBuffer(1056);
+    EXPECT_EQ(std::string(area + 69, 1056 - 69), std::string(1056 - 69, '\0'));
+}
+
+struct RequestCase {
+    const char* what;
+    const char* mid;
+    const char* tid;
+    const char* seq;
+    const char* ccno;
+    const char* inst;
+    const char* vftcode;
+    const char* amount;
+    int code;  // 0: accepted
+};
+
+class VFTInquiryRequestChecks : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(VFTInquiryRequestChecks, FirstFailingCheckThrowsItsBareCode) {
+    const RequestCase& c = GetParam();
+    Buffers in(c.seq, c.inst);
+    int code = 0;
+    try {
+        CVFTInquiryRequest request(c.mid, c.tid, in.seq, c.ccno, in.inst, c.vftcode, c.amount);
+    } catch (int thrown) {
+        code = thrown;
+    }
+    EXPECT_EQ(code, c.code) << c.what;
+}
+
+const std::string kSixteenChars(16, '1');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VFTInquiryRequestChecks,
+    testing::Values(
+        RequestCase{"valid", kMid, kTid, "12", kCard, "3", "VF01", "1500", 0},
+        RequestCase{"bad mid first though all is bad", "1", "x", "x", "x", "x", "x", "x", 142},
+        RequestCase{"tid of seven", kMid, "1234567", "12", kCard, "3", "VF01", "1500", 143},
+        RequestCase{"empty sequence number", kMid, kTid, "", kCard, "3", "VF01", "1500", 181},
+        RequestCase{"sequence number with a letter", kMid, kTid, "1A", kCard, "3", "VF01", "1500", 181},
+        RequestCase{"fifteen-digit card", kMid, kTid, "12", "454321000000001", "3", "VF01", "1500", 131},
+        RequestCase{"one instalment", kMid, kTid, "12", kCard, "1", "VF01", "1500", 140},
+        RequestCase{"ten instalments", kMid, kTid, "12", kCard, "10", "VF01", "1500", 0},
+        RequestCase{"no instalment count", kMid, kTid, "12", kCard, "", "VF01", "1500", 140},
+        RequestCase{"instalment count with a letter", kMid, kTid, "12", kCard, "3A", "VF01", "1500", 140},
+        RequestCase{"three-character VFT code", kMid, kTid, "12", kCard, "3", "VF0", "1500", 156},
+        RequestCase{"five-character VFT code", kMid, kTid, "12", kCard, "3", "VF012", "1500", 156},
+        RequestCase{"four-letter VFT code", kMid, kTid, "12", kCard, "3", "ABCD", "1500", 0},
+        RequestCase{"twelve-digit amount", kMid, kTid, "12", kCard, "3", "VF01", "999999999999", 0},
+        RequestCase{"thirteen-digit amount", kMid, kTid, "12", kCard, "3", "VF01", "1000000000000", 137},
+        RequestCase{"amount with a point", kMid, kTid, "12", kCard, "3", "VF01", "15.00", 137},
+        RequestCase{"amount longer than its field", kMid, kTid, "12", kCard, "3", "VF01",
+                    kSixteenChars.c_str(), 137},
+        RequestCase{"empty amount", kMid, kTid, "12", kCard, "3", "VF01", "", 137},
+        RequestCase{"null amount", kMid, kTid, "12", kCard, "3", "VF01", nullptr, 137}));
+
+TEST(VFTInquiryRequest, RefusesAnInstalmentCountOfThreeDigits) {
+    char seq[5] = "12";
+    char inst[4] = "100";  // a caller's buffer may be larger than the field
+    int code = 0;
+    try {
+        CVFTInquiryRequest request(kMid, kTid, seq, kCard, inst, "VF01", "1500");
+    } catch (int thrown) {
+        code = thrown;
+    }
+    EXPECT_EQ(code, 140);
+}
+
+// "SS", the length, 12 characters not read, then the fields.
+const std::string kApproved = Framed("SS0059" "HOSTECHO0007" "00" "06" "000000025000"
+                                     "000000150000" "000150" "0180");
+
+TEST(VFTInquiryResponse, ReadsAnApprovedAnswerByPositionWithoutTrimming) {
+    const CVFTInquiryResponse answer(static_cast<int>(kApproved.size()), kApproved.data());
+    char out[121];
+    EXPECT_TRUE(answer.IsApproved());
+    EXPECT_STREQ(answer.GetResponseCode(out), "00");
+    EXPECT_STREQ(answer.GetInstNumber(out), "06");
+    EXPECT_STREQ(answer.GetInstAmount(out), "000000025000");
+    EXPECT_STREQ(answer.GetVFTAmount(out), "000000150000");
+    EXPECT_STREQ(answer.GetVFTRate(out), "000150");
+    EXPECT_STREQ(answer.GetVFTDayCount(out), "0180");
+}
+
+TEST(VFTInquiryResponse, RefusalTextKeepsItsSpaces) {
+    const std::string text = "  57 PLAN BULUNAMADI";
+    const std::string frame = Framed("SS0143" "HOSTECHO0007" "57" + text + Spaces(120 - text.size()));
+    const CVFTInquiryResponse answer(static_cast<int>(frame.size()), frame.data());
+    char out[121];
+    EXPECT_FALSE(answer.IsApproved());
+    EXPECT_EQ(std::string(answer.GetResponseText(out)), text + Spaces(120 - text.size()));
+}
+
+TEST(VFTInquiryResponse, CountZeroTakesTheLengthFromTheHeader) {
+    std::string buffer = kApproved.substr(0, 3) + "0057" + kApproved.substr(7);
+    const CVFTInquiryResponse answer(0, buffer.data());
+    EXPECT_EQ(answer.GetLength(), 57);
+
+    buffer[1] = 'X';
+    int code = 0;
+    try {
+        CVFTInquiryResponse refused(0, buffer.data());
+    } catch (int thrown) {
+        code = thrown;
+    }
+    EXPECT_EQ(code, 301);
+}
+
+TEST(VFTInquiryResponse, ReadsNothingFromBehindTheFrame) {
+    // A short refusal: the text ends with the frame, ETX and LRC excluded.
+    const std::string shortRefusal = Framed("SS0026" "HOSTECHO0007" "57" "ABC");
+    const std::string buffer = shortRefusal + std::string(1056 - shortRefusal.size(), 'Z');
+    const CVFTInquiryResponse refused(static_cast<int>(buffer.size()), buffer.data());
+    char out[121];
+    EXPECT_STREQ(refused.GetResponseText(out), "ABC");
+
+    // An approval whose frame stops after the response code.
+    const std::string onlyCode = Framed("SS0023" "HOSTECHO0007" "00");
+    const std::string approved = onlyCode + "06000000025000";
+    const CVFTInquiryResponse cut(static_cast<int>(approved.size()), approved.data());
+    EXPECT_TRUE(cut.IsApproved());
+    EXPECT_STREQ(cut.GetInstNumber(out), "");
+    EXPECT_STREQ(cut.GetVFTDayCount(out), "");
+}
+
+}  // namespace

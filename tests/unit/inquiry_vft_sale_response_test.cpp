@@ -1,0 +1,204 @@
+// The VFT sale answer against frames written by hand, read by the library
+// and written by the host.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "inquiry_frames.h"
+#include "poscomm/inquiry/vft_sale_response.h"
+
+namespace {
+
+using inquiry_test::Bytes;
+using inquiry_test::Framed;
+using inquiry_test::Spaces;
+using poscomm::CVFTSaleResponse;
+
+const std::string kText = "ISLEM ONAYLANDI";
+const std::string kTextField = kText + Spaces(120 - kText.size());
+
+// The expected fields after reading; empty where the group is absent.
+struct Expected {
+    const char* ResponseCode;
+    const char* flags;
+    const char* authcode;
+    const char* hostlogkey;
+    const char* VFTAmount;
+    const char* VFTRate;
+    const char* VFTDayCount;
+    const char* InstNumber;
+    const char* InstAmount;
+    const char* Point;
+    const char* PointTL;
+    const char* TPPoint;
+    const char* TPPointTL;
+    std::string ResponseText;
+    bool approved;
+};
+
+struct ReadCase {
+    const char* what;
+    std::string frame;
+    Expected expected;
+};
+
+void ExpectFields(const CVFTSaleResponse& answer, const Expected& e, const char* what) {
+    const CVFTSaleResponse::Fields& f = answer.GetFields();
+    EXPECT_STREQ(f.hostEcho, "12345678") << what;
+    EXPECT_STREQ(f.transSeqNo, "0042") << what;
+    EXPECT_STREQ(f.ResponseCode, e.ResponseCode) << what;
+    EXPECT_STREQ(f.flags, e.flags) << what;
+    EXPECT_STREQ(f.authcode, e.authcode) << what;
+    EXPECT_STREQ(f.hostlogkey, e.hostlogkey) << what;
+    EXPECT_STREQ(f.VFTAmount, e.VFTAmount) << what;
+    EXPECT_STREQ(f.VFTRate, e.VFTRate) << what;
+    EXPECT_STREQ(f.VFTDayCount, e.VFTDayCount) << what;
+    EXPECT_STREQ(f.InstNumber, e.InstNumber) << what;
+    EXPECT_STREQ(f.InstAmount, e.InstAmount) << what;
+    EXPECT_STREQ(f.Point, e.Point) << what;
+    EXPECT_STREQ(f.PointTL, e.PointTL) << what;
+    EXPECT_STREQ(f.TPPoint, e.TPPoint) << what;
+    EXPECT_STREQ(f.TPPointTL, e.TPPointTL) << what;
+    EXPECT_EQ(std::string(f.ResponseText), e.ResponseText) << what;
+    EXPECT_EQ(answer.IsApproved(), e.approved) << what;
+}
+
+const Expected kBareApproval = {"00", "NNNNNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "",
+                                "", "", "", "", "", true};
+const Expected kAllGroups = {"00", "YYYYNNNN", "AB12CD", "000001P00000123456", "150000", "150",
+                             "180", "6", "12500", "120", "120", "0", "0", kTextField, true};
+
+class VFTSaleResponseReads : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(VFTSaleResponseReads, ReadsTheGroupsTheFlagsName) {
+    const ReadCase& c = GetParam();
+    const CVFTSaleResponse answer(c.frame.data(), static_cast<int>(c.frame.size()));
+    ExpectFields(answer, c.expected, c.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VFTSaleResponseReads,
+    testing::Values(
+        ReadCase{"approval without groups",
+                 Framed("SS0055" "12345678" "0042" "00" "NNNNNNNN" "AB12CD" "000001P00000123456"),
+                 kBareApproval},
+        ReadCase{"the same behind the VFTONL tag",
+                 Framed("SS0061" "VFTONL" "12345678" "0042" "00" "NNNNNNNN" "AB12CD"
+                        "000001P00000123456"),
+                 kBareApproval},
+        ReadCase{"SA approves too",
+                 Framed("SS0055" "12345678" "0042" "SA" "NNNNNNNN" "AB12CD" "000001P00000123456"),
+                 {"SA", "NNNNNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "", "", "", "",
+                  "", "", true}},
+        ReadCase{"refusal with its text",
+                 Framed("SS0151" "12345678" "0042" "05" "NNYNNNNN" + kTextField),
+                 {"05", "NNYNNNNN", "", "", "", "", "", "", "", "", "", "", "", kTextField, false}},
+        // Plan (flag 4), instalments (1), points (2), text (3): not flag order.
+        ReadCase{"every group, zeros stripped from the figures",
+                 Framed("SS0251" "12345678" "0042" "00" "YYYYNNNN" "AB12CD" "000001P00000123456"
+                        "000000150000" "000150" "0180"
+                        "06" "000000012500"
+                        "00000120" "000000000120" "00000000" "000000000000" + kTextField),
+                 kAllGroups},
+        ReadCase{"a frame that ends before its groups leaves them empty",
+                 Framed("SS0055" "12345678" "0042" "00" "YYNYNNNN" "AB12CD" "000001P00000123456") +
+                     "000000150000" "000150" "0180" "06" "000000012500",
+                 {"00", "YYNYNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "", "", "", "",
+                  "", "", true}}));
+
+TEST(VFTSaleResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
+    std::string frame =
+        Framed("SS0055" "12345678" "0042" "00" "NNNNNNNN" "AB12CD" "000001P00000123456");
+    frame.replace(3, 4, "0O55");
+    try {
+        CVFTSaleResponse answer(frame.data(), static_cast<int>(frame.size()));
+        FAIL() << "accepted";
+    } catch (const poscomm::CTARVIXRespException& failure) {
+        EXPECT_EQ(failure.GetCode(), 301);
+        EXPECT_EQ(failure.GetText(), "");
+    }
+}
+
+CVFTSaleResponse::Fields Values(const char* code) {
+    CVFTSaleResponse::Fields v{};
+    std::strcpy(v.hostEcho, "12345678");
+    std::strcpy(v.transSeqNo, "42");
+    std::strcpy(v.ResponseCode, code);
+    std::strcpy(v.authcode, "AB12CD");
+    std::strcpy(v.hostlogkey, "000001P00000123456");
+    return v;
+}
+
+TEST(VFTSaleResponse, HostWritesTheGroupsItHoldsWithTheirFlags) {
+    CVFTSaleResponse::Fields v = Values("00");
+    std::strcpy(v.VFTAmount, "150000");
+    std::strcpy(v.VFTRate, "150");
+    std::strcpy(v.VFTDayCount, "180");
+    std::strcpy(v.InstNumber, "6");
+    std::strcpy(v.InstAmount, "12500");
+    std::strcpy(v.Point, "120");
+    std::strcpy(v.PointTL, "120");
+    std::strcpy(v.TPPoint, "0");
+    std::strcpy(v.TPPointTL, "0");
+    std::strcpy(v.ResponseText, kText.c_str());
+    const CVFTSaleResponse built(v);
+    const std::string frame = Bytes(built.GetData(), built.GetLength());
+    EXPECT_EQ(frame, Framed("SS0251" "12345678" "0042" "00" "YYYYNNNN" "AB12CD" "000001P00000123456"
+                            "000000150000" "000150" "0180"
+                            "06" "000000012500"
+                            "00000120" "000000000120" "00000000" "000000000000" + kTextField));
+    const CVFTSaleResponse read(frame.data(), static_cast<int>(frame.size()));
+    ExpectFields(read, kAllGroups, "read back");
+
+    CVFTSaleResponse::Fields tagged = Values("00");
+    std::strcpy(tagged.tag, "VFTONL");
+    const CVFTSaleResponse withTag(tagged);
+    EXPECT_EQ(Bytes(withTag.GetData(), withTag.GetLength()),
+              Framed("SS0061" "VFTONL" "12345678" "0042" "00" "NNNNNNNN" "AB12CD"
+                     "000001P00000123456"));
+
+    CVFTSaleResponse::Fields refusal{};
+    std::strcpy(refusal.hostEcho, "12345678");
+    std::strcpy(refusal.transSeqNo, "0042");
+    std::strcpy(refusal.ResponseCode, "05");
+    std::strcpy(refusal.ResponseText, kText.c_str());
+    const CVFTSaleResponse refused(refusal);
+    EXPECT_EQ(Bytes(refused.GetData(), refused.GetLength()),
+              Framed("SS0151" "12345678" "0042" "05" "NNYNNNNN" + kTextField));
+}
+
+TEST(VFTSaleResponse, HostRefusesValuesThatDoNotFitTheLayout) {
+    struct BuildCase {
+        const char* what;
+        void (*change)(CVFTSaleResponse::Fields&);
+        int code;
+        const char* text;
+    };
+    const BuildCase cases[] = {
+        {"short authorisation code", [](CVFTSaleResponse::Fields& v) { std::strcpy(v.authcode, "AB12C"); },
+         133, "INVALID AuthorizationCode - AB12C"},
+        {"host log key with a hyphen",
+         [](CVFTSaleResponse::Fields& v) { std::strcpy(v.hostlogkey, "000001-00000123456"); }, 132,
+         "INVALID HostLogKey - 000001-00000123456"},
+        {"instalment amount with a point",
+         [](CVFTSaleResponse::Fields& v) { std::strcpy(v.InstAmount, "125.00"); }, 140,
+         "INVALID Instalment - 125.00"},
+        {"plan rate with a point",
+         [](CVFTSaleResponse::Fields& v) { std::strcpy(v.VFTRate, "1.5"); }, 156,
+         "INVALID VFT Plan - 1.5"},
+    };
+    for (const BuildCase& c : cases) {
+        CVFTSaleResponse::Fields v = Values("00");
+        c.change(v);
+        try {
+            CVFTSaleResponse built(v);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const poscomm::CTARVIXReqException& failure) {
+            EXPECT_EQ(failure.GetCode(), c.code) << c.what;
+            EXPECT_EQ(failure.GetText(), c.text) << c.what;
+        }
+    }
+}
+
+}  // namespace
