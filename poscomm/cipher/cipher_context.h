@@ -12,8 +12,8 @@
 namespace poscomm {
 
 // Positions in the key area.
-constexpr int kTripleDesKeyOffset = 0;    // 24 bytes, then a zero byte
-constexpr int kThreeWayKeyOffset = 25;    // 12 bytes, then a zero byte
+constexpr int kTripleDesKeyOffset = 0;  // 24 bytes, then a zero byte
+constexpr int kThreeWayKeyOffset = 25;  // 12 bytes, then a zero byte
 constexpr int kKeyAreaSize = 38;
 constexpr int kBasePhrase24Length = 24;
 constexpr int kBasePhrase12Length = 12;

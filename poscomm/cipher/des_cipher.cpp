@@ -19,11 +19,10 @@ constexpr unsigned char kPermutedChoice1[56] = {
     63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,  //
     14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
 
-constexpr unsigned char kPermutedChoice2[48] = {
-    14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,  //
-    23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,   //
-    41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,  //
-    44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
+constexpr unsigned char kPermutedChoice2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,  //
+                                                23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,   //
+                                                41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,  //
+                                                44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
 
 constexpr unsigned char kKeyShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
@@ -79,7 +78,8 @@ constexpr SpTable MakeSpTable() {
             uint32_t substituted = uint32_t(kSBoxes[box][row][column]) << (28 - 4 * box);
             uint32_t permuted = 0;
             for (int i = 0; i < 32; ++i) {
-                if (substituted & (0x80000000u >> (kPermutation[i] - 1))) permuted |= 0x80000000u >> i;
+                if (substituted & (0x80000000u >> (kPermutation[i] - 1)))
+                    permuted |= 0x80000000u >> i;
             }
             table[box][bits] = (permuted << 1) | (permuted >> 31);
         }
@@ -90,7 +90,9 @@ constexpr SpTable MakeSpTable() {
 constexpr SpTable kSp = MakeSpTable();
 
 // Bit n (from 1 at the top) of a 64-bit value.
-inline uint64_t Bit(uint64_t value, int n) { return (value >> (64 - n)) & 1; }
+inline uint64_t Bit(uint64_t value, int n) {
+    return (value >> (64 - n)) & 1;
+}
 
 // Builds the 16 round keys in the order of encryption.
 void BuildEncryptionSchedule(const unsigned char* key, uint32_t* schedule) {
@@ -140,7 +142,9 @@ CDesCipher::CDesCipher(const unsigned char* key, CipherDirection direction) {
     }
 }
 
-CDesCipher::~CDesCipher() { SecureWipe(keySchedule, sizeof keySchedule); }
+CDesCipher::~CDesCipher() {
+    SecureWipe(keySchedule, sizeof keySchedule);
+}
 
 void CDesCipher::Rounds(uint32_t& left, uint32_t& right) const {
     using word_bits::RotateRight;
@@ -150,9 +154,8 @@ void CDesCipher::Rounds(uint32_t& left, uint32_t& right) const {
         // bits; its even groups are the (already rotated) right half itself.
         uint32_t odd = RotateRight(right, 4) ^ k[0];
         uint32_t even = right ^ k[1];
-        uint32_t f = kSp[6][odd & 0x3f] | kSp[4][(odd >> 8) & 0x3f] |
-                     kSp[2][(odd >> 16) & 0x3f] | kSp[0][(odd >> 24) & 0x3f] |
-                     kSp[7][even & 0x3f] | kSp[5][(even >> 8) & 0x3f] |
+        uint32_t f = kSp[6][odd & 0x3f] | kSp[4][(odd >> 8) & 0x3f] | kSp[2][(odd >> 16) & 0x3f] |
+                     kSp[0][(odd >> 24) & 0x3f] | kSp[7][even & 0x3f] | kSp[5][(even >> 8) & 0x3f] |
                      kSp[3][(even >> 16) & 0x3f] | kSp[1][(even >> 24) & 0x3f];
         uint32_t next = left ^ f;
         left = right;
@@ -171,6 +174,8 @@ void CDesCipher::TransformBlock(const unsigned char* input, unsigned char* outpu
     word_bits::StoreBigEndian32(lo, output + 4);
 }
 
-void CDesCipher::TransformBlockInPlace(unsigned char* block) const { TransformBlock(block, block); }
+void CDesCipher::TransformBlockInPlace(unsigned char* block) const {
+    TransformBlock(block, block);
+}
 
 }  // namespace poscomm

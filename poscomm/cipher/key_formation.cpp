@@ -8,8 +8,12 @@ namespace poscomm {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int DigitValue(char c) { return c - '0'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+int DigitValue(char c) {
+    return c - '0';
+}
 
 // The three characters both personalisations take from the address text.
 struct AddressMarks {

@@ -20,7 +20,9 @@ namespace {
 constexpr size_t kMaxKeyFileSize = 64 * 1024;
 constexpr size_t kMaxVariableLength = 1024;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Stores text[0..length) into a slot of capacity+1 bytes when it has the
 // right form, else leaves the slot empty.
@@ -83,8 +85,12 @@ bool ReadVariable(const char* name, std::vector<char>& buffer) {
 
 }  // namespace
 
-bool IsCipherPhrase24(const char* text) { return HasExactLength(text, 24); }
-bool IsCipherPhrase12(const char* text) { return HasExactLength(text, 12); }
+bool IsCipherPhrase24(const char* text) {
+    return HasExactLength(text, 24);
+}
+bool IsCipherPhrase12(const char* text) {
+    return HasExactLength(text, 12);
+}
 
 bool IsEnvelopeKeyText(const char* text) {
     if (!HasExactLength(text, 23)) return false;
@@ -95,7 +101,9 @@ bool IsEnvelopeKeyText(const char* text) {
     return true;
 }
 
-KeySettings::KeySettings(const KeySettings& other) { *this = other; }
+KeySettings::KeySettings(const KeySettings& other) {
+    *this = other;
+}
 
 KeySettings& KeySettings::operator=(const KeySettings& other) {
     std::memcpy(cipherPhrase24, other.cipherPhrase24, sizeof cipherPhrase24);

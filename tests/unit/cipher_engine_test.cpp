@@ -242,8 +242,12 @@ TEST(TripleDes, WithThreeEqualKeysMeetsTheDesKnownAnswers) {
 const KnownAnswer kTripleDesValues[] = {
     // NIST SP 800-67, the worked example: three blocks of "The qufck brown fox jump".
     {"0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123",
-     "5468652071756663" "6B2062726F776E20" "666F78206A756D70",
-     "A826FD8CE53B855F" "CCE21C8112256FE6" "68D5C05DD9B6B900"},
+     "5468652071756663"
+     "6B2062726F776E20"
+     "666F78206A756D70",
+     "A826FD8CE53B855F"
+     "CCE21C8112256FE6"
+     "68D5C05DD9B6B900"},
     // The three-key value of the 3desval.dat file that ships with Crypto++.
     {"0123456789ABCDEFFEDCBA987654321089ABCDEF01234567", "0123456789ABCDE7", "DE0B7C06AE5E0ED5"},
 };
@@ -299,7 +303,9 @@ std::vector<unsigned char> DecryptFrame(const std::vector<unsigned char>& frame,
     return {context.workFrame, context.workFrame + kCipherFrameSize};
 }
 
-const unsigned char* Bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+const unsigned char* Bytes(const char* text) {
+    return reinterpret_cast<const unsigned char*>(text);
+}
 
 TEST(FrameTransform, IsTripleDesOverEveryEightBytesThenThreeWayOverEveryTwelve) {
     std::vector<unsigned char> expected = PatternFrame(1);
@@ -338,7 +344,10 @@ TEST(FrameTransform, RepeatsIdenticalRegionsAtTheSameOffsetModulo24) {
 }
 
 TEST(FrameTransform, WithThreeEqualKeyPartsIsSingleDesThenThreeWay) {
-    const char key24[] = "01234567" "01234567" "01234567";
+    const char key24[] =
+        "01234567"
+        "01234567"
+        "01234567";
     std::vector<unsigned char> expected = PatternFrame(4);
     CDesCipher des(Bytes(key24), CipherDirection::kEncrypt);
     CThreeWayEncryptor threeWay(Bytes(kKey12));
@@ -353,8 +362,8 @@ TEST(FrameTransform, RoundTripsAndDependsOnEveryKeyPartButNotOnParityBits) {
     EXPECT_TRUE(DecryptFrame(cipher) == frame);
     // One key bit changed in each DES key ('0' to '2', '9' to ';', 'N' to 'L')
     // and in the 3-Way key.
-    for (const char* key24 : {"2123456789ABCDEFGHIJKLMN", "012345678;ABCDEFGHIJKLMN",
-                              "0123456789ABCDEFGHIJKLML"}) {
+    for (const char* key24 :
+         {"2123456789ABCDEFGHIJKLMN", "012345678;ABCDEFGHIJKLMN", "0123456789ABCDEFGHIJKLML"}) {
         EXPECT_FALSE(EncryptFrame(frame, key24) == cipher) << key24;
     }
     EXPECT_FALSE(EncryptFrame(frame, kKey24, "abcdefghijkm") == cipher);

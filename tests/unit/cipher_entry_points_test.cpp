@@ -167,10 +167,10 @@ TEST(MessageCipher, BaseKeyTextUsesTheConfiguredPhrasesInBothDirections) {
 }
 
 TEST(MessageCipher, RefusesAnythingButTheBaseTextOrFourPartsOfOneToThreeDigits) {
-    const char* refused[] = {"",          "192.168.1",   "192.168.1.1234", "1.2.3.4.5",
-                             "10.0.0.1,x", "1,2,3,4",    "a.b.c.d",        ".1.2.3",
-                             "1..2.3",    "1.2.3.",      " 1.2.3.4",       "1.2.3.4 ",
-                             "11111",     "111",         "1.2.3.-4",       "1234.1.1.1"};
+    const char* refused[] = {"",           "192.168.1", "192.168.1.1234", "1.2.3.4.5",
+                             "10.0.0.1,x", "1,2,3,4",   "a.b.c.d",        ".1.2.3",
+                             "1..2.3",     "1.2.3.",    " 1.2.3.4",       "1.2.3.4 ",
+                             "11111",      "111",       "1.2.3.-4",       "1234.1.1.1"};
     const Frame plain = PatternFrame(4);
     for (const char* text : refused) {
         Frame out(kCipherFrameSize, 0xA5);
