@@ -1,0 +1,168 @@
+// Load over loopback, for transactions per second and latency percentiles.
+//
+//   loopback_load serve [--port P]            minimal server: reads 1056 bytes,
+//                                             answers 1056 fixed bytes, closes
+//   loopback_load baseline --port P --clients N --seconds S
+//                                             minimal client: connect, send 1056,
+//                                             read 1056, close
+//   loopback_load sale --port P --clients N --seconds S
+//                                             sales through Qel_CCTransaction
+//
+// Prints one JSON object: mode, clients, transactions, errors, tps, p50_us, p99_us.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "poscomm/api/poscomm.h"
+
+namespace {
+
+constexpr int kFrame = 1056;
+using Clock = std::chrono::steady_clock;
+
+bool ReadExactly(int fd, unsigned char* buf, int n) {
+    int got = 0;
+    while (got < n) {
+        ssize_t r = ::recv(fd, buf + got, static_cast<size_t>(n - got), 0);
+        if (r <= 0) return false;
+        got += static_cast<int>(r);
+    }
+    return true;
+}
+
+int Serve(int port) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 1024) != 0) {
+        std::perror("listen");
+        return 1;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::printf("listening on 127.0.0.1:%d\n", ntohs(addr.sin_port));
+    std::fflush(stdout);
+    static const std::vector<unsigned char> answer(kFrame, 0x5A);
+    for (;;) {
+        int fd = ::accept(listener, nullptr, nullptr);
+        if (fd < 0) continue;
+        std::thread([fd] {
+            unsigned char request[kFrame];
+            if (ReadExactly(fd, request, kFrame)) ::send(fd, answer.data(), kFrame, MSG_NOSIGNAL);
+            ::close(fd);
+        }).detach();
+    }
+}
+
+bool BaselineOnce(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    unsigned char frame[kFrame] = {};
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              ::send(fd, frame, kFrame, MSG_NOSIGNAL) == kFrame && ReadExactly(fd, frame, kFrame);
+    ::close(fd);
+    return ok;
+}
+
+struct SaleSettings {
+    std::string port, ownip, mid, tid, ccno, expdate, cvc;
+};
+
+bool SaleOnce(const SaleSettings& s, int seq) {
+    char authcode[7] = "", hostlogkey[19] = "", approved[2] = "", text[101] = "", code[5] = "";
+    char instNumber[3] = "", instAmount[13] = "", point[10] = "", pointTL[13] = "",
+         tpPoint[10] = "", tpPointTL[13] = "";
+    char reqno[4];
+    std::snprintf(reqno, sizeof reqno, "%03d", seq % 1000);
+    int rc = Qel_CCTransaction(s.ownip.c_str(), "127.0.0.1", s.port.c_str(), s.mid.c_str(),
+                               s.tid.c_str(), s.ccno.c_str(), s.expdate.c_str(), "000000001000",
+                               "TL", authcode, "5", s.cvc.c_str(), "00", "", approved, text, code,
+                               hostlogkey, reqno, "00", "000000", instNumber, instAmount, "", "",
+                               "", "", point, pointTL, tpPoint, tpPointTL);
+    return rc == 100 && approved[0] == '1';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"loopback load"};
+    app.require_subcommand(1);
+    int port = 0, clients = 1;
+    double seconds = 3;
+    SaleSettings sale{"", "1111", "0000000001", "00000001", "4000000000000002", "1230", "000"};
+    auto* serve = app.add_subcommand("serve", "minimal 1056-byte server");
+    serve->add_option("--port", port);
+    for (auto* sub : {app.add_subcommand("baseline", "minimal client"),
+                      app.add_subcommand("sale", "sales through the library")}) {
+        sub->add_option("--port", port)->required();
+        sub->add_option("--clients", clients);
+        sub->add_option("--seconds", seconds);
+        sub->add_option("--ownip", sale.ownip);
+        sub->add_option("--mid", sale.mid);
+        sub->add_option("--tid", sale.tid);
+        sub->add_option("--ccno", sale.ccno);
+    }
+    CLI11_PARSE(app, argc, argv);
+    if (serve->parsed()) return Serve(port);
+
+    const bool baseline = app.got_subcommand("baseline");
+    sale.port = std::to_string(port);
+    std::atomic<bool> stop{false};
+    std::atomic<long> errors{0};
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
+    std::vector<std::thread> threads;
+    auto start = Clock::now();
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            int seq = c * 7;
+            while (!stop.load(std::memory_order_relaxed)) {
+                auto t0 = Clock::now();
+                bool ok = baseline ? BaselineOnce(port) : SaleOnce(sale, ++seq);
+                auto t1 = Clock::now();
+                if (!ok) errors.fetch_add(1);
+                latencies[static_cast<size_t>(c)].push_back(
+                    std::chrono::duration<double, std::micro>(t1 - t0).count());
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& t : threads) t.join();
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    auto pct = [&](double p) {
+        return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
+    };
+    nlohmann::json out = {{"mode", baseline ? "baseline" : "sale"},
+                          {"clients", clients},
+                          {"transactions", all.size()},
+                          {"errors", errors.load()},
+                          {"tps", static_cast<double>(all.size()) / elapsed},
+                          {"p50_us", pct(0.50)},
+                          {"p99_us", pct(0.99)}};
+    std::printf("%s\n", out.dump().c_str());
+    return 0;
+}
