@@ -42,13 +42,13 @@ void PeerEncrypt(const unsigned char* in, unsigned char* out) {
     EVP_EncryptUpdate(ctx, out, &n, in, kFrame);
     EVP_CIPHER_CTX_free(ctx);
     CryptoPP::ThreeWayEncryption threeWay(reinterpret_cast<const CryptoPP::byte*>(kPhrase12), 12);
-    threeWay.ProcessAndXorMultipleBlocks(out, nullptr, out, kFrame / 12);
+    threeWay.AdvancedProcessBlocks(out, nullptr, out, kFrame, 0);
 }
 
 void PeerDecrypt(const unsigned char* in, unsigned char* out) {
     unsigned char tmp[kFrame];
     CryptoPP::ThreeWayDecryption threeWay(reinterpret_cast<const CryptoPP::byte*>(kPhrase12), 12);
-    threeWay.ProcessAndXorMultipleBlocks(in, nullptr, tmp, kFrame / 12);
+    threeWay.AdvancedProcessBlocks(in, nullptr, tmp, kFrame, 0);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int n = 0;
     EVP_DecryptInit_ex(ctx, EVP_des_ede3_ecb(), nullptr,

@@ -93,7 +93,7 @@ bool SaleOnce(const SaleSettings& s, int seq) {
     char authcode[7] = "", hostlogkey[19] = "", approved[2] = "", text[101] = "", code[5] = "";
     char instNumber[3] = "", instAmount[13] = "", point[10] = "", pointTL[13] = "",
          tpPoint[10] = "", tpPointTL[13] = "";
-    char reqno[4];
+    char reqno[8];
     std::snprintf(reqno, sizeof reqno, "%03d", seq % 1000);
     int rc = Qel_CCTransaction(s.ownip.c_str(), "127.0.0.1", s.port.c_str(), s.mid.c_str(),
                                s.tid.c_str(), s.ccno.c_str(), s.expdate.c_str(), "000000001000",
