@@ -1,0 +1,148 @@
+#include "tools/posctl/answer_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tools/posctl/result_codes.h"
+
+namespace posctl {
+
+namespace {
+
+constexpr int kExchangeCompleted = 100;
+
+struct OutputName {
+  Output output;
+  const char* name;
+  TextBuffer CallBuffers::*buffer;
+};
+
+const OutputName kOutputNames[] = {
+    {Output::ApprovedCode, "ApprovedCode", &CallBuffers::ApprovedCode},
+    {Output::ResponseCode, "ResponseCode", &CallBuffers::ResponseCode},
+    {Output::ResponseText, "ResponseText", &CallBuffers::ResponseText},
+    {Output::authcode, "authcode", &CallBuffers::authcode},
+    {Output::hostlogkey, "hostlogkey", &CallBuffers::hostlogkey},
+    {Output::InstNumber, "InstNumber", &CallBuffers::InstNumber},
+    {Output::InstAmount, "InstAmount", &CallBuffers::InstAmount},
+    {Output::Point, "Point", &CallBuffers::Point},
+    {Output::PointTL, "PointTL", &CallBuffers::PointTL},
+    {Output::TPPoint, "TPPoint", &CallBuffers::TPPoint},
+    {Output::TPPointTL, "TPPointTL", &CallBuffers::TPPointTL},
+    {Output::extReply, "extReply", &CallBuffers::extReply},
+    {Output::VFTAmount, "VFTAmount", &CallBuffers::VFTAmount},
+    {Output::VFTRate, "VFTRate", &CallBuffers::VFTRate},
+    {Output::VFTDayCount, "VFTDayCount", &CallBuffers::VFTDayCount},
+    {Output::CampMessageCount, "CampMessageCount", &CallBuffers::CampMessageCount},
+};
+
+std::string TrimRight(std::string text) {
+  text.erase(text.find_last_not_of(" \t\r\n") + 1);
+  return text;
+}
+
+// Printable ASCII as it is; any other byte as \xNN, so that a host text
+// cannot move the terminal's cursor.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      shown += escape;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, int result,
+                     std::vector<NamedText> request) {
+  Answer answer;
+  answer.transaction = transaction.name;
+  answer.result = result;
+  answer.request = std::move(request);
+  for (Output output : transaction.outputs) {
+    if (output == Output::messages) {
+      answer.hasMessages = true;
+      for (const TextBuffer& message : call.message) answer.messages.push_back(TrimRight(message.Text()));
+      continue;
+    }
+    if (output == Output::CampRecords) {
+      answer.hasCampaigns = true;
+      for (const TextBuffer& record : call.CampRecord) {
+        std::string text = record.Text();
+        if (!text.empty()) answer.campaigns.push_back({text.substr(0, 1), TrimRight(text.substr(1))});
+      }
+      continue;
+    }
+    for (const OutputName& entry : kOutputNames)
+      if (entry.output == output) answer.fields.emplace_back(entry.name, (call.*entry.buffer).Text());
+  }
+  return answer;
+}
+
+std::string AnswerText(const Answer& answer) {
+  std::vector<NamedText> rows = {
+      {"transaction", answer.transaction},
+      {"result", std::to_string(answer.result) + " " + ResultMeaning(answer.result)}};
+  rows.insert(rows.end(), answer.request.begin(), answer.request.end());
+  for (const NamedText& field : answer.fields) {
+    std::string value = Printable(field.second);
+    if (field.first == "ApprovedCode") value += std::string(" (") + ApprovalMeaning(field.second.c_str()) + ")";
+    rows.emplace_back(field.first, value);
+  }
+  for (size_t i = 0; i < answer.messages.size(); ++i)
+    if (!answer.messages[i].empty())
+      rows.emplace_back("message" + std::to_string(i + 1), Printable(answer.messages[i]));
+  for (size_t i = 0; i < answer.campaigns.size(); ++i)
+    rows.emplace_back("CampRecord" + std::to_string(i + 1),
+                      Printable(answer.campaigns[i].code) + " " + Printable(answer.campaigns[i].text));
+
+  size_t width = 0;
+  for (const NamedText& row : rows) width = std::max(width, row.first.size());
+  std::string text;
+  for (const NamedText& row : rows)
+    text += row.first + std::string(width + 2 - row.first.size(), ' ') + row.second + "\n";
+  return text;
+}
+
+nlohmann::ordered_json AnswerJson(const Answer& answer) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  json["transaction"] = answer.transaction;
+  json["result"] = answer.result;
+  json["meaning"] = ResultMeaning(answer.result);
+  std::string approvedCode;
+  nlohmann::ordered_json request = nlohmann::ordered_json::object();
+  for (const NamedText& field : answer.request) request[field.first] = field.second;
+  json["request"] = request;
+  nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+  for (const NamedText& field : answer.fields) {
+    fields[field.first] = field.second;
+    if (field.first == "ApprovedCode") approvedCode = field.second;
+  }
+  if (answer.hasMessages) fields["messages"] = answer.messages;
+  if (answer.hasCampaigns) {
+    nlohmann::ordered_json campaigns = nlohmann::ordered_json::array();
+    for (const Campaign& campaign : answer.campaigns)
+      campaigns.push_back({{"code", campaign.code}, {"text", campaign.text}});
+    fields["CampRecords"] = campaigns;
+  }
+  json["answer"] = fields;
+  json["approved"] = ExitStatus(answer.result, approvedCode) == 0;
+  return json;
+}
+
+std::string AnswerJsonText(const Answer& answer) {
+  return AnswerJson(answer).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+int ExitStatus(int result, const std::string& approvedCode) {
+  if (result != kExchangeCompleted) return 2;
+  return approvedCode == "1" || approvedCode == "2" ? 0 : 1;
+}
+
+}  // namespace posctl

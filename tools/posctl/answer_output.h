@@ -1,0 +1,51 @@
+#ifndef POSCTL_ANSWER_OUTPUT_H
+#define POSCTL_ANSWER_OUTPUT_H
+
+// What posctl shows after a call: the result code in words, the inputs worth
+// echoing (the card number masked), and the answer fields of the transaction,
+// as aligned text or as one JSON object.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/posctl/call_buffers.h"
+#include "tools/posctl/transactions.h"
+
+namespace posctl {
+
+using NamedText = std::pair<std::string, std::string>;
+
+struct Campaign {
+  std::string code;
+  std::string text;
+};
+
+struct Answer {
+  std::string transaction;
+  int result = 0;
+  std::vector<NamedText> request;
+  std::vector<NamedText> fields;
+  bool hasMessages = false, hasCampaigns = false;
+  std::vector<std::string> messages;   // message1 to message4, empty when not sent
+  std::vector<Campaign> campaigns;     // the KOI records that arrived
+};
+
+// Reads the transaction's outputs out of the call's buffers.
+Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, int result,
+                     std::vector<NamedText> request);
+
+std::string AnswerText(const Answer& answer);
+nlohmann::ordered_json AnswerJson(const Answer& answer);
+// The JSON object on one line; bytes that are not UTF-8 become U+FFFD.
+std::string AnswerJsonText(const Answer& answer);
+
+// 0 approved, 1 declined (the exchange completed without approval), 2 any
+// other result.
+int ExitStatus(int result, const std::string& approvedCode);
+
+}  // namespace posctl
+
+#endif

@@ -1,0 +1,247 @@
+#include "tools/posctl/transactions.h"
+
+#include <random>
+#include <stdexcept>
+
+#include "poscomm/api/poscomm.h"
+
+namespace posctl {
+
+const std::vector<InputOption> kInputOptions = {
+    {Input::ccno, "ccno", "card number", &TransactionInput::ccno, ""},
+    {Input::expdate, "expdate", "card expiry, 4 digits", &TransactionInput::expdate, ""},
+    {Input::cvc, "cvc", "CVV2: 3 digits, or XXX for a card without one", &TransactionInput::cvc,
+     ""},
+    {Input::amount, "amount", "amount in minor units, at most 12 digits", &TransactionInput::amount,
+     ""},
+    {Input::currency, "currency", "currency code, TL or YT", &TransactionInput::currency, "TL"},
+    {Input::authcode, "authcode", "authorisation code of the earlier transaction, 6 characters",
+     &TransactionInput::authcode, ""},
+    {Input::hostlogkey, "hostlogkey", "host log key of the earlier transaction, 18 characters",
+     &TransactionInput::hostlogkey, ""},
+    {Input::orderid, "orderid", "order identifier, 24 characters (default: a new one)",
+     &TransactionInput::orderid, nullptr},
+    {Input::reqno, "reqno", "request number that the host echoes, 3 digits (default: random)",
+     &TransactionInput::reqno, nullptr},
+    {Input::instnumber, "instnumber", "instalment count, 1 or 2 digits",
+     &TransactionInput::instnumber, "00"},
+    {Input::multpoint, "multpoint", "point multiplier, 2 digits", &TransactionInput::multpoint,
+     "00"},
+    {Input::extpoint, "extpoint", "extra points, 6 digits", &TransactionInput::extpoint, "000000"},
+    {Input::koicode, "koicode", "KOI campaign code, a positive number", &TransactionInput::koicode,
+     ""},
+    {Input::extfield, "extfield", "additional reference, up to 24 characters",
+     &TransactionInput::extfield, ""},
+    {Input::vftcode, "vftcode", "VFT plan code, 4 characters", &TransactionInput::vftcode, ""},
+    {Input::trancode, "trancode",
+     "transaction code of the transaction being reversed (0 authorisation, 1 capture, "
+     "2 return, 5 sale)",
+     &TransactionInput::trancode, ""},
+};
+
+const InputOption& OptionOf(Input input) {
+  for (const InputOption& option : kInputOptions)
+    if (option.input == input) return option;
+  throw std::logic_error("input without an option");
+}
+
+namespace {
+
+// Card transactions go through the export with every answer field; with an
+// additional reference the one that carries it (it draws its own reqno).
+int RunCardTransaction(CallBuffers& c) {
+  if (c.extField.Text().empty())
+    return Qel_CCExTransaction_KOI(
+        c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(), c.tid.data(),
+        c.ccno.data(), c.expdate.data(), c.amount.data(), c.CurrencyCode.data(),
+        c.authcode.data(), c.trancode.data(), c.cvc.data(), c.instnumber.data(),
+        c.orderid.data(), c.koicode.data(), c.ApprovedCode.data(), c.ResponseText.data(),
+        c.ResponseCode.data(), c.hostlogkey.data(), c.reqno.data(), c.multpoint.data(),
+        c.extpoint.data(), c.InstNumber.data(), c.InstAmount.data(), c.extReply.data(),
+        c.message[0].data(), c.message[1].data(), c.message[2].data(), c.message[3].data(),
+        c.Point.data(), c.PointTL.data(), c.TPPoint.data(), c.TPPointTL.data(),
+        c.empty.data(), c.empty.data(), c.empty.data(), c.empty.data(), c.empty.data());
+  return Qel_CCExTransaction(
+      c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(), c.tid.data(),
+      c.trancode.data(), c.ccno.data(), c.expdate.data(), c.extField.data(), c.cvc.data(),
+      c.amount.data(), c.CurrencyCode.data(), c.authcode.data(), c.hostlogkey.data(),
+      c.instnumber.data(), c.orderid.data(), c.multpoint.data(), c.extpoint.data(),
+      c.ApprovedCode.data(), c.ResponseText.data(), c.ResponseCode.data(), c.InstNumber.data(),
+      c.InstAmount.data(), c.Point.data(), c.PointTL.data(), c.TPPoint.data(),
+      c.TPPointTL.data(), c.empty.data(), c.empty.data(), c.empty.data(), c.empty.data());
+}
+
+int RunCardReturn(CallBuffers& c) {
+  return Qel_CCReturn(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+                      c.tid.data(), c.reqno.data(), c.authcode.data(), c.hostlogkey.data(),
+                      c.amount.data(), c.ApprovedCode.data(), c.ResponseText.data(),
+                      c.ResponseCode.data(), c.InstNumber.data(), c.InstAmount.data(),
+                      c.Point.data(), c.PointTL.data(), c.TPPoint.data(), c.TPPointTL.data());
+}
+
+int RunCardReversal(CallBuffers& c) {
+  return Qel_CCReversal(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+                        c.tid.data(), c.reqno.data(), c.hostlogkey.data(), c.trancode.data(),
+                        c.ApprovedCode.data(), c.ResponseText.data(), c.ResponseCode.data());
+}
+
+int RunPointTransaction(CallBuffers& c) {
+  return Qel_PointTransaction(
+      c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(), c.tid.data(),
+      c.trancode.data(), c.ccno.data(), c.expdate.data(), c.amount.data(),
+      c.CurrencyCode.data(), c.orderid.data(), c.ApprovedCode.data(), c.ResponseText.data(),
+      c.ResponseCode.data(), c.hostlogkey.data(), c.reqno.data(), c.Point.data(),
+      c.PointTL.data(), c.TPPoint.data(), c.TPPointTL.data());
+}
+
+int RunPointReturn(CallBuffers& c) {
+  return Qel_PointReturn(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+                         c.tid.data(), c.reqno.data(), c.hostlogkey.data(), c.amount.data(),
+                         c.CurrencyCode.data(), c.ApprovedCode.data(), c.ResponseText.data(),
+                         c.ResponseCode.data(), c.Point.data(), c.PointTL.data(),
+                         c.TPPoint.data(), c.TPPointTL.data());
+}
+
+int RunPointReversal(CallBuffers& c) {
+  return Qel_PointReversal(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+                           c.tid.data(), c.trancode.data(), c.reqno.data(), c.empty.data(),
+                           c.ApprovedCode.data(), c.ResponseText.data(),
+                           c.ResponseCode.data(), c.hostlogkey.data(), c.Point.data(),
+                           c.PointTL.data());
+}
+
+// Every VFT operation, selected by vftkind (carried in trancode).
+int RunVftTransaction(CallBuffers& c) {
+  return Qel_VFTTransaction_KOI(
+      c.hostip.data(), c.ownip.data(), c.port.data(), c.mid.data(), c.tid.data(),
+      c.trancode.data(), c.ccno.data(), c.expdate.data(), c.cvc.data(), c.extField.data(),
+      c.vftcode.data(), c.amount.data(), c.CurrencyCode.data(), c.instnumber.data(),
+      c.orderid.data(), c.koicode.data(), c.hostlogkey.data(), c.authcode.data(),
+      c.ApprovedCode.data(), c.InstNumber.data(), c.InstAmount.data(), c.Point.data(),
+      c.PointTL.data(), c.TPPoint.data(), c.TPPointTL.data(), c.VFTAmount.data(),
+      c.VFTRate.data(), c.VFTDayCount.data(), c.ResponseCode.data(), c.ResponseText.data());
+}
+
+int RunKoiInquiry(CallBuffers& c) {
+  auto& r = c.CampRecord;
+  return Qel_KOIInquiryTransaction(
+      c.hostip.data(), c.ownip.data(), c.port.data(), c.mid.data(), c.tid.data(),
+      c.ccno.data(), c.ApprovedCode.data(), c.CampMessageCount.data(), r[0].data(),
+      r[1].data(), r[2].data(), r[3].data(), r[4].data(), r[5].data(), r[6].data(),
+      r[7].data(), r[8].data(), r[9].data(), c.ResponseCode.data(), c.ResponseText.data());
+}
+
+using I = Input;
+constexpr Need req = Need::required;
+constexpr Need opt = Need::optional;
+constexpr Need dflt = Need::defaulted;
+using O = Output;
+
+const std::vector<InputUse> kCardByCard = {
+    {I::ccno, req},      {I::expdate, req},   {I::cvc, req},        {I::amount, req},
+    {I::currency, dflt}, {I::orderid, dflt},  {I::reqno, dflt},     {I::instnumber, dflt},
+    {I::multpoint, dflt}, {I::extpoint, dflt}, {I::koicode, opt},   {I::extfield, opt}};
+
+// The export that carries the additional reference draws its own reqno and
+// has no campaign code.
+const std::vector<std::pair<Input, Input>> kCardExtConflicts = {{I::extfield, I::koicode},
+                                                                {I::extfield, I::reqno}};
+const std::vector<std::pair<Input, Input>> kByReference = {{I::hostlogkey, I::orderid}};
+
+const std::vector<Output> kCardAnswer = {
+    O::ApprovedCode, O::ResponseCode, O::ResponseText, O::authcode, O::hostlogkey,
+    O::InstNumber, O::InstAmount, O::Point, O::PointTL, O::TPPoint, O::TPPointTL,
+    O::extReply, O::messages};
+const std::vector<Output> kCodeAndText = {O::ApprovedCode, O::ResponseCode, O::ResponseText};
+const std::vector<Output> kPointAnswer = {O::ApprovedCode, O::ResponseCode, O::ResponseText,
+                                          O::hostlogkey,   O::Point,        O::PointTL,
+                                          O::TPPoint,      O::TPPointTL};
+const std::vector<Output> kVftSaleAnswer = {
+    O::ApprovedCode, O::ResponseCode, O::ResponseText, O::hostlogkey, O::authcode,
+    O::InstNumber, O::InstAmount, O::Point, O::PointTL, O::TPPoint, O::TPPointTL,
+    O::VFTAmount, O::VFTRate, O::VFTDayCount};
+
+}  // namespace
+
+const std::vector<Transaction> kTransactions = {
+    {"auth", nullptr, "Authorise an amount on a card (capture it later)", "0", false,
+     kCardByCard, kCardExtConflicts, kCardAnswer, RunCardTransaction},
+    {"sale", nullptr, "Sell on a card: authorisation and capture in one", "5", false,
+     kCardByCard, kCardExtConflicts, kCardAnswer, RunCardTransaction},
+    {"capture", nullptr, "Capture an earlier authorisation", "1", false,
+     {{I::hostlogkey, req}, {I::authcode, req}, {I::amount, req}, {I::currency, dflt},
+      {I::reqno, dflt}, {I::instnumber, dflt}, {I::multpoint, dflt}, {I::extpoint, dflt},
+      {I::koicode, opt}, {I::extfield, opt}},
+     kCardExtConflicts, kCardAnswer, RunCardTransaction},
+    {"return", nullptr, "Return (refund) an amount of an earlier sale or capture", nullptr,
+     false, {{I::hostlogkey, req}, {I::authcode, req}, {I::amount, req}, {I::reqno, dflt}},
+     {},
+     {O::ApprovedCode, O::ResponseCode, O::ResponseText, O::authcode, O::hostlogkey,
+      O::InstNumber, O::InstAmount, O::Point, O::PointTL, O::TPPoint, O::TPPointTL},
+     RunCardReturn},
+    {"reverse", nullptr, "Reverse an earlier card transaction", nullptr, true,
+     {{I::hostlogkey, opt}, {I::orderid, opt}, {I::trancode, req}, {I::reqno, dflt}},
+     kByReference, kCodeAndText, RunCardReversal},
+    {"point-usage", nullptr, "Pay with loyalty points", "PNTU", false,
+     {{I::ccno, req}, {I::expdate, req}, {I::amount, req}, {I::currency, dflt},
+      {I::orderid, dflt}, {I::reqno, dflt}},
+     {}, kPointAnswer, RunPointTransaction},
+    {"point-inquiry", nullptr, "Ask for the loyalty point balance of a card", "PNTI", false,
+     {{I::ccno, req}, {I::expdate, req}, {I::reqno, dflt}},
+     {},
+     {O::ApprovedCode, O::ResponseCode, O::ResponseText, O::Point, O::PointTL, O::TPPoint,
+      O::TPPointTL},
+     RunPointTransaction},
+    {"point-return", nullptr, "Give back points of an earlier point usage", nullptr, false,
+     {{I::hostlogkey, req}, {I::amount, req}, {I::currency, dflt}, {I::reqno, dflt}},
+     {},
+     {O::ApprovedCode, O::ResponseCode, O::ResponseText, O::Point, O::PointTL, O::TPPoint,
+      O::TPPointTL},
+     RunPointReturn},
+    {"point-reverse", nullptr, "Reverse an earlier point transaction", "PNTV", true,
+     {{I::hostlogkey, opt}, {I::orderid, opt}, {I::reqno, dflt}},
+     kByReference,
+     {O::ApprovedCode, O::ResponseCode, O::ResponseText, O::Point, O::PointTL},
+     RunPointReversal},
+    {"koi-inquiry", "koi", "Ask which campaigns (KOI) apply to a card", nullptr, false,
+     {{I::ccno, req}},
+     {},
+     {O::ApprovedCode, O::ResponseCode, O::ResponseText, O::CampMessageCount, O::CampRecords},
+     RunKoiInquiry},
+    {"vft-sale", nullptr, "Sell on an instalment plan without interest (VFT)", "0", false,
+     {{I::ccno, req}, {I::expdate, req}, {I::cvc, opt}, {I::vftcode, req}, {I::amount, req},
+      {I::instnumber, req}, {I::currency, dflt}, {I::orderid, dflt}, {I::koicode, opt},
+      {I::extfield, opt}},
+     {}, kVftSaleAnswer, RunVftTransaction},
+    {"vft-reverse", nullptr, "Reverse an earlier VFT sale", "1", true,
+     {{I::hostlogkey, opt}, {I::orderid, opt}, {I::authcode, opt}},
+     kByReference, kVftSaleAnswer, RunVftTransaction},
+    {"vft-return", "vft-66", "Return (refund) an amount of an earlier VFT sale", "2", false,
+     {{I::hostlogkey, req}, {I::authcode, req}, {I::amount, opt}},
+     {}, kVftSaleAnswer, RunVftTransaction},
+    {"vft-inquiry", nullptr, "Ask what a VFT plan gives for a card, an amount and a count", "3",
+     false,
+     {{I::ccno, req}, {I::vftcode, req}, {I::amount, req}, {I::instnumber, req}},
+     {},
+     {O::ApprovedCode, O::ResponseCode, O::ResponseText, O::InstNumber, O::InstAmount,
+      O::VFTAmount, O::VFTRate, O::VFTDayCount},
+     RunVftTransaction},
+};
+
+std::string RandomReqno() {
+  std::random_device entropy;
+  std::uniform_int_distribution<int> draw(1, 999);
+  std::string text = std::to_string(draw(entropy));
+  return std::string(3 - text.size(), '0') + text;
+}
+
+std::string NewOrderId() {
+  static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::random_device entropy;
+  std::uniform_int_distribution<int> draw(0, sizeof kAlphabet - 2);
+  std::string id = "POSCTL";
+  while (id.size() < 24) id += kAlphabet[draw(entropy)];
+  return id;
+}
+
+}  // namespace posctl
