@@ -3,8 +3,12 @@
 // numbers, and (with the host simulator) the answers of real transactions.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "posctl/program_run.h"
 #include "tools/posctl/answer_output.h"
@@ -12,7 +16,9 @@
 
 namespace {
 
+using nlohmann::json;
 using posctl_test::ProgramRun;
+using posctl_test::RunningProgram;
 using posctl_test::RunProgram;
 
 const std::string kCard = "4543210000000008";
@@ -126,5 +132,183 @@ TEST(PosctlArguments, EveryCommandHasItsHelp) {
   EXPECT_NE(Posctl({"koi", "--help"}, {}).out.find("--ccno"), std::string::npos);
   EXPECT_NE(Posctl({"vft-66", "--help"}, {}).out.find("--hostlogkey"), std::string::npos);
 }
+
+// ---------------------------------------------------------------------------
+// The library's own input checks, reported with their meaning; nothing is
+// sent, so no host is needed.
+
+struct LibraryCheck {
+  std::vector<std::string> args;
+  const char* result;  // the code and its meaning as the text output shows it
+};
+
+TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
+  const LibraryCheck cases[] = {
+      {{"sale", "--ccno", "123", "--expdate", "1230", "--cvc", "987", "--amount", "1"},
+       "131 card number invalid"},
+      {{"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "98", "--amount", "1"},
+       "139 CVV2 invalid"},
+      {{"capture", "--hostlogkey", "12345678901234567", "--authcode", "ABC123", "--amount", "1"},
+       "132 host log key invalid"},
+      {{"point-inquiry", "--ccno", kCard, "--expdate", "1230", "--reqno", "12"},
+       "181 sequence number invalid"},
+      {{"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "987", "--amount",
+        "0000000001500"},
+       "137 amount missing or invalid"},
+  };
+  for (const LibraryCheck& c : cases) {
+    ProgramRun run = Posctl(c.args, kTerminal);
+    EXPECT_EQ(run.status, 2) << c.result;
+    EXPECT_NE(run.out.find("result        " + std::string(c.result)), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find(kCard), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Against the host simulator on loopback, with throw-away keys.
+
+#ifdef POSHOST_PATH
+
+std::string RandomText(size_t length, const std::string& alphabet) {
+  std::random_device entropy;
+  std::uniform_int_distribution<size_t> draw(0, alphabet.size() - 1);
+  std::string text;
+  while (text.size() < length) text += alphabet[draw(entropy)];
+  return text;
+}
+
+class PosctlAgainstHost : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string pairs;
+    for (int i = 0; i < 8; ++i) pairs += (i ? "," : "") + RandomText(2, "0123456789");
+    envelopeKey_ = pairs;
+    keys_ = {"POSCOMM_CIPHER_PHRASE_24=" + RandomText(24, letters),
+             "POSCOMM_CIPHER_PHRASE_12=" + RandomText(12, letters),
+             "POSCOMM_ENVELOPE_DEFAULT_KEY=" + envelopeKey_};
+    host_ = std::make_unique<RunningProgram>(POSHOST_PATH,
+                                             std::vector<std::string>{"--listen", "127.0.0.1:0"},
+                                             keys_);
+    std::string line = host_->ReadLine();
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.compare(0, prefix.size(), prefix) == 0) port_ = line.substr(prefix.size());
+  }
+  static void TearDownTestSuite() { host_.reset(); }
+
+  void SetUp() override { ASSERT_FALSE(port_.empty()) << "poshost did not start"; }
+
+  static ProgramRun Run(const std::vector<std::string>& args,
+                        const std::string& ownip = "127.0.0.1") {
+    return Posctl(args, With(keys_, {"POSCTL_HOST=127.0.0.1", "POSCTL_PORT=" + port_,
+                                     "POSCTL_MID=1234567890", "POSCTL_TID=12345678",
+                                     "POSCTL_OWNIP=" + ownip}));
+  }
+  // Runs with --json and reads the answer; the run's exit status must be
+  // `status`, and no card number may appear in full.
+  static json RunJson(std::vector<std::string> args, int status,
+                      const std::string& ownip = "127.0.0.1") {
+    args.push_back("--json");
+    ProgramRun run = Run(args, ownip);
+    EXPECT_EQ(run.status, status) << args[0] << "\n" << run.out << run.err;
+    for (const char* card : {kApproved, kDeclined, kCampaigns})
+      EXPECT_EQ(run.out.find(card), std::string::npos) << args[0];
+    json answer = json::parse(run.out, nullptr, false);
+    EXPECT_FALSE(answer.is_discarded()) << run.out;
+    return answer;
+  }
+
+  static constexpr const char* kApproved = "4938410000000018";   // docs/poshost.md
+  static constexpr const char* kDeclined = "4938410000000059";   // 05 DO NOT HONOUR
+  static constexpr const char* kCampaigns = "4938410000003004";  // three KOI campaigns
+
+  static std::vector<std::string> Card(const char* ccno, const char* amount) {
+    return {"--ccno", ccno, "--expdate", "1230", "--cvc", "987", "--amount", amount};
+  }
+
+  static std::unique_ptr<RunningProgram> host_;
+  static std::vector<std::string> keys_;
+  static std::string envelopeKey_, port_;
+};
+
+std::unique_ptr<RunningProgram> PosctlAgainstHost::host_;
+std::vector<std::string> PosctlAgainstHost::keys_;
+std::string PosctlAgainstHost::envelopeKey_, PosctlAgainstHost::port_;
+
+TEST_F(PosctlAgainstHost, ApprovedSaleAsOneJsonObject) {
+  json sale = RunJson(With({"sale"}, Card(kApproved, "1500")), 0);
+  std::vector<std::string> keys;
+  for (auto& item : sale.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"transaction", "result", "meaning", "request",
+                                            "answer", "approved"}));
+  EXPECT_EQ(sale["transaction"], "sale");
+  EXPECT_EQ(sale["result"], 100);
+  EXPECT_EQ(sale["meaning"], "the exchange completed");
+  EXPECT_EQ(sale["approved"], true);
+  EXPECT_EQ(sale["request"]["ccno"], "4938********0018");
+  EXPECT_EQ(sale["request"]["orderid"].get<std::string>().size(), 24u);
+  const json& answer = sale["answer"];
+  EXPECT_EQ(answer["ApprovedCode"], "1");
+  EXPECT_EQ(answer["authcode"].get<std::string>().size(), 6u);
+  EXPECT_EQ(answer["hostlogkey"].get<std::string>().size(), 18u);
+  for (const char* field : {"ResponseCode", "ResponseText", "InstNumber", "InstAmount", "Point",
+                            "PointTL", "TPPoint", "TPPointTL", "extReply"})
+    EXPECT_TRUE(answer.contains(field)) << field;
+  EXPECT_EQ(answer["messages"].size(), 4u);
+}
+
+TEST_F(PosctlAgainstHost, AuthorisationIsCapturedOnce) {
+  json auth = RunJson(With({"auth"}, Card(kApproved, "15000")), 0);
+  std::vector<std::string> capture = {"capture", "--hostlogkey", auth["answer"]["hostlogkey"],
+                                      "--authcode", auth["answer"]["authcode"], "--amount",
+                                      "15000"};
+  EXPECT_EQ(RunJson(capture, 0)["answer"]["ApprovedCode"], "1");
+  json again = RunJson(capture, 1);
+  EXPECT_EQ(again["answer"]["ApprovedCode"], "0");
+  EXPECT_NE(again["answer"]["ResponseText"], "");
+}
+
+TEST_F(PosctlAgainstHost, SaleIsReversedByHostLogKeyOrOrderId) {
+  json byKey = RunJson(With({"sale"}, Card(kApproved, "4250")), 0);
+  EXPECT_EQ(RunJson({"reverse", "--trancode", "5", "--hostlogkey", byKey["answer"]["hostlogkey"]},
+                    0)["answer"]["ApprovedCode"],
+            "1");
+  json byOrder = RunJson(With({"sale"}, Card(kApproved, "4250")), 0);
+  EXPECT_EQ(RunJson({"reverse", "--trancode", "5", "--orderid", byOrder["request"]["orderid"]},
+                    0)["answer"]["ApprovedCode"],
+            "1");
+}
+
+TEST_F(PosctlAgainstHost, DeclinedSaleExitsWithOne) {
+  ProgramRun run = Run(With({"sale"}, Card(kDeclined, "9900")));
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find("ApprovedCode  0 (declined)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("DO NOT HONOUR"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("4938********0059"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(kDeclined), std::string::npos);
+}
+
+TEST_F(PosctlAgainstHost, EnvelopedSale) {
+  json sale = RunJson(With({"sale"}, Card(kApproved, "1500")), 0, envelopeKey_);
+  EXPECT_EQ(sale["answer"]["ApprovedCode"], "1");
+}
+
+TEST_F(PosctlAgainstHost, PointInquiryShowsTheBalance) {
+  json points = RunJson({"point-inquiry", "--ccno", kApproved, "--expdate", "1230"}, 0);
+  EXPECT_NE(points["answer"]["Point"], "");
+}
+
+TEST_F(PosctlAgainstHost, KoiInquiryListsTheCampaigns) {
+  json koi = RunJson({"koi-inquiry", "--ccno", kCampaigns}, 0);
+  EXPECT_EQ(koi["answer"]["CampMessageCount"], "3");
+  ASSERT_EQ(koi["answer"]["CampRecords"].size(), 3u);
+  for (const json& campaign : koi["answer"]["CampRecords"]) {
+    EXPECT_EQ(campaign["code"].get<std::string>().size(), 1u);
+    EXPECT_NE(campaign["text"], "");
+  }
+}
+
+#endif  // POSHOST_PATH
 
 }  // namespace

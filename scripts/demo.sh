@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# A demonstration on one machine: builds the library, the host simulator and
+# the command-line client, starts the simulator on a free loopback port with
+# throw-away keys, runs a few transactions through posctl and shows the
+# answers. Installs what a fresh machine lacks first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+echo "=== building poscomm, poshost and posctl"
+cmake --preset native >/dev/null
+cmake --build --preset native --target poscomm poshost posctl >/dev/null
+bin=build/native/tools
+poshost=$bin/poshost/poshost
+posctl=$bin/posctl/posctl
+
+# Keys for this run only; the library and the simulator read the same ones.
+random_text() { LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1" || true; }
+random_pairs() {
+  local pairs=() i
+  for i in 1 2 3 4 5 6 7 8; do pairs+=("$(LC_ALL=C tr -dc '0-9' </dev/urandom | head -c 2 || true)"); done
+  (IFS=,; echo "${pairs[*]}")
+}
+export POSCOMM_CIPHER_PHRASE_24="$(random_text 24)"
+export POSCOMM_CIPHER_PHRASE_12="$(random_text 12)"
+export POSCOMM_ENVELOPE_DEFAULT_KEY="$(random_pairs)"
+
+run_dir=$(mktemp -d)
+host_pid=""
+stop_host() {
+  if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true; fi
+  rm -rf "$run_dir"
+}
+trap stop_host EXIT
+
+"$poshost" --listen 127.0.0.1:0 >"$run_dir/poshost.out" 2>"$run_dir/poshost.log" &
+host_pid=$!
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$run_dir/poshost.out")
+  [ -n "$port" ] && break
+  kill -0 "$host_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "poshost did not start:" >&2
+  cat "$run_dir/poshost.log" >&2
+  exit 1
+fi
+echo "=== poshost listening on 127.0.0.1:$port"
+
+export POSCTL_HOST=127.0.0.1 POSCTL_PORT=$port POSCTL_MID=1234567890 POSCTL_TID=12345678
+export POSCTL_OWNIP=127.0.0.1
+
+approved_card=4938410000000018   # the simulator's test cards (docs/poshost.md)
+declined_card=4938410000000059   # declined 05 DO NOT HONOUR
+campaign_card=4938410000003004   # three KOI campaigns
+
+# posctl COMMAND ARGS... with the exit status it must end with: shows the
+# answer and keeps it in $answer for the next step.
+answer=""
+step() {
+  local expected=$1 title=$2
+  shift 2
+  echo
+  echo "--- $title: posctl $1"
+  local status=0
+  answer=$("$posctl" "$@") || status=$?
+  echo "$answer"
+  if [ "$status" -ne "$expected" ]; then
+    echo "posctl ended with $status, expected $expected" >&2
+    exit 1
+  fi
+}
+field() { awk -v name="$1" '$1 == name { print $2 }' <<<"$answer"; }
+
+step 0 "Authorisation of 150.00" auth --ccno $approved_card --expdate 1230 --cvc 123 --amount 15000
+step 0 "Its capture" capture --hostlogkey "$(field hostlogkey)" --authcode "$(field authcode)" \
+  --amount 15000
+step 0 "A sale of 42.50" sale --ccno $approved_card --expdate 1230 --cvc 123 --amount 4250
+step 0 "Its reversal" reverse --hostlogkey "$(field hostlogkey)" --trancode 5
+step 0 "A point inquiry, as JSON" point-inquiry --ccno $approved_card --expdate 1230 --json
+step 1 "A declined sale" sale --ccno $declined_card --expdate 1230 --cvc 123 --amount 9900
+step 0 "A KOI campaign inquiry" koi-inquiry --ccno $campaign_card
+step 0 "A VFT plan inquiry, 3 instalments" vft-inquiry --ccno $approved_card --vftcode VF01 \
+  --amount 30000 --instnumber 3
+step 0 "The VFT sale on that plan" vft-sale --ccno $approved_card --expdate 1230 --cvc 123 \
+  --vftcode VF01 --amount 30000 --instnumber 3
+echo
+echo "=== done; stopping poshost"
