@@ -21,7 +21,7 @@
 namespace posctl {
 namespace {
 
-constexpr int kBadArgument = 2;
+constexpr int kOtherOutcome = 2;  // the exit status of anything but an approval or a decline
 
 struct Command {
   const Transaction* transaction;
@@ -156,7 +156,7 @@ int Run(int argc, char** argv) {
     std::cerr << "posctl: " << (extras.empty() ? error.what() : DescribeExtras(extras)) << "\n"
               << "Run 'posctl " << (chosen ? std::string(chosen->transaction->name) + " " : "")
               << "--help' for the options.\n";
-    return kBadArgument;
+    return kOtherOutcome;
   }
   // The texts were copied; keep the card data out of the process's command line.
   for (int i = 1; i < argc; ++i) explicit_bzero(argv[i], strlen(argv[i]));
@@ -165,7 +165,7 @@ int Run(int argc, char** argv) {
   if (!problem.empty()) {
     std::cerr << "posctl: " << problem << "\nRun 'posctl " << chosen->transaction->name
               << " --help' for the options.\n";
-    return kBadArgument;
+    return kOtherOutcome;
   }
 
   std::vector<NamedText> echo = RequestEcho(*chosen, input);
@@ -176,7 +176,12 @@ int Run(int argc, char** argv) {
     WipeText(input.ccno);
     WipeText(input.cvc);
     WipeText(settings.ownip);
-    result = chosen->transaction->run(call);
+    try {
+      result = chosen->transaction->run(call);
+    } catch (const MissingExport& missing) {
+      std::cerr << "posctl: " << missing.what() << "\n";
+      return kOtherOutcome;
+    }
     answer = CollectAnswer(*chosen->transaction, call, result, std::move(echo));
   }
   std::string approvedCode;

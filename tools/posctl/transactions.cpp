@@ -5,6 +5,18 @@
 
 #include "poscomm/api/poscomm.h"
 
+// posctl also runs against a library that lacks some of the exports (an
+// older build): each is bound weakly and looked at before it is called.
+#pragma weak Qel_CCExTransaction_KOI
+#pragma weak Qel_CCExTransaction
+#pragma weak Qel_CCReturn
+#pragma weak Qel_CCReversal
+#pragma weak Qel_PointTransaction
+#pragma weak Qel_PointReturn
+#pragma weak Qel_PointReversal
+#pragma weak Qel_VFTTransaction_KOI
+#pragma weak Qel_KOIInquiryTransaction
+
 namespace posctl {
 
 const std::vector<InputOption> kInputOptions = {
@@ -47,11 +59,18 @@ const InputOption& OptionOf(Input input) {
 
 namespace {
 
+template <typename Function>
+Function* Bound(Function* function, const char* name) {
+  if (function == nullptr) throw MissingExport(name);
+  return function;
+}
+#define POSCTL_EXPORT(name) Bound(&name, #name)
+
 // Card transactions go through the export with every answer field; with an
 // additional reference the one that carries it (it draws its own reqno).
 int RunCardTransaction(CallBuffers& c) {
   if (c.extField.Text().empty())
-    return Qel_CCExTransaction_KOI(
+    return POSCTL_EXPORT(Qel_CCExTransaction_KOI)(
         c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(), c.tid.data(),
         c.ccno.data(), c.expdate.data(), c.amount.data(), c.CurrencyCode.data(),
         c.authcode.data(), c.trancode.data(), c.cvc.data(), c.instnumber.data(),
@@ -61,7 +80,7 @@ int RunCardTransaction(CallBuffers& c) {
         c.message[0].data(), c.message[1].data(), c.message[2].data(), c.message[3].data(),
         c.Point.data(), c.PointTL.data(), c.TPPoint.data(), c.TPPointTL.data(),
         c.empty.data(), c.empty.data(), c.empty.data(), c.empty.data(), c.empty.data());
-  return Qel_CCExTransaction(
+  return POSCTL_EXPORT(Qel_CCExTransaction)(
       c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(), c.tid.data(),
       c.trancode.data(), c.ccno.data(), c.expdate.data(), c.extField.data(), c.cvc.data(),
       c.amount.data(), c.CurrencyCode.data(), c.authcode.data(), c.hostlogkey.data(),
@@ -72,7 +91,7 @@ int RunCardTransaction(CallBuffers& c) {
 }
 
 int RunCardReturn(CallBuffers& c) {
-  return Qel_CCReturn(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+  return POSCTL_EXPORT(Qel_CCReturn)(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
                       c.tid.data(), c.reqno.data(), c.authcode.data(), c.hostlogkey.data(),
                       c.amount.data(), c.ApprovedCode.data(), c.ResponseText.data(),
                       c.ResponseCode.data(), c.InstNumber.data(), c.InstAmount.data(),
@@ -80,13 +99,13 @@ int RunCardReturn(CallBuffers& c) {
 }
 
 int RunCardReversal(CallBuffers& c) {
-  return Qel_CCReversal(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+  return POSCTL_EXPORT(Qel_CCReversal)(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
                         c.tid.data(), c.reqno.data(), c.hostlogkey.data(), c.trancode.data(),
                         c.ApprovedCode.data(), c.ResponseText.data(), c.ResponseCode.data());
 }
 
 int RunPointTransaction(CallBuffers& c) {
-  return Qel_PointTransaction(
+  return POSCTL_EXPORT(Qel_PointTransaction)(
       c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(), c.tid.data(),
       c.trancode.data(), c.ccno.data(), c.expdate.data(), c.amount.data(),
       c.CurrencyCode.data(), c.orderid.data(), c.ApprovedCode.data(), c.ResponseText.data(),
@@ -95,7 +114,7 @@ int RunPointTransaction(CallBuffers& c) {
 }
 
 int RunPointReturn(CallBuffers& c) {
-  return Qel_PointReturn(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+  return POSCTL_EXPORT(Qel_PointReturn)(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
                          c.tid.data(), c.reqno.data(), c.hostlogkey.data(), c.amount.data(),
                          c.CurrencyCode.data(), c.ApprovedCode.data(), c.ResponseText.data(),
                          c.ResponseCode.data(), c.Point.data(), c.PointTL.data(),
@@ -103,7 +122,7 @@ int RunPointReturn(CallBuffers& c) {
 }
 
 int RunPointReversal(CallBuffers& c) {
-  return Qel_PointReversal(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
+  return POSCTL_EXPORT(Qel_PointReversal)(c.ownip.data(), c.hostip.data(), c.port.data(), c.mid.data(),
                            c.tid.data(), c.trancode.data(), c.reqno.data(), c.empty.data(),
                            c.ApprovedCode.data(), c.ResponseText.data(),
                            c.ResponseCode.data(), c.hostlogkey.data(), c.Point.data(),
@@ -112,7 +131,7 @@ int RunPointReversal(CallBuffers& c) {
 
 // Every VFT operation, selected by vftkind (carried in trancode).
 int RunVftTransaction(CallBuffers& c) {
-  return Qel_VFTTransaction_KOI(
+  return POSCTL_EXPORT(Qel_VFTTransaction_KOI)(
       c.hostip.data(), c.ownip.data(), c.port.data(), c.mid.data(), c.tid.data(),
       c.trancode.data(), c.ccno.data(), c.expdate.data(), c.cvc.data(), c.extField.data(),
       c.vftcode.data(), c.amount.data(), c.CurrencyCode.data(), c.instnumber.data(),
@@ -124,7 +143,7 @@ int RunVftTransaction(CallBuffers& c) {
 
 int RunKoiInquiry(CallBuffers& c) {
   auto& r = c.CampRecord;
-  return Qel_KOIInquiryTransaction(
+  return POSCTL_EXPORT(Qel_KOIInquiryTransaction)(
       c.hostip.data(), c.ownip.data(), c.port.data(), c.mid.data(), c.tid.data(),
       c.ccno.data(), c.ApprovedCode.data(), c.CampMessageCount.data(), r[0].data(),
       r[1].data(), r[2].data(), r[3].data(), r[4].data(), r[5].data(), r[6].data(),

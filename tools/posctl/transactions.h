@@ -4,6 +4,7 @@
 // The transactions that posctl offers: for each, the inputs it takes, the
 // export it calls and the answer fields that export fills.
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,12 @@ struct Transaction {
   int (*run)(CallBuffers& call);  // calls the export, returns its result code
 };
 extern const std::vector<Transaction> kTransactions;
+
+// Thrown by a transaction's run when the loaded library lacks its export.
+struct MissingExport : std::runtime_error {
+  explicit MissingExport(const std::string& name)
+      : std::runtime_error("the loaded poscomm library has no " + name) {}
+};
 
 // A random request number "001" to "999", and a new 24-character order id.
 std::string RandomReqno();
