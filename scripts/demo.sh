@@ -83,9 +83,9 @@ step 0 "Its reversal" reverse --hostlogkey "$(field hostlogkey)" --trancode 5
 step 0 "A point inquiry, as JSON" point-inquiry --ccno $approved_card --expdate 1230 --json
 step 1 "A declined sale" sale --ccno $declined_card --expdate 1230 --cvc 123 --amount 9900
 step 0 "A KOI campaign inquiry" koi-inquiry --ccno $campaign_card
-step 0 "A VFT plan inquiry, 3 instalments" vft-inquiry --ccno $approved_card --vftcode VF01 \
+step 0 "A VFT plan inquiry, 3 instalments" vft-inquiry --ccno $approved_card --vftcode VF06 \
   --amount 30000 --instnumber 3
 step 0 "The VFT sale on that plan" vft-sale --ccno $approved_card --expdate 1230 --cvc 123 \
-  --vftcode VF01 --amount 30000 --instnumber 3
+  --vftcode VF06 --amount 30000 --instnumber 3
 echo
 echo "=== done; stopping poshost"

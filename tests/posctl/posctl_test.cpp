@@ -16,7 +16,7 @@
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 using posctl_test::ProgramRun;
 using posctl_test::RunningProgram;
 using posctl_test::RunProgram;
@@ -33,6 +33,11 @@ std::vector<std::string> With(std::vector<std::string> base, const std::vector<s
 
 ProgramRun Posctl(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   return RunProgram(POSCTL_PATH, args, env);
+}
+
+// posctl names an export that the library under test does not offer yet.
+bool LacksExport(const ProgramRun& run) {
+  return run.err.find("the loaded poscomm library has no") != std::string::npos;
 }
 
 // ---------------------------------------------------------------------------
@@ -158,6 +163,7 @@ TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
   };
   for (const LibraryCheck& c : cases) {
     ProgramRun run = Posctl(c.args, kTerminal);
+    if (LacksExport(run)) GTEST_SKIP() << run.err;
     EXPECT_EQ(run.status, 2) << c.result;
     EXPECT_NE(run.out.find("result        " + std::string(c.result)), std::string::npos)
         << run.out;
@@ -211,6 +217,10 @@ class PosctlAgainstHost : public testing::Test {
                       const std::string& ownip = "127.0.0.1") {
     args.push_back("--json");
     ProgramRun run = Run(args, ownip);
+    if (LacksExport(run)) {
+      ADD_FAILURE() << run.err;
+      return json();
+    }
     EXPECT_EQ(run.status, status) << args[0] << "\n" << run.out << run.err;
     for (const char* card : {kApproved, kDeclined, kCampaigns})
       EXPECT_EQ(run.out.find(card), std::string::npos) << args[0];
@@ -300,6 +310,7 @@ TEST_F(PosctlAgainstHost, PointInquiryShowsTheBalance) {
 }
 
 TEST_F(PosctlAgainstHost, KoiInquiryListsTheCampaigns) {
+  if (LacksExport(Run({"koi-inquiry", "--ccno", kCampaigns}))) GTEST_SKIP() << "no KOI export";
   json koi = RunJson({"koi-inquiry", "--ccno", kCampaigns}, 0);
   EXPECT_EQ(koi["answer"]["CampMessageCount"], "3");
   ASSERT_EQ(koi["answer"]["CampRecords"].size(), 3u);

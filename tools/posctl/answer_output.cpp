@@ -91,6 +91,11 @@ std::string AnswerText(const Answer& answer) {
       {"result", std::to_string(answer.result) + " " + ResultMeaning(answer.result)}};
   rows.insert(rows.end(), answer.request.begin(), answer.request.end());
   for (const NamedText& field : answer.fields) {
+    // Text shows what the answer filled; the decision and the host's words
+    // always, empty or not.
+    bool always = field.first == "ApprovedCode" || field.first == "ResponseCode" ||
+                  field.first == "ResponseText";
+    if (field.second.empty() && !always) continue;
     std::string value = Printable(field.second);
     if (field.first == "ApprovedCode") value += std::string(" (") + ApprovalMeaning(field.second.c_str()) + ")";
     rows.emplace_back(field.first, value);

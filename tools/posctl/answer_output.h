@@ -37,6 +37,8 @@ struct Answer {
 Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, int result,
                      std::vector<NamedText> request);
 
+// Aligned "name  value" lines; fields the answer left empty are left out,
+// except ApprovedCode, ResponseCode and ResponseText.
 std::string AnswerText(const Answer& answer);
 nlohmann::ordered_json AnswerJson(const Answer& answer);
 // The JSON object on one line; bytes that are not UTF-8 become U+FFFD.
