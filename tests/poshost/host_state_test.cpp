@@ -1,0 +1,142 @@
+// The host's memory: what each transaction may refer to, the point balances,
+// the key formats, and the journal that rebuilds the state.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "tools/poshost/host_state.h"
+
+namespace {
+
+using poshost::Booking;
+using poshost::HostState;
+using poshost::StateResult;
+
+Booking Request(int64_t amount, const char* orderid = "ORDER00000000000000000001") {
+    Booking b;
+    b.mid = "0123456789";
+    b.tid = "12345678";
+    b.amount = amount;
+    b.orderid = orderid;
+    return b;
+}
+
+// Answer code of a refusal, "00" for an approval.
+std::string Code(const StateResult& r) { return r.approved ? "00" : r.refusal.code; }
+
+TEST(PoshostHostState, GeneratesKeysAndCodesInTheirFormats) {
+    HostState state(10);
+    const StateResult card = state.Sale(Request(100));
+    EXPECT_TRUE(std::regex_match(card.booking.hostlogkey, std::regex("[0-9]{18}")));
+    EXPECT_TRUE(std::regex_match(card.booking.authcode, std::regex("[0-9A-Z]{6}")));
+    const StateResult point = state.PointUsage("card", 1, Request(1));
+    EXPECT_TRUE(std::regex_match(point.booking.hostlogkey, std::regex("[0-9]{10}P[0-9]{7}")));
+}
+
+TEST(PoshostHostState, CapturesAnAuthorisationOnceAndUpToItsAmount) {
+    HostState state(0);
+    const Booking auth = state.Authorise(Request(1500)).booking;
+    struct Step {
+        const char* name;
+        std::string hostlogkey, authcode;
+        int64_t amount;
+        const char* code;
+    };
+    const Step steps[] = {
+        {"unknown key", "999999999999999999", auth.authcode, 1500, "12"},
+        {"wrong code", auth.hostlogkey, "ZZZZZZ", 1500, "12"},
+        {"above the amount", auth.hostlogkey, auth.authcode, 1501, "13"},
+        {"the capture", auth.hostlogkey, auth.authcode, 1500, "00"},
+        {"a second capture", auth.hostlogkey, auth.authcode, 1500, "94"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(Code(state.Capture(s.hostlogkey, s.authcode, s.amount, Request(s.amount))), s.code);
+    }
+}
+
+TEST(PoshostHostState, ReturnsUpToWhatRemainsAndReversalsUndoThem) {
+    HostState state(0);
+    const Booking sale = state.Sale(Request(1000)).booking;
+    const StateResult first = state.Return(sale.hostlogkey, sale.authcode, 600, Request(600));
+    EXPECT_EQ(Code(first), "00");
+    EXPECT_EQ(Code(state.Return(sale.hostlogkey, sale.authcode, 500, Request(500))), "13");
+    EXPECT_EQ(Code(state.ReverseCard("75", sale.hostlogkey, false)), "58");  // returns refer to it
+    EXPECT_EQ(Code(state.ReverseCard("75", first.booking.hostlogkey, false)), "58");  // wrong code
+    EXPECT_EQ(Code(state.ReverseCard("67", first.booking.hostlogkey, false)), "00");
+    EXPECT_EQ(Code(state.ReverseCard("67", first.booking.hostlogkey, false)), "95");
+    EXPECT_EQ(Code(state.Return(sale.hostlogkey, sale.authcode, 1000, Request(1000))), "00");
+}
+
+TEST(PoshostHostState, AReversalCancelsItsTransaction) {
+    HostState state(0);
+    const Booking auth = state.Authorise(Request(700, "ORDER-A00000000000000001")).booking;
+    EXPECT_EQ(Code(state.ReverseCard("75", "ORDER-A00000000000000001", true)), "00");
+    EXPECT_EQ(Code(state.Capture(auth.hostlogkey, auth.authcode, 700, Request(700))), "95");
+    EXPECT_EQ(Code(state.ReverseCard("75", "ORDER-A00000000000000001", true)), "95");
+    EXPECT_EQ(Code(state.ReverseCard("75", "ORDER-UNKNOWN00000000001", true)), "12");
+
+    // Reversing a capture makes its authorisation capturable again.
+    const Booking auth2 = state.Authorise(Request(300)).booking;
+    const Booking capture = state.Capture(auth2.hostlogkey, auth2.authcode, 0, Request(0)).booking;
+    EXPECT_EQ(capture.amount, 300);
+    EXPECT_EQ(Code(state.ReverseCard("77", capture.hostlogkey, false)), "00");
+    EXPECT_EQ(Code(state.Capture(auth2.hostlogkey, auth2.authcode, 300, Request(300))), "00");
+}
+
+TEST(PoshostHostState, KeepsAPointBalancePerCard) {
+    HostState state(1000);
+    state.SeedBalance("poor", 0);
+    EXPECT_EQ(state.PointInquiry("rich").balance, 1000);
+    EXPECT_EQ(Code(state.PointUsage("poor", 1, Request(1))), "51");
+    const StateResult usage = state.PointUsage("rich", 400, Request(400));
+    EXPECT_EQ(usage.balance, 600);
+    EXPECT_EQ(Code(state.PointUsage("rich", 601, Request(601))), "51");
+    const StateResult back = state.PointReturn(usage.booking.hostlogkey, 150, Request(150));
+    EXPECT_EQ(back.balance, 750);
+    EXPECT_EQ(Code(state.PointReturn(usage.booking.hostlogkey, 251, Request(251))), "13");
+    EXPECT_EQ(Code(state.ReversePoints(back.booking.hostlogkey, false)), "00");
+    EXPECT_EQ(state.PointBalance("rich"), 600);
+    EXPECT_EQ(Code(state.ReversePoints(usage.booking.hostlogkey, false)), "00");
+    EXPECT_EQ(state.PointBalance("rich"), 1000);
+    EXPECT_EQ(Code(state.PointReturn("999999999999999999", 1, Request(1))), "12");
+}
+
+TEST(PoshostHostState, VftFollowUpsReferToAStandingSale) {
+    HostState state(0);
+    const Booking sale = state.VftSale(Request(1200)).booking;
+    const StateResult part = state.VftFollowUp(sale.hostlogkey, sale.authcode, 200, Request(200));
+    EXPECT_EQ(Code(part), "00");
+    EXPECT_EQ(Code(state.VftFollowUp(sale.hostlogkey, sale.authcode, 1001, Request(1001))), "13");
+    EXPECT_EQ(Code(state.ReverseVft(sale.hostlogkey, sale.authcode, false)), "58");
+    EXPECT_EQ(Code(state.ReverseVft(part.booking.hostlogkey, part.booking.authcode, false)), "00");
+    EXPECT_EQ(Code(state.ReverseVft(sale.hostlogkey, "ZZZZZZ", false)), "12");
+    EXPECT_EQ(Code(state.ReverseVft(sale.hostlogkey, sale.authcode, false)), "00");
+    EXPECT_EQ(Code(state.VftFollowUp(sale.hostlogkey, sale.authcode, 0, Request(0))), "95");
+}
+
+TEST(PoshostHostState, TheJournalRebuildsTheState) {
+    const std::string path = ::testing::TempDir() + "poshost_state_journal.jsonl";
+    std::remove(path.c_str());
+    Booking auth, usage;
+    {
+        HostState state(1000);
+        std::string error;
+        ASSERT_TRUE(state.OpenJournal(path, error)) << error;
+        auth = state.Authorise(Request(500)).booking;
+        usage = state.PointUsage("card", 300, Request(300)).booking;
+    }
+    HostState again(1000);
+    std::string error;
+    ASSERT_TRUE(again.OpenJournal(path, error)) << error;
+    EXPECT_EQ(again.PointBalance("card"), 700);
+    EXPECT_EQ(Code(again.Capture(auth.hostlogkey, auth.authcode, 500, Request(500))), "00");
+    // New keys do not repeat the journalled ones.
+    EXPECT_NE(again.Sale(Request(1)).booking.hostlogkey.substr(11), auth.hostlogkey.substr(11));
+    std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// The outcome rules: documented test cards and amounts, scenario rules that
+// come first and fire a limited number of times.
+
+#include <gtest/gtest.h>
+
+#include "tools/poshost/scenario.h"
+
+namespace {
+
+using poshost::Fault;
+using poshost::Outcome;
+using poshost::RequestFacts;
+using Answer = poshost::Outcome::Answer;
+
+RequestFacts Facts(const char* message, const char* card, const char* amount) {
+    RequestFacts f;
+    f.message = message;
+    f.card = card;
+    f.amount = amount;
+    f.mid = "0123456789";
+    f.tid = "12345678";
+    f.reqno = "042";
+    f.mode = "plain";
+    return f;
+}
+
+TEST(PoshostScenario, TestCardsAndAmountsChooseTheirOutcomes) {
+    struct Case {
+        const char* name;
+        RequestFacts facts;
+        Answer answer;
+        const char* code;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"plain card", Facts("sale", "4938410000000018", "000000001500"), Answer::Normal, "",
+         Fault::None},
+        {"decline card", Facts("sale", "4938410000000513", "000000001500"), Answer::Decline, "51",
+         Fault::None},
+        {"referral card", Facts("auth", "4938410000001016", "000000001500"), Answer::Referral, "",
+         Fault::None},
+        {"host error card", Facts("koi", "4938410000002006", ""), Answer::HostError, "",
+         Fault::None},
+        {"split card", Facts("point-inquiry", "4938410000009035", "000000000000"), Answer::Normal,
+         "", Fault::Split},
+        {"decline amount on a plain card", Facts("sale", "4938410000000018", "000000005400"),
+         Answer::Decline, "54", Fault::None},
+        {"silence amount on a capture", Facts("capture", "", "000000009991"), Answer::Normal, "",
+         Fault::Silence},
+        {"amounts do not apply to a reversal", Facts("reversal", "", "000000005100"),
+         Answer::Normal, "", Fault::None},
+    };
+    poshost::Scenario scenario;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = scenario.Select(c.facts);
+        EXPECT_EQ(o.answer, c.answer);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_EQ(o.fault, c.fault);
+    }
+}
+
+TEST(PoshostScenario, ScenarioRulesComeFirstAndCountTheirTimes) {
+    poshost::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.AddRules(nlohmann::json::parse(R"({"rules": [
+        {"match": {"message": ["sale", "auth"], "card": "4938410000000513"}, "times": 2,
+         "answer": "approve", "fault": "bad-lrc"},
+        {"match": {"message": "reversal", "tid": "12345678"}, "answer": "decline",
+         "code": "12", "text": "NO SUCH SALE", "leading": "tid"},
+        {"match": {"amount": "1500"}, "answer": "host-error",
+         "errors": [{"code": "0012", "text": "FIRST"}, {"code": "0013", "text": "SECOND"}]}
+    ]})"), error)) << error;
+
+    const RequestFacts declineCard = Facts("sale", "4938410000000513", "000000000100");
+    EXPECT_EQ(scenario.Select(declineCard).fault, Fault::BadLrc);
+    EXPECT_EQ(scenario.Select(Facts("auth", "4938410000000513", "000000000100")).fault,
+              Fault::BadLrc);
+    // Spent: the test card's own decline again.
+    EXPECT_EQ(scenario.Select(declineCard).answer, Answer::Decline);
+
+    const Outcome reversal = scenario.Select(Facts("reversal", "", ""));
+    EXPECT_EQ(reversal.code, "12");
+    EXPECT_EQ(reversal.text, "NO SUCH SALE");
+    EXPECT_EQ(reversal.leading, "tid");
+
+    const Outcome error2 = scenario.Select(Facts("capture", "", "000000001500"));
+    ASSERT_EQ(error2.answer, Answer::HostError);
+    ASSERT_EQ(error2.errors.size(), 2u);
+    EXPECT_EQ(error2.errors[1].code, "0013");
+}
+
+TEST(PoshostScenario, RefusesRulesItCannotRead) {
+    const char* const documents[] = {
+        R"({"rule": []})",
+        R"({"rules": [{"answer": "maybe"}]})",
+        R"({"rules": [{"fault": "lightning"}]})",
+        R"({"rules": [{"messages": ["1", "2", "3", "4", "5"]}]})",
+        R"({"rules": [{"match": {"card": 4938}}]})",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        poshost::Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(scenario.AddRules(nlohmann::json::parse(document), error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace

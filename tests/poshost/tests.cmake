@@ -1,0 +1,7 @@
+# The host simulator's own tests: its request reader and answer writer
+# against hand-written frames, its state machine and its outcome rules.
+if(TARGET poshost_core)
+  file(GLOB POSHOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+  poscomm_add_test(poshost_tests SOURCES ${POSHOST_TEST_SOURCES} LIBS poshost_core
+    LABELS poshost)
+endif()

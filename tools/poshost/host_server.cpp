@@ -1,0 +1,210 @@
+#include "tools/poshost/host_server.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "poscomm/util/util.h"
+
+namespace poshost {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+bool SendAll(int socket, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t sent = ::send(socket, bytes, count, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes += sent;
+        count -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace
+
+HostServer::HostServer(HostSimulator& simulator, const KeyConfig& keys, const ServerTiming& timing,
+                       HostLog& log)
+    : simulator_(simulator), keys_(keys), timing_(timing), log_(log) {}
+
+HostServer::~HostServer() {
+    if (listener_ >= 0) ::close(listener_);
+}
+
+bool HostServer::Listen(const std::string& address, std::string& error) {
+    const auto colon = address.rfind(':');
+    if (colon == std::string::npos) {
+        error = "listen address must be HOST:PORT: " + address;
+        return false;
+    }
+    host_ = address.substr(0, colon);
+    const std::string port = address.substr(colon + 1);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host_.empty() ? nullptr : host_.c_str(), port.c_str(), &hints, &found) != 0 ||
+        !found) {
+        error = "cannot resolve " + address;
+        return false;
+    }
+    listener_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    const bool bound = listener_ >= 0 && ::bind(listener_, found->ai_addr, found->ai_addrlen) == 0 &&
+                       ::listen(listener_, 1024) == 0;
+    ::freeaddrinfo(found);
+    if (!bound) {
+        error = "cannot listen on " + address + ": " + std::strerror(errno);
+        return false;
+    }
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
+    port_ = ntohs(local.sin_port);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
+    host_ = text;
+    return true;
+}
+
+std::string HostServer::BoundAddress() const { return host_ + ":" + std::to_string(port_); }
+
+void HostServer::Run() {
+    while (!stopping_) {
+        pollfd waiting{listener_, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, 200);
+        if (ready <= 0) continue;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int socket = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                     SOCK_CLOEXEC);
+        if (socket < 0) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++active_;
+        }
+        std::thread(&HostServer::Serve, this, socket, std::string(text)).detach();
+    }
+    // Connections still open get a bounded time to finish.
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait_for(lock, std::chrono::seconds(3), [this] { return active_ == 0; });
+}
+
+bool HostServer::ReadRequest(int socket, std::string& wire) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.readLimitMs);
+    char buffer[kWireCapacity];
+    for (;;) {
+        const std::size_t expected = ExpectedRequestLength(wire);
+        if (expected != 0 && wire.size() >= expected) {
+            wire.resize(expected);
+            return true;
+        }
+        pollfd waiting{socket, POLLIN, 0};
+        const int left = MillisLeft(deadline);
+        if (left == 0 || stopping_) return false;
+        const int ready = ::poll(&waiting, 1, left < 200 ? left : 200);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        const std::size_t room = kWireCapacity - wire.size();
+        if (room == 0) return false;
+        const ssize_t got = ::recv(socket, buffer, room, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        wire.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void HostServer::WaitForClose(int socket, int limitMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    char buffer[256];
+    while (!stopping_ && MillisLeft(deadline) > 0) {
+        pollfd waiting{socket, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, 200);
+        if (ready <= 0) continue;
+        if (::recv(socket, buffer, sizeof buffer, 0) <= 0) return;  // the terminal gave up
+    }
+}
+
+void HostServer::Deliver(int socket, const std::string& wire, const Outcome& outcome) {
+    const int yes = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    switch (outcome.fault) {
+    case Fault::Silence:
+        WaitForClose(socket, timing_.silenceMs);
+        return;
+    case Fault::Close:
+        return;
+    case Fault::Delay:
+        Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.delayMs);
+        SendAll(socket, wire.data(), wire.size());
+        return;
+    case Fault::Split: {
+        const std::size_t first = wire.size() / 2;
+        SendAll(socket, wire.data(), first);
+        Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.splitGapMs);
+        SendAll(socket, wire.data() + first, wire.size() - first);
+        return;
+    }
+    case Fault::None:
+    case Fault::BadLrc:
+        SendAll(socket, wire.data(), wire.size());
+        return;
+    }
+}
+
+void HostServer::Serve(int socket, std::string peer) {
+    std::string wire;
+    if (!ReadRequest(socket, wire)) {
+        log_.Write("peer=" + peer + " incomplete request (" + std::to_string(wire.size()) +
+                   " bytes), closed");
+    } else {
+        DecodedRequest request = DecodeRequest(wire, peer, keys_);
+        if (!request.ok) {
+            log_.Write("peer=" + peer + " " + request.mode + " request not deciphered: " +
+                       request.error + ", closed");
+        } else {
+            HandledRequest handled = simulator_.Handle(request.message, request.mode);
+            std::string error;
+            std::string answer;
+            if (!handled.answer.empty())
+                answer = EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc,
+                                      error);
+            std::string line = "peer=" + peer + " " + handled.summary;
+            if (handled.outcome.fault != Fault::None)
+                line += std::string(" fault=") + FaultName(handled.outcome.fault);
+            if (!handled.outcome.rule.empty()) line += " rule=\"" + handled.outcome.rule + "\"";
+            if (answer.empty()) line += " (no answer: " + (error.empty() ? "none made" : error) + ")";
+            log_.Write(line);
+            if (!answer.empty()) Deliver(socket, answer, handled.outcome);
+            poscomm::SecureWipe(&handled.answer[0], handled.answer.size());
+            poscomm::SecureWipe(&answer[0], answer.size());
+        }
+    }
+    poscomm::SecureWipe(&wire[0], wire.size());
+    ::close(socket);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--active_ == 0) idle_.notify_all();
+}
+
+}  // namespace poshost

@@ -1,0 +1,117 @@
+#ifndef POSHOST_HOST_STATE_H
+#define POSHOST_HOST_STATE_H
+
+// What the host remembers between connections: every booked card, point and
+// VFT transaction under its host log key, and the point balance of each card.
+// Every change is one event (a JSON object); the same events rebuild the state
+// from the journal, a file of one event a line. Safe to call from any thread.
+// Card numbers are never kept: a card is known by a keyed digest (CardToken)
+// and by its masked form.
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace poshost {
+
+// A refusal of the host: two-digit answer code and the reason in words.
+struct Refusal {
+    std::string code;
+    std::string reason;
+};
+
+struct Booking {
+    std::string family;  // "card", "point", "vft"
+    std::string type;    // card: auth, sale, capture, return; point: usage, return; vft: sale, 66
+    std::string hostlogkey, authcode, orderid, mid, tid;
+    std::string parent;  // host log key of the transaction this one refers to
+    std::string token;   // card digest (point and vft bookings)
+    std::string maskedCard;
+    std::string vftcode, instalments;
+    int64_t amount = 0;    // minor units; points for the point family
+    int64_t consumed = 0;  // captured, returned or referred-to part of amount
+    bool captured = false;
+    bool reversed = false;
+};
+
+// The outcome of one state operation: a refusal, or the booking it made or
+// changed (with the card's point balance after it).
+struct StateResult {
+    bool approved = false;
+    Refusal refusal;
+    Booking booking;
+    int64_t balance = 0;
+};
+
+class HostState {
+public:
+    // initialPoints: balance of a card the host has not seen before.
+    explicit HostState(int64_t initialPoints);
+
+    // Opens (and replays) the journal; false with a reason when it cannot.
+    bool OpenJournal(const std::string& path, std::string& error);
+
+    // Card transactions. amount in minor units.
+    StateResult Authorise(const Booking& request);
+    StateResult Sale(const Booking& request);
+    StateResult Capture(const std::string& hostlogkey, const std::string& authcode, int64_t amount,
+                        const Booking& request);
+    StateResult Return(const std::string& hostlogkey, const std::string& authcode, int64_t amount,
+                       const Booking& request);
+    // reversalCode "75" (authorisation or sale), "77" (capture), "67" (return).
+    StateResult ReverseCard(const std::string& reversalCode, const std::string& reference,
+                            bool referenceIsOrderId);
+
+    // Point transactions; one point is worth one minor unit.
+    StateResult PointInquiry(const std::string& token);
+    StateResult PointUsage(const std::string& token, int64_t points, const Booking& request);
+    StateResult PointReturn(const std::string& hostlogkey, int64_t points, const Booking& request);
+    StateResult ReversePoints(const std::string& reference, bool referenceIsOrderId);
+    // A card's balance as it stands (for the card answers' point fields).
+    int64_t PointBalance(const std::string& token);
+    // Sets a card's balance (the test cards start with their own).
+    void SeedBalance(const std::string& token, int64_t points);
+
+    // VFT transactions.
+    StateResult VftSale(const Booking& request);
+    StateResult ReverseVft(const std::string& reference, const std::string& authcode,
+                           bool referenceIsOrderId);
+    StateResult VftFollowUp(const std::string& hostlogkey, const std::string& authcode,
+                            int64_t amount, const Booking& request);
+
+    // Looks a booking up (tests and the log).
+    bool Find(const std::string& hostlogkey, Booking& out);
+
+private:
+    StateResult Refuse(const char* code, const char* reason);
+    StateResult Book(Booking booking, const std::string& keyType, bool newAuthcode);
+    Booking* FindLocked(const std::string& hostlogkey);
+    Booking* FindByOrderLocked(const std::string& orderid, const std::vector<std::string>& types,
+                               const std::string& family);
+    std::string NewHostLogKey(bool pointKey);
+    std::string NewAuthcode();
+    int64_t& BalanceLocked(const std::string& token);
+    void Apply(const nlohmann::json& event);
+    void Record(const nlohmann::json& event);
+    StateResult Reverse(Booking& target);
+
+    std::mutex mutex_;
+    int64_t initialPoints_;
+    std::map<std::string, Booking> bookings_;
+    std::map<std::string, std::vector<std::string>> byOrder_;
+    std::map<std::string, int64_t> balances_;
+    std::map<std::string, int64_t> seeds_;
+    uint64_t sequence_ = 0;
+    std::mt19937_64 random_;
+    std::ofstream journal_;
+};
+
+}  // namespace poshost
+
+#endif

@@ -1,0 +1,134 @@
+// poshost: the card-payment host simulator. See docs/poshost.md.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "poscomm/cipher/cipher.h"
+#include "tools/poshost/campaign_table.h"
+#include "tools/poshost/host_log.h"
+#include "tools/poshost/host_server.h"
+#include "tools/poshost/host_simulator.h"
+#include "tools/poshost/host_state.h"
+#include "tools/poshost/plan_table.h"
+#include "tools/poshost/scenario.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+int Fail(const std::string& text) {
+    std::cerr << "poshost: " << text << '\n';
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"poshost: a card-payment host on a TCP port, for tests and integration"};
+    std::string listen = "127.0.0.1:0";
+    std::vector<std::string> ownip, envelopeKeys;
+    std::string keyfile, journal, scenarioFile, campaignFile, planFile, logFile;
+    std::string fault = "none", faultOn;
+    int faultTimes = -1;
+    long long initialPoints = 50000;
+    bool quiet = false;
+    poshost::ServerTiming timing;
+
+    app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free one")
+        ->capture_default_str();
+    app.add_option("--ownip", ownip, "extra plain-mode key text to try (repeatable)")
+        ->delimiter('\0');
+    app.add_option("--envelope-key", envelopeKeys,
+                   "MID=KEYTEXT: an envelope key text of a merchant (repeatable)")
+        ->delimiter('\0');
+    app.add_option("--keyfile", keyfile, "key file (else POSCOMM_KEYFILE, the environment, "
+                                         "or poscomm.keys beside the program)");
+    app.add_option("--journal", journal, "JSON-lines file that keeps the host state across runs");
+    app.add_option("--scenario", scenarioFile, "JSON file of outcome rules");
+    app.add_option("--campaigns", campaignFile, "JSON campaign (KOI) table instead of the built-in");
+    app.add_option("--plans", planFile, "JSON VFT plan table instead of the built-in");
+    app.add_option("--fault", fault, "fault for every request: silence, close, split, bad-lrc, delay")
+        ->capture_default_str();
+    app.add_option("--fault-on", faultOn, "limit --fault to these messages (a|b|c)");
+    app.add_option("--fault-times", faultTimes, "apply --fault to this many requests only");
+    app.add_option("--delay-ms", timing.delayMs, "pause of the delay fault")->capture_default_str();
+    app.add_option("--split-gap-ms", timing.splitGapMs, "pause between the two segments")
+        ->capture_default_str();
+    app.add_option("--silence-ms", timing.silenceMs, "longest hold of a silent connection")
+        ->capture_default_str();
+    app.add_option("--read-limit-ms", timing.readLimitMs, "time for a whole request to arrive")
+        ->capture_default_str();
+    app.add_option("--initial-points", initialPoints, "point balance of a card not seen before")
+        ->capture_default_str();
+    app.add_option("--log", logFile, "append the log to this file instead of standard error");
+    app.add_flag("--quiet", quiet, "no log");
+    CLI11_PARSE(app, argc, argv);
+
+    if (!keyfile.empty()) ::setenv("POSCOMM_KEYFILE", keyfile.c_str(), 1);
+    const poscomm::LibraryKeys& libraryKeys = poscomm::GetLibraryKeys();
+    if (!libraryKeys.cipherPhrase24 || !libraryKeys.cipherPhrase12)
+        return Fail("the cipher phrases are not configured (POSCOMM_CIPHER_PHRASE_24 and "
+                    "POSCOMM_CIPHER_PHRASE_12, or a key file)");
+
+    poshost::HostLog log;
+    log.SetQuiet(quiet);
+    if (!logFile.empty() && !log.OpenFile(logFile)) return Fail("cannot write the log " + logFile);
+    if (!libraryKeys.envelopeDefaultKey)
+        log.Write("no default envelope key configured: envelopes need --envelope-key");
+
+    poshost::KeyConfig keys;
+    keys.ownipKeys = ownip;
+    for (const std::string& entry : envelopeKeys) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size())
+            return Fail("--envelope-key takes MID=KEYTEXT");
+        keys.envelopeKeys.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+
+    std::string error;
+    poshost::Scenario scenario;
+    if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) return Fail(error);
+    poshost::Fault flagFault = poshost::Fault::None;
+    if (!poshost::ParseFault(fault, flagFault)) return Fail("unknown fault " + fault);
+    if (flagFault != poshost::Fault::None) {
+        poshost::OutcomeRule rule;
+        if (!faultOn.empty()) rule.match["message"] = faultOn;
+        rule.outcome.fault = flagFault;
+        rule.outcome.rule = "--fault " + fault;
+        rule.times = faultTimes;
+        scenario.AddRule(rule);
+    }
+    poshost::CampaignTable campaigns;
+    if (!campaignFile.empty() && !campaigns.LoadFile(campaignFile, error)) return Fail(error);
+    poshost::PlanTable plans;
+    if (!planFile.empty() && !plans.LoadFile(planFile, error)) return Fail(error);
+    poshost::HostState state(initialPoints);
+    if (!journal.empty() && !state.OpenJournal(journal, error)) return Fail(error);
+
+    poshost::HostSimulator simulator(state, scenario, campaigns, plans);
+    poshost::HostServer server(simulator, keys, timing, log);
+    if (!server.Listen(listen, error)) return Fail(error);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::printf("listening on %s\n", server.BoundAddress().c_str());
+    std::fflush(stdout);
+
+    std::thread watcher([&server] {
+        while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.Stop();
+    });
+    server.Run();
+    watcher.join();
+    return 0;
+}

@@ -1,0 +1,298 @@
+#include "tools/poshost/scenario.h"
+
+#include <fstream>
+
+namespace poshost {
+namespace {
+
+using nlohmann::json;
+using Answer = Outcome::Answer;
+
+Outcome Decline(const char* code, const char* text) {
+    Outcome o;
+    o.answer = Answer::Decline;
+    o.code = code;
+    o.text = text;
+    return o;
+}
+
+Outcome Referral(const char* text) {
+    Outcome o;
+    o.answer = Answer::Referral;
+    o.text = text;
+    return o;
+}
+
+Outcome HostError() {
+    Outcome o;
+    o.answer = Answer::HostError;
+    o.errors = {{"0099", "SYSTEM ERROR - TRY AGAIN LATER"},
+                {"0098", "SWITCH NOT AVAILABLE"}};
+    return o;
+}
+
+Outcome WithFault(Fault fault) {
+    Outcome o;
+    o.fault = fault;
+    return o;
+}
+
+Outcome Campaigns() {
+    Outcome o;
+    o.messages = {std::string("WEEKEND OFFER: 3 EXTRA INSTALMENTS ON ELECTRONICS"), std::nullopt,
+                  std::nullopt, std::string("DOUBLE POINTS AT PARTNER FUEL STATIONS")};
+    return o;
+}
+
+// The documented test cards (docs/poshost.md); keep them stable.
+const std::vector<TestCard> kTestCards = {
+    {"4938410000000018", "approved, 50000 points", 50000, Outcome{}},
+    {"4938410000000026", "approved, no points", 0, Outcome{}},
+    {"4938410000003004", "approved with campaign blocks 1 and 4; three KOI campaigns", 50000,
+     Campaigns()},
+    {"4938410000003095", "approved; nine KOI campaigns", 50000, Outcome{}},
+    {"4938410000000059", "declined 05 DO NOT HONOUR", 50000, Decline("05", "DO NOT HONOUR")},
+    {"4938410000000513", "declined 51 INSUFFICIENT FUNDS", 50000,
+     Decline("51", "INSUFFICIENT FUNDS")},
+    {"4938410000000547", "declined 54 EXPIRED CARD", 50000, Decline("54", "EXPIRED CARD")},
+    {"4938410000000414", "declined 41 LOST CARD - PICK UP", 50000,
+     Decline("41", "LOST CARD - PICK UP")},
+    {"4938410000001016", "answer code 01, CALL YOUR BANK", 50000,
+     Referral("0001 CALL YOUR BANK")},
+    {"4938410000002006", "host error answer TVXERR, two entries", 50000, HostError()},
+    {"4938410000009019", "no answer (silence)", 50000, WithFault(Fault::Silence)},
+    {"4938410000009027", "connection closed without an answer", 50000, WithFault(Fault::Close)},
+    {"4938410000009035", "answer in two segments", 50000, WithFault(Fault::Split)},
+    {"4938410000009043", "answer with a wrong LRC", 50000, WithFault(Fault::BadLrc)},
+    {"4938410000009050", "answer after the run's delay", 50000, WithFault(Fault::Delay)},
+};
+
+struct TestAmount {
+    const char* amount;  // minor units
+    Outcome outcome;
+};
+
+Outcome VftSpecial() {
+    Outcome o;
+    o.vftTag = true;
+    o.vftApproval = "SA";
+    return o;
+}
+
+const std::vector<TestAmount> kTestAmounts = {
+    {"5100", Decline("51", "INSUFFICIENT FUNDS")},
+    {"5400", Decline("54", "EXPIRED CARD")},
+    {"6100", Decline("61", "EXCEEDS AMOUNT LIMIT")},
+    {"101", Referral("0001 CALL YOUR BANK")},
+    {"8800", VftSpecial()},
+    {"9990", HostError()},
+    {"9991", WithFault(Fault::Silence)},
+    {"9992", WithFault(Fault::Close)},
+    {"9993", WithFault(Fault::Split)},
+    {"9994", WithFault(Fault::BadLrc)},
+    {"9995", WithFault(Fault::Delay)},
+};
+
+bool Matches(const OutcomeRule& rule, const RequestFacts& facts) {
+    for (const auto& [name, wanted] : rule.match) {
+        std::string actual;
+        if (name == "message") actual = facts.message;
+        else if (name == "card") actual = facts.card;
+        else if (name == "mid") actual = facts.mid;
+        else if (name == "tid") actual = facts.tid;
+        else if (name == "reqno") actual = facts.reqno;
+        else if (name == "mode") actual = facts.mode;
+        else if (name == "vftcode") actual = facts.vftcode;
+        else if (name == "amount") {
+            if (facts.amount.empty() || AmountValue(facts.amount) != AmountValue(wanted))
+                return false;
+            continue;
+        } else {
+            return false;
+        }
+        // A list of alternatives is written "a|b|c".
+        bool any = false;
+        std::size_t start = 0;
+        while (start <= wanted.size()) {
+            const auto bar = wanted.find('|', start);
+            const auto end = bar == std::string::npos ? wanted.size() : bar;
+            if (wanted.compare(start, end - start, actual) == 0 && end - start == actual.size())
+                any = true;
+            start = end + 1;
+        }
+        if (!any) return false;
+    }
+    return true;
+}
+
+const char* const kAmountMessages =
+    "auth|sale|capture|return|point-usage|point-return|vft-sale|vft-66|vft-inquiry";
+
+}  // namespace
+
+const std::vector<TestCard>& TestCards() { return kTestCards; }
+
+int64_t AmountValue(const std::string& text) {
+    if (text.empty() || text.size() > 18) return -1;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+const char* FaultName(Fault fault) {
+    switch (fault) {
+    case Fault::None: return "none";
+    case Fault::Silence: return "silence";
+    case Fault::Close: return "close";
+    case Fault::Split: return "split";
+    case Fault::BadLrc: return "bad-lrc";
+    case Fault::Delay: return "delay";
+    }
+    return "none";
+}
+
+bool ParseFault(const std::string& text, Fault& fault) {
+    for (Fault f : {Fault::None, Fault::Silence, Fault::Close, Fault::Split, Fault::BadLrc,
+                    Fault::Delay}) {
+        if (text == FaultName(f)) {
+            fault = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+Scenario::Scenario() {
+    for (const TestCard& card : kTestCards) {
+        // A plain approval card leaves the test amounts in force.
+        const Outcome& o = card.outcome;
+        if (o.answer == Answer::Normal && o.fault == Fault::None && o.messages.empty()) continue;
+        OutcomeRule rule;
+        rule.match["card"] = card.number;
+        rule.outcome = card.outcome;
+        rule.outcome.rule = std::string("test card ending ") + (card.number + 12);
+        builtIn_.push_back(rule);
+    }
+    for (const TestAmount& amount : kTestAmounts) {
+        OutcomeRule rule;
+        rule.match["amount"] = amount.amount;
+        rule.match["message"] = kAmountMessages;
+        rule.outcome = amount.outcome;
+        rule.outcome.rule = std::string("test amount ") + amount.amount;
+        builtIn_.push_back(rule);
+    }
+}
+
+bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
+    if (!object.is_object()) {
+        error = "a rule must be an object";
+        return false;
+    }
+    try {
+        if (object.contains("match")) {
+            for (const auto& [name, value] : object.at("match").items()) {
+                if (value.is_array()) {
+                    std::string joined;
+                    for (const auto& alternative : value)
+                        joined += (joined.empty() ? "" : "|") + alternative.get<std::string>();
+                    rule.match[name] = joined;
+                } else {
+                    rule.match[name] = value.get<std::string>();
+                }
+            }
+        }
+        Outcome& o = rule.outcome;
+        const std::string answer = object.value("answer", "approve");
+        if (answer == "approve") o.answer = Answer::Normal;
+        else if (answer == "decline") o.answer = Answer::Decline;
+        else if (answer == "referral") o.answer = Answer::Referral;
+        else if (answer == "host-error") o.answer = Answer::HostError;
+        else {
+            error = "unknown answer \"" + answer + "\"";
+            return false;
+        }
+        o.code = object.value("code", o.answer == Answer::Decline ? "05" : "");
+        o.text = object.value("text", o.answer == Answer::Decline ? "DO NOT HONOUR" : "");
+        o.leading = object.value("leading", "");
+        if (object.contains("errors")) {
+            for (const auto& entry : object.at("errors"))
+                o.errors.push_back({entry.value("code", ""), entry.value("text", "")});
+        } else if (o.answer == Answer::HostError) {
+            o.errors = {{"0099", "SYSTEM ERROR - TRY AGAIN LATER"}};
+        }
+        if (object.contains("messages")) {
+            for (const auto& message : object.at("messages")) {
+                if (message.is_null()) o.messages.push_back(std::nullopt);
+                else o.messages.push_back(message.get<std::string>());
+            }
+            if (o.messages.size() > 4) {
+                error = "at most four campaign messages";
+                return false;
+            }
+        }
+        if (object.contains("ext_reply")) o.extReply = object.at("ext_reply").get<std::string>();
+        if (object.contains("fault") &&
+            !ParseFault(object.at("fault").get<std::string>(), o.fault)) {
+            error = "unknown fault \"" + object.at("fault").get<std::string>() + "\"";
+            return false;
+        }
+        o.delayMs = object.value("delay_ms", -1);
+        o.vftTag = object.value("vft_tag", false);
+        o.vftApproval = object.value("vft_approval", "");
+        rule.times = object.value("times", -1);
+        o.rule = object.value("name", "scenario rule");
+    } catch (const json::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+bool Scenario::AddRules(const json& document, std::string& error) {
+    if (!document.is_object() || !document.contains("rules") || !document.at("rules").is_array()) {
+        error = "a scenario is an object with a \"rules\" array";
+        return false;
+    }
+    for (const auto& object : document.at("rules")) {
+        OutcomeRule rule;
+        if (!ParseRule(object, rule, error)) return false;
+        AddRule(rule);
+    }
+    return true;
+}
+
+bool Scenario::LoadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    json document = json::parse(in, nullptr, false);
+    if (document.is_discarded()) {
+        error = path + " is not JSON";
+        return false;
+    }
+    return AddRules(document, error);
+}
+
+void Scenario::AddRule(OutcomeRule rule) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_.push_back(std::move(rule));
+}
+
+Outcome Scenario::Select(const RequestFacts& facts) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (OutcomeRule& rule : rules_) {
+        if (rule.times == 0 || !Matches(rule, facts)) continue;
+        if (rule.times > 0) --rule.times;
+        return rule.outcome;
+    }
+    for (const OutcomeRule& rule : builtIn_)
+        if (Matches(rule, facts)) return rule.outcome;
+    return Outcome{};
+}
+
+}  // namespace poshost

@@ -1,0 +1,64 @@
+#ifndef POSHOST_SCENARIO_H
+#define POSHOST_SCENARIO_H
+
+// The outcome rules of a run: the documented test cards and amounts, and
+// the rules of a scenario file or of the command line, which come first.
+// A rule matches on the facts it names; "times" limits how often it fires.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/poshost/outcome.h"
+
+namespace poshost {
+
+struct OutcomeRule {
+    std::map<std::string, std::string> match;  // fact name -> value
+    Outcome outcome;
+    int times = -1;  // -1: every time
+};
+
+// A documented test card: its outcome and its starting point balance.
+struct TestCard {
+    const char* number;
+    const char* purpose;
+    int64_t points;
+    Outcome outcome;
+};
+
+const std::vector<TestCard>& TestCards();
+
+class Scenario {
+public:
+    Scenario();
+
+    // Rules of a scenario file ({"rules": [...]}); false with a reason.
+    bool LoadFile(const std::string& path, std::string& error);
+    bool AddRules(const nlohmann::json& document, std::string& error);
+    void AddRule(OutcomeRule rule);
+
+    // The first rule that matches (scenario rules, then test cards, then
+    // test amounts); Normal when none does.
+    Outcome Select(const RequestFacts& facts);
+
+private:
+    std::mutex mutex_;
+    std::vector<OutcomeRule> rules_;
+    std::vector<OutcomeRule> builtIn_;
+};
+
+// Reads one rule object; false with a reason.
+bool ParseRule(const nlohmann::json& object, OutcomeRule& rule, std::string& error);
+
+// Amount text to minor units, ignoring leading zeros; -1 when not digits.
+int64_t AmountValue(const std::string& text);
+
+}  // namespace poshost
+
+#endif

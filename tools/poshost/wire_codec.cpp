@@ -1,0 +1,168 @@
+#include "tools/poshost/wire_codec.h"
+
+#include <cstring>
+
+#include "poscomm/cipher/cipher.h"
+#if __has_include("poscomm/framing/secure_envelope.h")
+#include "poscomm/framing/secure_envelope.h"
+#define POSHOST_HAS_ENVELOPE 1
+#endif
+#include "poscomm/util/util.h"
+
+namespace poshost {
+namespace {
+
+constexpr char kEnvelopeMarker[] = "ENCTRVX";
+constexpr std::size_t kEnvelopeHeader = 7;  // STX, "SS", four-digit length
+
+bool LengthDigits(const std::string& received) {
+    for (std::size_t i = 3; i < 7; ++i)
+        if (received[i] < '0' || received[i] > '9') return false;
+    return true;
+}
+
+DecodedRequest DecodePlain(const std::string& wire, const std::string& peerAddress,
+                           const KeyConfig& keys) {
+    DecodedRequest decoded;
+    decoded.mode = "plain";
+    if (wire.size() != kCipherFrame) {
+        decoded.error = "a plain request has 1056 bytes, not " + std::to_string(wire.size());
+        return decoded;
+    }
+    std::vector<std::string> candidates = {peerAddress, "1111"};
+    candidates.insert(candidates.end(), keys.ownipKeys.begin(), keys.ownipKeys.end());
+    unsigned char block[kWireCapacity];
+    for (const std::string& key : candidates) {
+        std::memset(block, 0, sizeof block);
+        if (poscomm::DecryptMessage(key.c_str(), reinterpret_cast<const unsigned char*>(wire.data()),
+                                    block) != 0)
+            continue;
+        std::string frame = FrameInBlock(block);
+        if (frame.empty()) continue;
+        decoded.ok = true;
+        decoded.keyText = key;
+        decoded.message = frame;
+        poscomm::SecureWipe(&frame[0], frame.size());
+        break;
+    }
+    poscomm::SecureWipe(block, sizeof block);
+    if (!decoded.ok) decoded.error = "no key text opens the request";
+    return decoded;
+}
+
+DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
+    DecodedRequest decoded;
+    decoded.mode = "envelope";
+#ifndef POSHOST_HAS_ENVELOPE
+    (void)wire;
+    (void)keys;
+    decoded.error = "envelopes are not supported by this build";
+    return decoded;
+#else
+    poscomm::CSecureEnvelope envelope;
+    if (!envelope.Read(wire.data(), static_cast<unsigned>(wire.size()))) {
+        decoded.error = envelope.GetErrorText();
+        return decoded;
+    }
+    decoded.mid = envelope.GetMid();
+    // The merchant's own key texts first, then the default key.
+    std::vector<std::string> candidates;
+    auto range = keys.envelopeKeys.equal_range(decoded.mid);
+    for (auto it = range.first; it != range.second; ++it) candidates.push_back(it->second);
+    candidates.push_back(std::string());
+    unsigned char block[kWireCapacity];
+    for (const std::string& key : candidates) {
+        std::memset(block, 0, sizeof block);
+        unsigned length = 0;
+        const char* keyText = key.c_str();
+        if (key.empty()) {
+            const char* fallback = poscomm::GetLibraryKeys().envelopeDefaultKey;
+            if (!fallback) continue;
+            keyText = fallback;
+        }
+        if (!envelope.Decrypt(keyText, reinterpret_cast<char*>(block), &length)) continue;
+        std::string frame = FrameInBlock(block);
+        if (frame.empty()) continue;
+        decoded.ok = true;
+        decoded.keyText = key;
+        decoded.message = frame;
+        poscomm::SecureWipe(&frame[0], frame.size());
+        break;
+    }
+    poscomm::SecureWipe(block, sizeof block);
+    if (!decoded.ok) decoded.error = "no envelope key of merchant " + decoded.mid + " opens the request";
+    return decoded;
+#endif
+}
+
+}  // namespace
+
+DecodedRequest::~DecodedRequest() {
+    poscomm::SecureWipe(&keyText[0], keyText.size());
+    poscomm::SecureWipe(&message[0], message.size());
+}
+
+bool IsEnvelope(const std::string& received) {
+    return received.size() >= kEnvelopeHeader + 7 &&
+           received[0] == static_cast<char>(poscomm::kSTX) && received.compare(1, 2, "SS") == 0 &&
+           LengthDigits(received) && received.compare(7, 7, kEnvelopeMarker) == 0;
+}
+
+std::size_t ExpectedRequestLength(const std::string& received) {
+    if (received.size() < kEnvelopeHeader + 7) return 0;
+    if (!IsEnvelope(received)) return kCipherFrame;
+    const std::size_t length = std::stoul(received.substr(3, 4));
+    return length > kWireCapacity ? kWireCapacity : length;
+}
+
+std::string FrameInBlock(const unsigned char* block) {
+    if (block[0] != poscomm::kSTX) return std::string();
+    if (!poscomm::CheckLRCToEnd(block + 1, static_cast<int>(kCipherFrame))) return std::string();
+    const void* etx = std::memchr(block + 1, poscomm::kETX, kCipherFrame - 2);
+    if (!etx) return std::string();
+    const std::size_t end = static_cast<const unsigned char*>(etx) - block + 2;
+    return std::string(reinterpret_cast<const char*>(block), end);
+}
+
+DecodedRequest DecodeRequest(const std::string& wire, const std::string& peerAddress,
+                             const KeyConfig& keys) {
+    if (IsEnvelope(wire)) return DecodeEnvelope(wire, keys);
+    return DecodePlain(wire, peerAddress, keys);
+}
+
+std::string EncodeAnswer(const std::string& answer, const DecodedRequest& request, bool corruptLrc,
+                         std::string& error) {
+    if (answer.empty() || answer.size() > kCipherFrame) {
+        error = "answer does not fit the cipher frame";
+        return std::string();
+    }
+    char block[kWireCapacity];
+    std::memset(block, 0, sizeof block);
+    std::memcpy(block, answer.data(), answer.size());
+    if (corruptLrc) block[answer.size() - 1] ^= 0x5A;
+    std::string wire;
+    if (request.mode == "envelope") {
+#ifdef POSHOST_HAS_ENVELOPE
+        poscomm::CSecureEnvelope envelope;
+        // Answers to the default key go back under it (merchant id zeros).
+        envelope.SetMid(request.keyText.empty() ? "0000000000" : request.mid.c_str());
+        envelope.SetVersionText(" 2.3.4");
+        int length = 0;
+        if (envelope.Build(request.keyText.c_str(), block, &length) > 0)
+            wire.assign(block, static_cast<std::size_t>(length));
+        else
+            error = envelope.GetErrorText();
+#endif
+    } else {
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(block);
+        if (poscomm::EncryptMessage(request.keyText.c_str(), bytes, bytes) ==
+            static_cast<int>(kCipherFrame))
+            wire.assign(block, kCipherFrame);
+        else
+            error = "the answer could not be enciphered";
+    }
+    poscomm::SecureWipe(block, sizeof block);
+    return wire;
+}
+
+}  // namespace poshost
