@@ -1,24 +1,288 @@
-// The host's handling of the KOI inquiry and the VFT requests.
+// The host's handling of the KOI inquiry and the VFT requests: outcome rules
+// first, then the campaign table, the plan table and the state.
 
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "poscomm/inquiry/vft_sale_response.h"
+#include "poscomm/util/util.h"
+#include "tools/poshost/card_privacy.h"
+#include "tools/poshost/field_table.h"
+#include "tools/poshost/host_error_answer.h"
 #include "tools/poshost/host_simulator.h"
+#include "tools/poshost/koi_messages.h"
+#include "tools/poshost/vft_messages.h"
 
 namespace poshost {
+namespace {
 
-HandledRequest HostSimulator::HandleKoi(const std::string&) {
+using Answer = Outcome::Answer;
+
+std::string Digits(int64_t value, int width) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
+    return text;
+}
+
+// The trailer of a KOI answer: the host's time, YYMMDDHHMMSS.
+std::string HostTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%y%m%d%H%M%S", &utc);
+    return text;
+}
+
+RequestFacts Facts(const char* message, const std::string& mid, const std::string& tid) {
+    RequestFacts facts;
+    facts.message = message;
+    facts.mid = mid;
+    facts.tid = tid;
+    facts.mode = "plain";
+    return facts;
+}
+
+// Decline code and text of an outcome rule, or of a refusal.
+struct Refused {
+    std::string code, text;
+};
+Refused FromOutcome(const Outcome& o) {
+    if (o.answer == Answer::Referral) return {"01", o.text};
+    return {o.code, HostTextFor(o.code, o.text)};
+}
+
+void Copy(char* field, std::size_t size, const std::string& value) {
+    std::snprintf(field, size, "%s", value.c_str());
+}
+
+}  // namespace
+
+HandledRequest HostSimulator::HandleKoi(const std::string& message) {
     HandledRequest handled;
-    handled.summary = "koi (not answered yet)";
+    KoiRequest r;
+    std::string error;
+    if (!ParseKoiRequest(message, r, error)) {
+        handled.summary = "unreadable koi request (" + error + ")";
+        handled.answer = BuildKoiRefusal("", "0000", "30", HostTextFor("30", "FORMAT ERROR"));
+        return handled;
+    }
+    handled.summary = "koi mid=" + r.mid + " tid=" + r.tid + " seq=" + r.transSeqNo +
+                      " card=" + MaskCardNumber(r.ccno);
+    RequestFacts facts = Facts("koi", r.mid, r.tid);
+    facts.card = r.ccno;
+    handled.outcome = scenario_.Select(facts);
+    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    const Outcome& o = handled.outcome;
+    if (o.answer == Answer::HostError) {
+        handled.answer = BuildHostErrorAnswer(o.errors);
+        handled.summary += " -> host error answer";
+        return handled;
+    }
+    if (o.answer == Answer::Decline || o.answer == Answer::Referral) {
+        const Refused refused = FromOutcome(o);
+        handled.answer = BuildKoiRefusal(r.tid, r.transSeqNo, refused.code, refused.text);
+        handled.summary += " -> refused " + refused.code;
+        return handled;
+    }
+    const std::vector<Campaign> campaigns = campaigns_.For(r.ccno);
+    if (campaigns.empty()) {
+        handled.answer =
+            BuildKoiRefusal(r.tid, r.transSeqNo, "88", HostTextFor("88", "NO CAMPAIGN FOR THIS CARD"));
+        handled.summary += " -> no campaigns";
+        return handled;
+    }
+    handled.answer = BuildKoiCampaigns(r.tid, r.transSeqNo, campaigns, HostTime());
+    handled.summary += " -> " + std::to_string(campaigns.size() < 9 ? campaigns.size() : 9) +
+                       " campaigns";
     return handled;
 }
 
-HandledRequest HostSimulator::HandleVftInquiry(const std::string&) {
+HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     HandledRequest handled;
-    handled.summary = "vft-inquiry (not answered yet)";
+    VftInquiryRequest r;
+    std::string error;
+    VftInquiryAnswer a;
+    if (!ParseVftInquiryRequest(message, r, error)) {
+        handled.summary = "unreadable vft-inquiry request (" + error + ")";
+        a.transSeqNo = "0000";
+        a.responseCode = "30";
+        a.text = HostTextFor("30", "FORMAT ERROR");
+        handled.answer = BuildVftInquiryAnswer(a);
+        return handled;
+    }
+    handled.summary = "vft-inquiry mid=" + r.mid + " tid=" + r.tid + " seq=" + r.transSeqNo +
+                      " card=" + MaskCardNumber(r.ccno) + " vftcode=" + r.vftcode +
+                      " instalments=" + r.instnumber + " amount=" + r.amount;
+    RequestFacts facts = Facts("vft-inquiry", r.mid, r.tid);
+    facts.card = r.ccno;
+    facts.amount = r.amount;
+    facts.vftcode = r.vftcode;
+    handled.outcome = scenario_.Select(facts);
+    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    const Outcome& o = handled.outcome;
+    if (o.answer == Answer::HostError) {
+        handled.answer = BuildHostErrorAnswer(o.errors);
+        handled.summary += " -> host error answer";
+        return handled;
+    }
+    a.hostEcho = r.tid;
+    a.transSeqNo = r.transSeqNo;
+    const VftPlan* plan = plans_.Find(r.vftcode);
+    const int count = static_cast<int>(AmountValue(r.instnumber));
+    Refused refused;
+    if (o.answer == Answer::Decline || o.answer == Answer::Referral) refused = FromOutcome(o);
+    else if (!plan) refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
+    else if (!AllowsCount(*plan, count))
+        refused = {"57", HostTextFor("57", "INSTALMENT COUNT NOT ALLOWED")};
+    if (!refused.code.empty()) {
+        a.responseCode = refused.code;
+        a.text = refused.text;
+        handled.answer = BuildVftInquiryAnswer(a);
+        handled.summary += " -> refused " + refused.code;
+        return handled;
+    }
+    const VftQuote quote = Quote(*plan, AmountValue(r.amount), count);
+    a.responseCode = "00";
+    a.instnumber = r.instnumber;
+    a.instAmount = Digits(quote.instalment, 12);
+    a.vftAmount = Digits(quote.total, 12);
+    a.vftRate = Digits(plan->rate, 6);
+    a.vftDayCount = Digits(plan->dayCount, 4);
+    handled.answer = BuildVftInquiryAnswer(a);
+    handled.summary += " -> plan total=" + a.vftAmount + " instalment=" + a.instAmount;
     return handled;
 }
 
-HandledRequest HostSimulator::HandleVftSale(const std::string&) {
+HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
     HandledRequest handled;
-    handled.summary = "vft-sale (not answered yet)";
+    VftSaleRequest r;
+    std::string error;
+    poscomm::CVFTSaleResponse::Fields f;
+    std::memset(&f, 0, sizeof f);
+    auto build = [&f]() {
+        try {
+            poscomm::CVFTSaleResponse response(f);
+            return std::string(response.GetData(), static_cast<std::size_t>(response.GetLength()));
+        } catch (const poscomm::CPacketFormaterException&) {
+            return std::string();
+        }
+    };
+    if (!ParseVftSaleRequest(message, r, error)) {
+        handled.summary = "unreadable vft request (" + error + ")";
+        Copy(f.transSeqNo, sizeof f.transSeqNo, "0000");
+        Copy(f.ResponseCode, sizeof f.ResponseCode, "30");
+        Copy(f.ResponseText, sizeof f.ResponseText, HostTextFor("30", "FORMAT ERROR"));
+        handled.answer = build();
+        return handled;
+    }
+    const char* name = r.transactionCode == "54"   ? "vft-sale"
+                       : r.transactionCode == "75" ? "vft-reversal"
+                       : r.transactionCode == "66" ? "vft-66"
+                                                   : "vft-unknown";
+    const bool byOrder = r.flags.size() >= 3 && r.flags[2] == 'Y';
+    handled.summary = std::string(name) + " mid=" + r.mid + " tid=" + r.tid + " seq=" +
+                      r.transSeqNo;
+    if (r.transactionCode == "54")
+        handled.summary += " card=" + MaskCardNumber(r.ccno) + " vftcode=" + r.vftcode +
+                           " instalments=" + r.instnumber + " amount=" + r.amount;
+    else
+        handled.summary += " reference=" + (byOrder ? Trimmed(r.orderid) : r.hostlogkey) +
+                           " amount=" + r.amount;
+    RequestFacts facts = Facts(name, r.mid, r.tid);
+    if (r.transactionCode == "54") {
+        facts.card = r.ccno;
+        facts.vftcode = r.vftcode;
+    }
+    if (r.transactionCode != "75") facts.amount = r.amount;
+    handled.outcome = scenario_.Select(facts);
+    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    const Outcome& o = handled.outcome;
+    if (o.answer == Answer::HostError) {
+        handled.answer = BuildHostErrorAnswer(o.errors);
+        handled.summary += " -> host error answer";
+        return handled;
+    }
+
+    if (o.vftTag) Copy(f.tag, sizeof f.tag, "VFTONL");
+    Copy(f.hostEcho, sizeof f.hostEcho, r.tid);
+    Copy(f.transSeqNo, sizeof f.transSeqNo, r.transSeqNo);
+
+    Refused refused;
+    StateResult result;
+    const VftPlan* plan = nullptr;
+    const int64_t amount = AmountValue(r.amount);
+    if (o.answer == Answer::Decline || o.answer == Answer::Referral) {
+        refused = FromOutcome(o);
+    } else if (r.transactionCode == "54") {
+        plan = plans_.Find(r.vftcode);
+        const int count = static_cast<int>(AmountValue(r.instnumber));
+        if (!plan) refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
+        else if (!AllowsCount(*plan, count))
+            refused = {"57", HostTextFor("57", "INSTALMENT COUNT NOT ALLOWED")};
+        else {
+            Booking b;
+            b.mid = r.mid;
+            b.tid = r.tid;
+            b.orderid = Trimmed(r.orderid);
+            b.amount = amount < 0 ? 0 : amount;
+            b.token = CardToken(r.ccno);
+            b.maskedCard = MaskCardNumber(r.ccno);
+            b.vftcode = r.vftcode;
+            b.instalments = r.instnumber;
+            result = state_.VftSale(b);
+        }
+    } else if (r.transactionCode == "75") {
+        result = state_.ReverseVft(byOrder ? Trimmed(r.orderid) : r.hostlogkey, r.authcode, byOrder);
+    } else if (r.transactionCode == "66") {
+        Booking b;
+        b.mid = r.mid;
+        b.tid = r.tid;
+        result = state_.VftFollowUp(r.hostlogkey, r.authcode, amount < 0 ? 0 : amount, b);
+    } else {
+        refused = {"30", HostTextFor("30", "UNKNOWN TRANSACTION CODE")};
+    }
+    if (refused.code.empty() && !result.approved)
+        refused = {result.refusal.code, HostTextFor(result.refusal.code, result.refusal.reason)};
+
+    if (!refused.code.empty()) {
+        Copy(f.ResponseCode, sizeof f.ResponseCode, refused.code);
+        Copy(f.ResponseText, sizeof f.ResponseText, refused.text);
+        handled.answer = build();
+        handled.summary += " -> refused " + refused.code;
+        return handled;
+    }
+
+    const Booking& b = result.booking;
+    Copy(f.ResponseCode, sizeof f.ResponseCode, o.vftApproval.empty() ? "00" : o.vftApproval);
+    Copy(f.authcode, sizeof f.authcode, b.authcode);
+    Copy(f.hostlogkey, sizeof f.hostlogkey, b.hostlogkey);
+    if (r.transactionCode != "75") {
+        // The plan, the instalments and the points of the sale (or of the
+        // part that a "66" refers to).
+        const VftPlan* salePlan = plan ? plan : plans_.Find(b.vftcode);
+        const int count = static_cast<int>(AmountValue(b.instalments));
+        if (salePlan && count > 0) {
+            const VftQuote quote = Quote(*salePlan, b.amount, count);
+            Copy(f.VFTAmount, sizeof f.VFTAmount, Digits(quote.total, 12));
+            Copy(f.VFTRate, sizeof f.VFTRate, Digits(salePlan->rate, 6));
+            Copy(f.VFTDayCount, sizeof f.VFTDayCount, Digits(salePlan->dayCount, 4));
+            Copy(f.InstNumber, sizeof f.InstNumber, Digits(count, 2));
+            Copy(f.InstAmount, sizeof f.InstAmount, Digits(quote.instalment, 12));
+        }
+        const int64_t earned = b.amount / 100;
+        const int64_t balance = b.token.empty() ? 0 : state_.PointBalance(b.token);
+        Copy(f.Point, sizeof f.Point, Digits(earned, 8));
+        Copy(f.PointTL, sizeof f.PointTL, Digits(earned, 12));
+        Copy(f.TPPoint, sizeof f.TPPoint, Digits(balance % 100000000, 8));
+        Copy(f.TPPointTL, sizeof f.TPPointTL, Digits(balance, 12));
+    }
+    if (o.answer == Answer::Normal && !o.text.empty())
+        Copy(f.ResponseText, sizeof f.ResponseText, o.text);
+    handled.answer = build();
+    handled.summary += std::string(" -> approved ") + f.ResponseCode + " authcode=" + b.authcode +
+                       " hostlogkey=" + b.hostlogkey;
     return handled;
 }
 

@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "poscomm/cipher/cipher.h"
-#if __has_include("poscomm/framing/secure_envelope.h")
 #include "poscomm/framing/secure_envelope.h"
-#define POSHOST_HAS_ENVELOPE 1
-#endif
 #include "poscomm/util/util.h"
 
 namespace poshost {
@@ -53,12 +50,6 @@ DecodedRequest DecodePlain(const std::string& wire, const std::string& peerAddre
 DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
     DecodedRequest decoded;
     decoded.mode = "envelope";
-#ifndef POSHOST_HAS_ENVELOPE
-    (void)wire;
-    (void)keys;
-    decoded.error = "envelopes are not supported by this build";
-    return decoded;
-#else
     poscomm::CSecureEnvelope envelope;
     if (!envelope.Read(wire.data(), static_cast<unsigned>(wire.size()))) {
         decoded.error = envelope.GetErrorText();
@@ -92,7 +83,6 @@ DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
     poscomm::SecureWipe(block, sizeof block);
     if (!decoded.ok) decoded.error = "no envelope key of merchant " + decoded.mid + " opens the request";
     return decoded;
-#endif
 }
 
 }  // namespace
@@ -142,7 +132,6 @@ std::string EncodeAnswer(const std::string& answer, const DecodedRequest& reques
     if (corruptLrc) block[answer.size() - 1] ^= 0x5A;
     std::string wire;
     if (request.mode == "envelope") {
-#ifdef POSHOST_HAS_ENVELOPE
         poscomm::CSecureEnvelope envelope;
         // Answers to the default key go back under it (merchant id zeros).
         envelope.SetMid(request.keyText.empty() ? "0000000000" : request.mid.c_str());
@@ -152,7 +141,6 @@ std::string EncodeAnswer(const std::string& answer, const DecodedRequest& reques
             wire.assign(block, static_cast<std::size_t>(length));
         else
             error = envelope.GetErrorText();
-#endif
     } else {
         unsigned char* bytes = reinterpret_cast<unsigned char*>(block);
         if (poscomm::EncryptMessage(request.keyText.c_str(), bytes, bytes) ==
