@@ -1,0 +1,462 @@
+// The simulator on a real loopback port: the library lays out and enciphers
+// the requests, the host answers, the library deciphers and reads the
+// answers. Plain and enveloped mode, the key trial, the network faults, the
+// KOI and VFT messages, and many clients at once.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "poscomm/card/card_transaction.h"
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/secure_envelope.h"
+#include "poscomm/inquiry/koi_inquiry_request.h"
+#include "poscomm/inquiry/koi_inquiry_response.h"
+#include "poscomm/inquiry/vft_sale_request.h"
+#include "poscomm/inquiry/vft_sale_response.h"
+#include "poscomm/util/util.h"
+#include "tools/poshost/host_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kMerchantKey = "12,34,56,78,90,12,34,56";
+constexpr const char* kOtherOwnip = "10.1.2.3";
+
+int gPort = 0;
+
+struct Received {
+    std::string bytes;
+    int reads = 0;
+    bool closed = false;
+    int ms = 0;
+};
+
+// Sends the bytes, then reads until the host closes or waitMs pass.
+Received Exchange(const std::string& wire, int waitMs = 3000) {
+    Received r;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(gPort));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return r;
+    }
+    const auto start = Clock::now();
+    ::send(s, wire.data(), wire.size(), MSG_NOSIGNAL);
+    char buffer[4096];
+    for (;;) {
+        const int left = waitMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       Clock::now() - start).count());
+        if (left <= 0) break;
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, left) <= 0) break;
+        const ssize_t got = ::recv(s, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            r.closed = true;
+            break;
+        }
+        r.bytes.append(buffer, static_cast<std::size_t>(got));
+        ++r.reads;
+    }
+    r.ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    ::close(s);
+    return r;
+}
+
+
+// The whole simulator, in this process, on a free loopback port.
+class PoshostServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        state_ = new poshost::HostState(50000);
+        scenario_ = new poshost::Scenario();
+        campaigns_ = new poshost::CampaignTable();
+        plans_ = new poshost::PlanTable();
+        log_ = new poshost::HostLog();
+        log_->SetQuiet(true);
+        simulator_ = new poshost::HostSimulator(*state_, *scenario_, *campaigns_, *plans_);
+        poshost::KeyConfig keys;
+        keys.ownipKeys = {kOtherOwnip};
+        keys.envelopeKeys.emplace("0123456789", kMerchantKey);
+        poshost::ServerTiming timing;
+        timing.delayMs = 400;
+        timing.splitGapMs = 300;
+        timing.silenceMs = 5000;
+        timing.readLimitMs = 2000;
+        server_ = new poshost::HostServer(*simulator_, keys, timing, *log_);
+        std::string error;
+        ASSERT_TRUE(server_->Listen("127.0.0.1:0", error)) << error;
+        gPort = server_->Port();
+        runner_ = new std::thread([] { server_->Run(); });
+    }
+    static void TearDownTestSuite() {
+        server_->Stop();
+        runner_->join();
+        delete runner_;
+        delete server_;
+        delete simulator_;
+        delete log_;
+        delete plans_;
+        delete campaigns_;
+        delete scenario_;
+        delete state_;
+    }
+
+    static poshost::HostState* state_;
+    static poshost::Scenario* scenario_;
+    static poshost::CampaignTable* campaigns_;
+    static poshost::PlanTable* plans_;
+    static poshost::HostLog* log_;
+    static poshost::HostSimulator* simulator_;
+    static poshost::HostServer* server_;
+    static std::thread* runner_;
+};
+
+poshost::HostState* PoshostServer::state_ = nullptr;
+poshost::Scenario* PoshostServer::scenario_ = nullptr;
+poshost::CampaignTable* PoshostServer::campaigns_ = nullptr;
+poshost::PlanTable* PoshostServer::plans_ = nullptr;
+poshost::HostLog* PoshostServer::log_ = nullptr;
+poshost::HostSimulator* PoshostServer::simulator_ = nullptr;
+poshost::HostServer* PoshostServer::server_ = nullptr;
+std::thread* PoshostServer::runner_ = nullptr;
+
+// One card or point transaction's texts, with the answer buffers.
+struct CardCall {
+    int kind = poscomm::kKindCardTransaction;
+    std::string ownip = "1111";
+    std::string trancode = "5", ccno = "4938410000000018", amount = "1500";
+    std::string authcode, hostlogkey, orderid = "ORDER0000000000000000001";
+    std::string reqno = "042", instnumber = "00";
+
+    char approved[2] = {}, text[101] = {}, code[5] = {}, auth[7] = {}, key[19] = {};
+    char instNumber[3] = {}, instAmount[13] = {}, point[10] = {}, pointTL[13] = {};
+    char tpPoint[10] = {}, tpPointTL[13] = {};
+    char message1[121] = "x", message2[121] = "x", message3[121] = "x", message4[121] = "x";
+
+    poscomm::CardTransactionInputs Inputs() const {
+        poscomm::CardTransactionInputs in;
+        in.ownip = ownip.c_str();
+        in.hostip = "127.0.0.1";
+        in.port = "1";
+        in.mid = "0123456789";
+        in.tid = "12345678";
+        in.ccno = ccno.c_str();
+        in.expdate = "1226";
+        in.extField = "";
+        in.amount = amount.c_str();
+        in.authcode = authcode.c_str();
+        in.trancode = trancode.c_str();
+        in.cvc = "123";
+        in.instnumber = instnumber.c_str();
+        in.orderid = orderid.c_str();
+        in.hostlogkey = hostlogkey.c_str();
+        in.reqno = reqno.c_str();
+        in.multpoint = "00";
+        in.extpoint = "000000";
+        in.CurrencyCode = "TL";
+        in.koicode = "";
+        in.versionText = " 2.3.4";
+        return in;
+    }
+};
+
+enum class Mode { Plain, Envelope };
+
+// Runs the call through the library's layout and cipher and the host;
+// returns the deciphered answer frame (empty when nothing usable came back).
+std::string RunCard(CardCall& call, Mode mode, Received* raw = nullptr) {
+    poscomm::CCardTransaction record(call.kind);
+    const poscomm::CardTransactionInputs in = call.Inputs();
+    EXPECT_EQ(record.Validate(in), 0);
+    unsigned char request[poscomm::kCardRequestBufferSize];
+    EXPECT_GT(record.BuildRequest(in, request, sizeof request), 0);
+    std::string wire;
+    poscomm::CSecureEnvelope envelope;
+    if (mode == Mode::Envelope) {
+        envelope.SetMid("0123456789");
+        envelope.SetVersionText(" 2.3.4");
+        int length = 0;
+        EXPECT_GT(envelope.Build(call.ownip.c_str(), reinterpret_cast<char*>(request), &length), 0);
+        wire.assign(reinterpret_cast<char*>(request), static_cast<std::size_t>(length));
+    } else {
+        EXPECT_EQ(poscomm::EncryptMessage(call.ownip.c_str(), request, request), 1056);
+        wire.assign(reinterpret_cast<char*>(request), 1056);
+    }
+    const Received received = Exchange(wire);
+    if (raw) *raw = received;
+    unsigned char answer[2048] = {};
+    if (mode == Mode::Envelope) {
+        poscomm::CSecureEnvelope back;
+        unsigned length = 0;
+        if (!back.Read(received.bytes.data(), static_cast<unsigned>(received.bytes.size())) ||
+            !back.Decrypt(call.ownip.c_str(), reinterpret_cast<char*>(answer), &length))
+            return std::string();
+    } else {
+        if (received.bytes.size() != 1056) return std::string();
+        std::memcpy(answer, received.bytes.data(), 1056);
+        poscomm::DecryptMessage(call.ownip.c_str(), answer, answer);
+        if (!poscomm::CheckLRCToEnd(answer + 1, 1056)) return std::string();
+    }
+    std::string frame(reinterpret_cast<char*>(answer), 1056);
+    if (frame.compare(1, 2, "SS") == 0) return frame;  // host error answer
+    poscomm::CardTransactionOutputs out;
+    out.ApprovedCode = call.approved;
+    out.ResponseText = call.text;
+    out.ResponseCode = call.code;
+    out.Authcode = call.auth;
+    out.Hostlogkey = call.key;
+    out.InstNumber = call.instNumber;
+    out.InstAmount = call.instAmount;
+    out.message1 = call.message1;
+    out.message2 = call.message2;
+    out.message3 = call.message3;
+    out.message4 = call.message4;
+    out.Point = call.point;
+    out.PointTL = call.pointTL;
+    out.TPPoint = call.tpPoint;
+    out.TPPointTL = call.tpPointTL;
+    EXPECT_EQ(record.ParseAnswer(answer, 1056, in, out), 100);
+    return frame;
+}
+
+TEST_F(PoshostServer, AnswersWithTheKeyThatOpenedTheRequest) {
+    for (const char* ownip : {"1111", "127.0.0.1", kOtherOwnip}) {
+        SCOPED_TRACE(ownip);
+        CardCall sale;
+        sale.ownip = ownip;
+        ASSERT_FALSE(RunCard(sale, Mode::Plain).empty());
+        EXPECT_STREQ(sale.approved, "1");
+        EXPECT_EQ(std::strlen(sale.auth), 6u);
+        EXPECT_EQ(std::strlen(sale.key), 18u);
+    }
+    // A key text the host does not know: no answer, the connection closes.
+    CardCall stranger;
+    stranger.ownip = "10.9.9.9";
+    Received raw;
+    EXPECT_TRUE(RunCard(stranger, Mode::Plain, &raw).empty());
+    EXPECT_TRUE(raw.closed);
+    EXPECT_TRUE(raw.bytes.empty());
+}
+
+TEST_F(PoshostServer, RunsAnAuthorisationItsCaptureAndTheirReversal) {
+    CardCall auth;
+    auth.trancode = "0";
+    auth.instnumber = "3";
+    ASSERT_FALSE(RunCard(auth, Mode::Plain).empty());
+    ASSERT_STREQ(auth.approved, "1");
+    EXPECT_STREQ(auth.instNumber, "03");
+    EXPECT_STREQ(auth.instAmount, "000000000500");
+    EXPECT_STREQ(auth.point, "00000015");  // one point per whole unit of 15.00
+
+    CardCall capture;
+    capture.trancode = "1";
+    capture.ccno = "";
+    capture.authcode = auth.auth;
+    capture.hostlogkey = auth.key;
+    ASSERT_FALSE(RunCard(capture, Mode::Plain).empty());
+    EXPECT_STREQ(capture.approved, "1");
+    CardCall again = capture;
+    ASSERT_FALSE(RunCard(again, Mode::Plain).empty());
+    EXPECT_STREQ(again.approved, "0");
+    EXPECT_STREQ(again.code, "0094");
+
+    CardCall reversal;
+    reversal.kind = poscomm::kKindCardReversal;
+    reversal.trancode = "1";
+    reversal.hostlogkey = capture.key;
+    ASSERT_FALSE(RunCard(reversal, Mode::Plain).empty());
+    EXPECT_STREQ(reversal.approved, "1");
+    CardCall twice = reversal;
+    ASSERT_FALSE(RunCard(twice, Mode::Plain).empty());
+    EXPECT_STREQ(twice.approved, "0");
+    EXPECT_STREQ(twice.code, "0095");
+}
+
+TEST_F(PoshostServer, AnswersEnvelopesUnderTheMerchantKeyOrTheDefaultKey) {
+    CardCall sale;
+    sale.ownip = kMerchantKey;
+    ASSERT_FALSE(RunCard(sale, Mode::Envelope).empty());
+    EXPECT_STREQ(sale.approved, "1");
+    CardCall declined;
+    declined.ownip = "99,98,97";  // not the merchant's: only the default key would do
+    Received raw;
+    EXPECT_TRUE(RunCard(declined, Mode::Envelope, &raw).empty());
+    EXPECT_TRUE(raw.closed);
+}
+
+TEST_F(PoshostServer, TestCardsChooseDeclinesReferralsAndHostErrors) {
+    struct Case {
+        const char* card;
+        const char* approved;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"4938410000000513", "0", "0051"},
+        {"4938410000000059", "0", "0005"},
+        {"4938410000001016", "2", "0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        CardCall sale;
+        sale.ccno = c.card;
+        ASSERT_FALSE(RunCard(sale, Mode::Plain).empty());
+        EXPECT_STREQ(sale.approved, c.approved);
+        EXPECT_STREQ(sale.code, c.code);
+    }
+    CardCall error;
+    error.ccno = "4938410000002006";
+    const std::string frame = RunCard(error, Mode::Plain);
+    EXPECT_EQ(frame.substr(7, 6), "TVXERR");
+
+    CardCall campaign;
+    campaign.ccno = "4938410000003004";
+    ASSERT_FALSE(RunCard(campaign, Mode::Plain).empty());
+    EXPECT_STREQ(campaign.message1, "WEEKEND OFFER: 3 EXTRA INSTALMENTS ON ELECTRONICS");
+    EXPECT_STREQ(campaign.message2, "x");
+    EXPECT_STREQ(campaign.message4, "DOUBLE POINTS AT PARTNER FUEL STATIONS");
+}
+
+TEST_F(PoshostServer, PlaysTheNetworkFaults) {
+    struct Case {
+        const char* card;
+        bool answered;   // 1056 bytes came
+        bool intact;     // and they check out
+        int minReads;
+        int minMs;
+    };
+    const Case cases[] = {
+        {"4938410000009027", false, false, 0, 0},     // close
+        {"4938410000009035", true, true, 2, 300},     // split
+        {"4938410000009043", true, false, 1, 0},      // bad LRC
+        {"4938410000009050", true, true, 1, 400},     // delay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        CardCall sale;
+        sale.ccno = c.card;
+        Received raw;
+        const std::string frame = RunCard(sale, Mode::Plain, &raw);
+        EXPECT_EQ(raw.bytes.size() == 1056, c.answered);
+        EXPECT_EQ(!frame.empty(), c.intact);
+        EXPECT_GE(raw.reads, c.minReads);
+        EXPECT_GE(raw.ms, c.minMs);
+        EXPECT_TRUE(raw.closed);
+    }
+    // Silence: the connection stays open without a byte.
+    CardCall silent;
+    silent.ccno = "4938410000009019";
+    poscomm::CCardTransaction record(silent.kind);
+    const auto in = silent.Inputs();
+    ASSERT_EQ(record.Validate(in), 0);
+    unsigned char request[2048];
+    ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
+    poscomm::EncryptMessage("1111", request, request);
+    const Received quiet = Exchange(std::string(reinterpret_cast<char*>(request), 1056), 800);
+    EXPECT_TRUE(quiet.bytes.empty());
+    EXPECT_FALSE(quiet.closed);
+}
+
+TEST_F(PoshostServer, KeepsPointBalances) {
+    CardCall usage;
+    usage.kind = poscomm::kKindPointTransaction;
+    usage.trancode = "PNTU";
+    usage.ccno = "4938410000000026";  // no points
+    ASSERT_FALSE(RunCard(usage, Mode::Plain).empty());
+    EXPECT_STREQ(usage.approved, "0");
+    EXPECT_STREQ(usage.code, "0051");
+}
+
+// Frames with the "SS" header go out and back enciphered with "1111".
+std::string Deciphered(const char* data, int length) {
+    unsigned char block[2048] = {};
+    std::memcpy(block, data, static_cast<std::size_t>(length));
+    poscomm::EncryptMessage("1111", block, block);
+    const auto received = Exchange(std::string(reinterpret_cast<char*>(block), 1056));
+    if (received.bytes.size() != 1056) return std::string();
+    std::memcpy(block, received.bytes.data(), 1056);
+    poscomm::DecryptMessage("1111", block, block);
+    return std::string(reinterpret_cast<char*>(block), 1056);
+}
+
+TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
+    poscomm::CKOIInquiryRequest request("0123456789", "12345678", "0042", "4938410000003004");
+    const std::string answer = Deciphered(request.GetData(), request.GetLength());
+    ASSERT_FALSE(answer.empty());
+    const int length = std::stoi(answer.substr(3, 4));
+    poscomm::CKOIInquiryResponse response(answer.data(), length);
+    EXPECT_STREQ(response.ResponseCode, "00");
+    EXPECT_STREQ(response.transSeqNo, "0042");
+    EXPECT_STREQ(response.CampMessageCount, "3");
+    // The national S went out in its seven-bit form and comes back as "S".
+    EXPECT_EQ(std::string(response.CampRecord[0] + 2, 33), "SUBAT KAMPANYASI: 3 EXTRA INSTALM");
+    EXPECT_EQ(response.CampRecord[3][0], '\0');
+
+    poscomm::CKOIInquiryRequest none("0123456789", "12345678", "0043", "4938410000000026");
+    const std::string refusal = Deciphered(none.GetData(), none.GetLength());
+    poscomm::CKOIInquiryResponse refused(refusal.data(), std::stoi(refusal.substr(3, 4)));
+    EXPECT_STREQ(refused.ResponseCode, "88");
+    EXPECT_STREQ(refused.ResponseText, "0088 NO CAMPAIGN FOR THIS CARD");
+}
+
+TEST_F(PoshostServer, RunsAVftSaleAndItsReversal) {
+    poscomm::CVFTSaleRequest sale("0123456789", "12345678", "0042", "54", "4938410000000018",
+                                  "1226", "123", "", "6", "VF06", "120000", "TL",
+                                  "ORDER00000000000000000V1", "", "", "");
+    std::string answer = Deciphered(sale.GetData(), sale.GetLength());
+    ASSERT_FALSE(answer.empty());
+    poscomm::CVFTSaleResponse approved(answer.data(), std::stoi(answer.substr(3, 4)));
+    ASSERT_TRUE(approved.IsApproved());
+    const auto& f = approved.GetFields();
+    EXPECT_STREQ(f.VFTAmount, "121800");  // 1200.00 plus 1.50 %
+    EXPECT_STREQ(f.InstNumber, "6");
+    EXPECT_STREQ(f.InstAmount, "20300");
+
+    poscomm::CVFTSaleRequest reversal("0123456789", "12345678", "0043", "75", "", "", "", "", "",
+                                      "", "", "", "", "", f.hostlogkey, f.authcode);
+    answer = Deciphered(reversal.GetData(), reversal.GetLength());
+    poscomm::CVFTSaleResponse reversed(answer.data(), std::stoi(answer.substr(3, 4)));
+    EXPECT_TRUE(reversed.IsApproved());
+    answer = Deciphered(reversal.GetData(), reversal.GetLength());
+    poscomm::CVFTSaleResponse twice(answer.data(), std::stoi(answer.substr(3, 4)));
+    EXPECT_FALSE(twice.IsApproved());
+    EXPECT_STREQ(twice.GetFields().ResponseCode, "95");
+}
+
+TEST_F(PoshostServer, ServesManyClientsAtOnce) {
+    constexpr int kClients = 256;
+    std::atomic<int> approved{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&approved, i] {
+            CardCall sale;
+            char reqno[8];
+            std::snprintf(reqno, sizeof reqno, "%03d", i % 1000);
+            sale.reqno = reqno;
+            if (!RunCard(sale, Mode::Plain).empty() && std::strcmp(sale.approved, "1") == 0)
+                ++approved;
+        });
+    }
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(approved.load(), kClients);
+}
+
+}  // namespace
