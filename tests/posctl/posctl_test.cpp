@@ -163,7 +163,6 @@ TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
   };
   for (const LibraryCheck& c : cases) {
     ProgramRun run = Posctl(c.args, kTerminal);
-    if (LacksExport(run)) GTEST_SKIP() << run.err;
     EXPECT_EQ(run.status, 2) << c.result;
     EXPECT_NE(run.out.find("result        " + std::string(c.result)), std::string::npos)
         << run.out;
@@ -318,6 +317,30 @@ TEST_F(PosctlAgainstHost, KoiInquiryListsTheCampaigns) {
     EXPECT_EQ(campaign["code"].get<std::string>().size(), 1u);
     EXPECT_NE(campaign["text"], "");
   }
+}
+
+long Number(const json& text) { return std::stol(text.get<std::string>()); }
+
+TEST_F(PosctlAgainstHost, VftInquiryThenSaleThenItsReversal) {
+  // plan VF06 of the simulator's table: 1.50 %, 45 days, 2 to 6 instalments
+  const std::vector<std::string> inquiry = {"vft-inquiry", "--ccno", kApproved, "--vftcode",
+                                            "VF06", "--amount", "30000", "--instnumber", "3"};
+  if (LacksExport(Run(inquiry))) GTEST_SKIP() << "no VFT export";
+  json quote = RunJson(inquiry, 0)["answer"];
+  EXPECT_EQ(quote["InstNumber"], "03");
+  EXPECT_EQ(Number(quote["VFTAmount"]), 30450);
+  EXPECT_EQ(Number(quote["InstAmount"]), 10150);
+  EXPECT_EQ(Number(quote["VFTDayCount"]), 45);
+
+  json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "1230", "--cvc", "987",
+                       "--vftcode", "VF06", "--amount", "30000", "--instnumber", "3"},
+                      0)["answer"];
+  EXPECT_EQ(sale["hostlogkey"].get<std::string>().size(), 18u);
+  EXPECT_EQ(sale["authcode"].get<std::string>().size(), 6u);
+  std::vector<std::string> earlier = {"--hostlogkey", sale["hostlogkey"], "--authcode",
+                                      sale["authcode"]};
+  EXPECT_EQ(RunJson(With({"vft-return", "--amount", "1000"}, earlier), 0)["approved"], true);
+  EXPECT_EQ(RunJson(With({"vft-reverse"}, earlier), 0)["approved"], true);
 }
 
 #endif  // POSHOST_PATH
