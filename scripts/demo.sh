@@ -55,7 +55,7 @@ export POSCTL_OWNIP=127.0.0.1
 
 approved_card=4938410000000018   # the simulator's test cards (docs/poshost.md)
 declined_card=4938410000000059   # declined 05 DO NOT HONOUR
-campaign_card=4938410000003004   # three KOI campaigns
+campaign_card=4938410000003004   # campaign messages; three KOI campaigns
 
 # posctl COMMAND ARGS... with the exit status it must end with: shows the
 # answer and keeps it in $answer for the next step.
@@ -83,7 +83,8 @@ field() { awk -v name="$1" '$1 == name { print $2 }' <<<"$answer"; }
 step 0 "Authorisation of 150.00" auth --ccno $approved_card --expdate 1230 --cvc 123 --amount 15000
 step 0 "Its capture" capture --hostlogkey "$(field hostlogkey)" --authcode "$(field authcode)" \
   --amount 15000
-step 0 "A sale of 42.50" sale --ccno $approved_card --expdate 1230 --cvc 123 --amount 4250
+step 0 "A sale of 42.50, with campaign messages" sale --ccno $campaign_card --expdate 1230 \
+  --cvc 123 --amount 4250
 step 0 "Its reversal" reverse --hostlogkey "$(field hostlogkey)" --trancode 5
 step 0 "A point inquiry, as JSON" point-inquiry --ccno $approved_card --expdate 1230 --json
 step 1 "A declined sale" sale --ccno $declined_card --expdate 1230 --cvc 123 --amount 9900
