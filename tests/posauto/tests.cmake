@@ -27,3 +27,30 @@ if(NOT CMAKE_CROSSCOMPILING)
   target_compile_definitions(posauto_missing_library_tests PRIVATE ${POSAUTO_TEST_PATHS})
   add_dependencies(posauto_missing_library_tests posauto_recording_poscomm)
 endif()
+
+if(CMAKE_CROSSCOMPILING)
+  # A C++ client of posauto.dll, loaded by path; poscomm.dll is out of its reach.
+  poscomm_add_test(posauto_com_client_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/com_client_test.cpp
+    LIBS ole32 oleaut32 uuid
+    LABELS posauto)
+  target_include_directories(posauto_com_client_tests PRIVATE
+    ${CMAKE_BINARY_DIR}/posauto/com/generated)
+  target_compile_definitions(posauto_com_client_tests PRIVATE WIN32_LEAN_AND_MEAN
+    POSAUTO_DLL_PATH="$<TARGET_FILE:posauto>")
+  add_dependencies(posauto_com_client_tests posauto posauto_idl)
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+  # Real scripting clients: cscript runs a VBScript and a JScript client of the
+  # registered server; against the native poshost when the native preset has
+  # built it.
+  set(POSAUTO_NATIVE_POSHOST ${PROJECT_SOURCE_DIR}/build/native/tools/poshost/poshost
+    CACHE FILEPATH "poshost of the native build, for the script clients")
+  add_test(NAME posauto_script_clients
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/win32/run_script_clients.sh
+      $<TARGET_FILE:posauto> $<TARGET_FILE:poscomm> ${CMAKE_CURRENT_LIST_DIR}/win32
+      ${POSAUTO_NATIVE_POSHOST})
+  set_tests_properties(posauto_script_clients PROPERTIES
+    FIXTURES_REQUIRED wine LABELS posauto TIMEOUT 900 RESOURCE_LOCK wine_registry)
+endif()
