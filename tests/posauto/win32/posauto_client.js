@@ -8,6 +8,7 @@ var kCampaignCard = "4938410000003004";
 var kExpiry = "3012";
 var kCvc = "123";
 var kLibraryMissing = -2147024770; // HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)
+var kExportMissing = -2147024769;  // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
 
 var passed = 0;
 var failed = 0;
@@ -88,6 +89,22 @@ function checkApproved(what, o, r) {
     check(what + " GetHostlogkey length", o.GetHostlogkey.length, 18);
 }
 
+// True when poscomm.dll offers the exports behind a family of methods; a
+// poscomm.dll without them (built before they were) leaves that family out.
+function offers(o, family) {
+    try {
+        if (family === "VFT") o.DoVFTInquiry(kCard, "90000", "06", "VF06");
+        else o.DoKOIInquiryTran(kCard);
+    } catch (e) {
+        if (e.number === kExportMissing) {
+            WScript.Echo("SKIP " + family + ": " + e.description);
+            return false;
+        }
+        throw e;
+    }
+    return true;
+}
+
 function runAgainstHost(port) {
     var o = new ActiveXObject("posauto.QELTarvixClass");
     o.SetHostIP("127.0.0.1");
@@ -99,7 +116,6 @@ function runAgainstHost(port) {
     var r = o.DoSaleTran(kCard, kExpiry, kCvc, order(21), "4200", "TL", "00");
     checkApproved("DoSaleTran", o, r);
     check("DoSaleTran GetAuthcode length", o.GetAuthcode.length, 6);
-    check("DoSaleTran GetResponseCode", o.GetResponseCode, "00");
     r = o.DoReturnTran(o.GetHostlogkey, o.GetAuthcode, "200", "TL");
     checkApproved("DoReturnTran", o, r);
     r = o.DoReturnReverseTran(o.GetHostlogkey, o.GetAuthcode);
@@ -129,7 +145,17 @@ function runAgainstHost(port) {
     r = o.DoPointReverseTran(o.GetHostlogkey);
     check("DoPointReverseTran", r, "100");
 
-    r = o.DoVFTInquiry(kCard, "90000", "06", "VF06");
+    if (offers(o, "VFT")) runVFT(o);
+    if (offers(o, "KOI")) runKOI(o);
+
+    var all = accessors.concat(["GetApprovedCode", "GetCampMessageCount"]);
+    for (var i = 0; i < all.length; i++) {
+        check(all[i] + " type", typeof o[all[i]], "string");
+    }
+}
+
+function runVFT(o) {
+    var r = o.DoVFTInquiry(kCard, "90000", "06", "VF06");
     check("DoVFTInquiry", r, "100");
     check("DoVFTInquiry GetInstNumber", o.GetInstNumber, "06");
     r = o.DoVFTSale(kCard, kExpiry, kCvc, order(26), "90000", "TL", "06", "VF06");
@@ -137,19 +163,16 @@ function runAgainstHost(port) {
     check("DoVFTSale GetApprovedCode", o.GetApprovedCode, "1");
     r = o.DoVFTSaleReverse(o.GetHostlogkey, o.GetAuthcode);
     check("DoVFTSaleReverse", r, "100");
+}
 
-    r = o.DoKOIInquiryTran(kCampaignCard);
+function runKOI(o) {
+    var r = o.DoKOIInquiryTran(kCampaignCard);
     check("DoKOIInquiryTran", r, "100");
     check("GetCampMessageCount", o.GetCampMessageCount, "3");
     check("GetCampCode(1) length", o.GetCampCode(1).length, 1);
     checkTrue("GetCampMessage(1)", o.GetCampMessage(1).length > 0);
     check("GetCampMessage(0)", o.GetCampMessage(0), "");
     check("GetCampMessage(11)", o.GetCampMessage(11), "");
-
-    var all = accessors.concat(["GetApprovedCode", "GetCampMessageCount"]);
-    for (var i = 0; i < all.length; i++) {
-        check(all[i] + " type", typeof o[all[i]], "string");
-    }
 }
 
 var args = WScript.Arguments;

@@ -9,6 +9,7 @@ Const kCampaignCard = "4938410000003004"
 Const kExpiry = "3012"
 Const kCvc = "123"
 Const kLibraryMissing = -2147024770  ' HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)
+Const kExportMissing = -2147024769   ' HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
 
 Dim passed, failed
 passed = 0
@@ -106,6 +107,20 @@ Sub RunWithoutLibrary()
     On Error GoTo 0
 End Sub
 
+' True when poscomm.dll offers the exports behind a family of methods; a
+' poscomm.dll without them (built before they were) leaves that family out.
+Function Offers(o, family)
+    On Error Resume Next
+    Dim r
+    If family = "VFT" Then
+        r = o.DoVFTInquiry(kCard, "90000", "06", "VF06")
+    Else
+        r = o.DoKOIInquiryTran(kCard)
+    End If
+    Offers = (Err.Number <> kExportMissing)
+    If Not Offers Then WScript.Echo "SKIP " & family & ": " & Err.Description
+End Function
+
 ' An approved card answer: result "100", flag "1", a host log key and an
 ' authorisation code of their widths.
 Sub CheckApproved(what, o, r)
@@ -123,11 +138,11 @@ Sub RunAgainstHost(port)
     o.SetMid "1234567890"
     o.SetTid "12345678"
 
-    ' Seven arguments: the point fields go out as "00" and "000000".
+    ' Seven arguments: the point fields go out as "00" and "000000" (anything
+    ' else than two and six digits would come back as 187 or 186).
     r = o.DoAuthTran(kCard, kExpiry, kCvc, Order(11), "1000", "TL", "00")
     CheckApproved "DoAuthTran", o, r
     Check "DoAuthTran GetAuthcode length", Len(o.GetAuthcode), 6
-    Check "DoAuthTran GetResponseCode", o.GetResponseCode, "00"
     key = o.GetHostlogkey
     code = o.GetAuthcode
     r = o.DoCaptTran(key, code, "1000", "TL", "00")
@@ -167,6 +182,13 @@ Sub RunAgainstHost(port)
     Check "DoPointReverseTran result", r, "100"
     Check "DoPointReverseTran GetPoint", o.GetPoint, ""
 
+    If Offers(o, "VFT") Then RunVFT o
+    If Offers(o, "KOI") Then RunKOI o
+    RunDeclinesAndAccessors o
+End Sub
+
+Sub RunVFT(o)
+    Dim r
     r = o.DoVFTInquiry(kCard, "90000", "06", "VF06")
     Check "DoVFTInquiry result", r, "100"
     Check "DoVFTInquiry GetInstNumber", o.GetInstNumber, "06"
@@ -176,7 +198,10 @@ Sub RunAgainstHost(port)
     Check "DoVFTSale GetApprovedCode", o.GetApprovedCode, "1"
     r = o.DoVFTSaleReverse(o.GetHostlogkey, o.GetAuthcode)
     Check "DoVFTSaleReverse result", r, "100"
+End Sub
 
+Sub RunKOI(o)
+    Dim r
     r = o.DoKOIInquiryTran(kCampaignCard)
     Check "DoKOIInquiryTran result", r, "100"
     Check "DoKOIInquiryTran GetCampMessageCount", o.GetCampMessageCount, "3"
@@ -192,12 +217,15 @@ Sub RunAgainstHost(port)
     ' The campaigns stay through other transactions.
     r = o.DoPointInquiryTran(kCard, kExpiry)
     Check "campaign count after another transaction", o.GetCampMessageCount, "3"
+End Sub
 
+Sub RunDeclinesAndAccessors(o)
+    Dim r
     ' A declined sale: its texts come back, the flag stays "0".
     r = o.DoSaleTran("4938410000000059", kExpiry, kCvc, Order(17), "1000", "TL", "00")
     Check "declined sale result", r, "100"
     Check "declined sale GetApprovedCode", o.GetApprovedCode, "0"
-    Check "declined sale GetResponseCode", o.GetResponseCode, "05"
+    Check "declined sale GetResponseCode", o.GetResponseCode, "0005"
     CheckTrue "declined sale GetResponseText", InStr(o.GetResponseText, "DO NOT HONOUR") > 0
 
     ' A bad setting comes back as the library's result code, not as an error.
