@@ -13,6 +13,7 @@
 
 #include "poscomm/cipher/cipher.h"
 #include "tools/poshost/campaign_table.h"
+#include "tools/poshost/envelope_keys.h"
 #include "tools/poshost/host_log.h"
 #include "tools/poshost/host_server.h"
 #include "tools/poshost/host_simulator.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     CLI::App app{"poshost: a card-payment host on a TCP port, for tests and integration"};
     std::string listen = "127.0.0.1:0";
     std::vector<std::string> ownip, envelopeKeys;
-    std::string keyfile, journal, scenarioFile, campaignFile, planFile, logFile;
+    std::string keyfile, envelopeKeyFile, journal, scenarioFile, campaignFile, planFile, logFile;
     std::string fault = "none", faultOn;
     int faultTimes = -1;
     long long initialPoints = 50000;
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     app.add_option("--envelope-key", envelopeKeys,
                    "MID=KEYTEXT: an envelope key text of a merchant (repeatable)")
         ->delimiter('\0');
+    app.add_option("--envelope-key-file", envelopeKeyFile,
+                   "file of MID=KEYTEXT lines (keeps the keys off the process list)");
     app.add_option("--keyfile", keyfile, "key file (else POSCOMM_KEYFILE, the environment, "
                                          "or poscomm.keys beside the program)");
     app.add_option("--journal", journal, "JSON-lines file that keeps the host state across runs");
@@ -85,16 +88,14 @@ int main(int argc, char** argv) {
     if (!libraryKeys.envelopeDefaultKey)
         log.Write("no default envelope key configured: envelopes need --envelope-key");
 
+    std::string error;
     poshost::KeyConfig keys;
     keys.ownipKeys = ownip;
-    for (const std::string& entry : envelopeKeys) {
-        const auto equals = entry.find('=');
-        if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size())
-            return Fail("--envelope-key takes MID=KEYTEXT");
-        keys.envelopeKeys.emplace(entry.substr(0, equals), entry.substr(equals + 1));
-    }
+    for (const std::string& entry : envelopeKeys)
+        if (!poshost::AddEnvelopeKey(entry, keys, error)) return Fail(error);
+    if (!envelopeKeyFile.empty() && !poshost::LoadEnvelopeKeyFile(envelopeKeyFile, keys, error))
+        return Fail(error);
 
-    std::string error;
     poshost::Scenario scenario;
     if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) return Fail(error);
     poshost::Fault flagFault = poshost::Fault::None;
