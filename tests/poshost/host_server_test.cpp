@@ -348,6 +348,7 @@ TEST_F(PoshostServer, PlaysTheNetworkFaults) {
         {"4938410000009035", true, true, 2, 300},     // split
         {"4938410000009043", true, false, 1, 0},      // bad LRC
         {"4938410000009050", true, true, 1, 400},     // delay
+        {"4938410000009068", false, false, 1, 0},     // truncate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
@@ -415,6 +416,58 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
     poscomm::CKOIInquiryResponse refused(refusal.data(), std::stoi(refusal.substr(3, 4)));
     EXPECT_STREQ(refused.ResponseCode, "88");
     EXPECT_STREQ(refused.ResponseText, "0088 NO CAMPAIGN FOR THIS CARD");
+}
+
+TEST_F(PoshostServer, ShapesTheInquiryAnswersOnRequest) {
+    // Another sequence number in the echo.
+    poscomm::CKOIInquiryRequest echo("0123456789", "12345678", "0042", "4938410000008003");
+    const std::string wrong = Deciphered(echo.GetData(), echo.GetLength());
+    poscomm::CKOIInquiryResponse other(wrong.data(), std::stoi(wrong.substr(3, 4)));
+    EXPECT_STREQ(other.transSeqNo, "0043");
+
+    // A bare text answer: STX, text, ETX, LRC, no length header.
+    poscomm::CKOIInquiryRequest text("0123456789", "12345678", "0042", "4938410000008011");
+    const std::string bare = Deciphered(text.GetData(), text.GetLength());
+    const std::string words = "0077 HOST IS CLOSED FOR THE DAY";
+    EXPECT_EQ(bare.substr(0, words.size() + 2), "\x02" + words + "\x03");
+    EXPECT_TRUE(poscomm::CheckLRCToEnd(bare.data() + 1, 1056));
+
+    // A length header that is not four digits, in a frame whose LRC holds.
+    poscomm::CKOIInquiryRequest length("0123456789", "12345678", "0042", "4938410000008029");
+    const std::string framed = Deciphered(length.GetData(), length.GetLength());
+    EXPECT_EQ(framed.substr(1, 6), "SS00A1");
+    EXPECT_TRUE(poscomm::CheckLRCToEnd(framed.data() + 1, 1056));
+}
+
+TEST_F(PoshostServer, EchoesAnotherReqnoOnRequest) {
+    CardCall inquiry;
+    inquiry.kind = poscomm::kKindPointTransaction;
+    inquiry.trancode = "PNTI";
+    inquiry.ccno = "4938410000008003";
+    poscomm::CCardTransaction record(inquiry.kind);
+    const auto in = inquiry.Inputs();
+    ASSERT_EQ(record.Validate(in), 0);
+    unsigned char request[2048];
+    ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
+    poscomm::EncryptMessage("1111", request, request);
+    const Received answer = Exchange(std::string(reinterpret_cast<char*>(request), 1056));
+    ASSERT_EQ(answer.bytes.size(), 1056u);
+    unsigned char block[2048] = {};
+    std::memcpy(block, answer.bytes.data(), 1056);
+    poscomm::DecryptMessage("1111", block, block);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block) + 9, 3), "043");
+    char approved[2] = {}, code[5] = {}, text[101] = {}, key[19] = {}, p[10], ptl[13], tp[10],
+         tptl[13];
+    poscomm::CardTransactionOutputs out;
+    out.ApprovedCode = approved;
+    out.ResponseCode = code;
+    out.ResponseText = text;
+    out.Hostlogkey = key;
+    out.Point = p;
+    out.PointTL = ptl;
+    out.TPPoint = tp;
+    out.TPPointTL = tptl;
+    EXPECT_EQ(record.ParseAnswer(block, 1056, in, out), 181);
 }
 
 TEST_F(PoshostServer, RunsAVftSaleAndItsReversal) {

@@ -89,6 +89,12 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     handled.outcome = outcome;
 
     using Answer = Outcome::Answer;
+    r.reqno = EchoOf(outcome, r.reqno);
+    if (outcome.answer == Answer::Text) {
+        handled.answer = BareTextAnswer(outcome.text);
+        handled.summary += " -> bare text answer";
+        return handled;
+    }
     if (outcome.answer == Answer::HostError) {
         handled.answer = BuildHostErrorAnswer(outcome.errors);
         handled.summary += " -> host error answer";

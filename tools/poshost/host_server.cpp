@@ -159,6 +159,9 @@ void HostServer::Deliver(int socket, const std::string& wire, const Outcome& out
         Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.delayMs);
         SendAll(socket, wire.data(), wire.size());
         return;
+    case Fault::Truncate:
+        SendAll(socket, wire.data(), wire.size() / 2);
+        return;
     case Fault::Split: {
         const std::size_t first = wire.size() / 2;
         SendAll(socket, wire.data(), first);

@@ -1,5 +1,7 @@
 #include "tools/poshost/host_simulator.h"
 
+#include "poscomm/util/util.h"
+#include "tools/poshost/card_answer.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/card_request.h"
 
@@ -16,17 +18,45 @@ std::string HostTextFor(const std::string& code, const std::string& reason) {
     return padded + " " + reason;
 }
 
+std::string BareTextAnswer(const std::string& text) {
+    std::string answer = std::string(1, static_cast<char>(poscomm::kSTX)) + text;
+    CloseFrame(answer);
+    return answer;
+}
+
+std::string EchoOf(const Outcome& outcome, const std::string& number) {
+    if (!outcome.wrongEcho) return number;
+    if (number.empty() || !poscomm::IsDigits(number.c_str())) return std::string(number.size(), '9');
+    std::string next = number;
+    for (auto digit = next.rbegin(); digit != next.rend(); ++digit) {
+        if (*digit != '9') {
+            ++*digit;
+            return next;
+        }
+        *digit = '0';
+    }
+    return next;
+}
+
 HandledRequest HostSimulator::Handle(const std::string& message, const std::string& mode) {
+    HandledRequest handled;
     if (message.size() > 11 && message.compare(1, 2, "SS") == 0) {
         const std::string tag = message.substr(7, 4);
-        if (tag == "RERU") return HandleKoi(message);
-        if (tag == "VFTS") return HandleVftInquiry(message);
-        if (tag == "VFTO") return HandleVftSale(message);
-        HandledRequest unknown;
-        unknown.summary = "framed request of unknown type";
-        return unknown;
+        if (tag == "RERU") handled = HandleKoi(message);
+        else if (tag == "VFTS") handled = HandleVftInquiry(message);
+        else if (tag == "VFTO") handled = HandleVftSale(message);
+        else handled.summary = "framed request of unknown type";
+    } else {
+        handled = HandleCard(message, mode);
     }
-    return HandleCard(message, mode);
+    // A length header of the rule's choosing; the LRC still fits the frame.
+    std::string& answer = handled.answer;
+    const std::string& length = handled.outcome.lengthText;
+    if (length.size() == 4 && answer.size() > 8 && answer.compare(1, 2, "SS") == 0) {
+        answer.replace(3, 4, length);
+        answer.back() = static_cast<char>(poscomm::ComputeLRC(answer.data() + 1, answer.size() - 2));
+    }
+    return handled;
 }
 
 }  // namespace poshost

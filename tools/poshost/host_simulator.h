@@ -44,6 +44,13 @@ private:
 // The host's words for an answer code: "0051 INSUFFICIENT FUNDS".
 std::string HostTextFor(const std::string& code, const std::string& reason);
 
+// A bare answer: STX, the text, ETX, LRC, without a length header.
+std::string BareTextAnswer(const std::string& text);
+
+// The sequence number to echo: the request's, or with Outcome::wrongEcho
+// the next one (same width).
+std::string EchoOf(const Outcome& outcome, const std::string& number);
+
 }  // namespace poshost
 
 #endif

@@ -53,6 +53,19 @@ Refused FromOutcome(const Outcome& o) {
     return {o.code, HostTextFor(o.code, o.text)};
 }
 
+// The answers that every request can get instead of its own layout.
+HandledRequest& Special(HandledRequest& handled) {
+    const Outcome& o = handled.outcome;
+    if (o.answer == Answer::HostError) {
+        handled.answer = BuildHostErrorAnswer(o.errors);
+        handled.summary += " -> host error answer";
+    } else {
+        handled.answer = BareTextAnswer(o.text);
+        handled.summary += " -> bare text answer";
+    }
+    return handled;
+}
+
 void Copy(char* field, std::size_t size, const std::string& value) {
     std::snprintf(field, size, "%s", value.c_str());
 }
@@ -75,11 +88,8 @@ HandledRequest HostSimulator::HandleKoi(const std::string& message) {
     handled.outcome = scenario_.Select(facts);
     poscomm::SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
-    if (o.answer == Answer::HostError) {
-        handled.answer = BuildHostErrorAnswer(o.errors);
-        handled.summary += " -> host error answer";
-        return handled;
-    }
+    r.transSeqNo = EchoOf(o, r.transSeqNo);
+    if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);
     if (o.answer == Answer::Decline || o.answer == Answer::Referral) {
         const Refused refused = FromOutcome(o);
         handled.answer = BuildKoiRefusal(r.tid, r.transSeqNo, refused.code, refused.text);
@@ -122,11 +132,8 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     handled.outcome = scenario_.Select(facts);
     poscomm::SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
-    if (o.answer == Answer::HostError) {
-        handled.answer = BuildHostErrorAnswer(o.errors);
-        handled.summary += " -> host error answer";
-        return handled;
-    }
+    r.transSeqNo = EchoOf(o, r.transSeqNo);
+    if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);
     a.hostEcho = r.tid;
     a.transSeqNo = r.transSeqNo;
     const VftPlan* plan = plans_.Find(r.vftcode);
@@ -199,11 +206,8 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
     handled.outcome = scenario_.Select(facts);
     poscomm::SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
-    if (o.answer == Answer::HostError) {
-        handled.answer = BuildHostErrorAnswer(o.errors);
-        handled.summary += " -> host error answer";
-        return handled;
-    }
+    r.transSeqNo = EchoOf(o, r.transSeqNo);
+    if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);
 
     if (o.vftTag) Copy(f.tag, sizeof f.tag, "VFTONL");
     Copy(f.hostEcho, sizeof f.hostEcho, r.tid);

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     app.add_option("--scenario", scenarioFile, "JSON file of outcome rules");
     app.add_option("--campaigns", campaignFile, "JSON campaign (KOI) table instead of the built-in");
     app.add_option("--plans", planFile, "JSON VFT plan table instead of the built-in");
-    app.add_option("--fault", fault, "fault for every request: silence, close, split, bad-lrc, delay")
+    app.add_option("--fault", fault, "fault for every request: silence, close, split, bad-lrc, delay, truncate")
         ->capture_default_str();
     app.add_option("--fault-on", faultOn, "limit --fault to these messages (a|b|c)");
     app.add_option("--fault-times", faultTimes, "apply --fault to this many requests only");

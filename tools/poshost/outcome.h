@@ -18,6 +18,7 @@ enum class Fault {
     Split,    // send the answer in two segments with a pause between them
     BadLrc,   // answer with a wrong LRC in the deciphered frame
     Delay,    // answer after a pause
+    Truncate, // send the first half of the answer, then close
 };
 
 const char* FaultName(Fault fault);
@@ -29,7 +30,8 @@ struct HostErrorEntry {
 };
 
 struct Outcome {
-    enum class Answer { Normal, Decline, Referral, HostError };
+    // Text: a bare STX, text, ETX, LRC answer without a length header.
+    enum class Answer { Normal, Decline, Referral, HostError, Text };
     Answer answer = Answer::Normal;
     std::string code;     // decline: the two-digit answer code
     std::string text;     // decline and referral: the host's words
@@ -39,6 +41,8 @@ struct Outcome {
     std::optional<std::string> extReply;
     Fault fault = Fault::None;
     int delayMs = -1;  // for Fault::Delay; -1: the run's default
+    bool wrongEcho = false;      // echo another sequence number than the request's
+    std::string lengthText;      // "SS" answers: these four characters as the length field
     bool vftTag = false;         // VFT sale answers: lead with "VFTONL"
     std::string vftApproval;     // VFT sale answers: "00" (default) or "SA"
     std::string rule;            // which rule chose it, for the log

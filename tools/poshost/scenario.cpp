@@ -44,6 +44,39 @@ Outcome Campaigns() {
     return o;
 }
 
+
+
+struct TestAmount {
+    const char* amount;  // minor units
+    Outcome outcome;
+};
+
+Outcome WrongEcho() {
+    Outcome o;
+    o.wrongEcho = true;
+    return o;
+}
+
+Outcome PlainText() {
+    Outcome o;
+    o.answer = Answer::Text;
+    o.text = "0077 HOST IS CLOSED FOR THE DAY";
+    return o;
+}
+
+Outcome BadLength() {
+    Outcome o;
+    o.lengthText = "00A1";
+    return o;
+}
+
+Outcome VftSpecial() {
+    Outcome o;
+    o.vftTag = true;
+    o.vftApproval = "SA";
+    return o;
+}
+
 // The documented test cards (docs/poshost.md); keep them stable.
 const std::vector<TestCard> kTestCards = {
     {"4938410000000018", "approved, 50000 points", 50000, Outcome{}},
@@ -65,19 +98,12 @@ const std::vector<TestCard> kTestCards = {
     {"4938410000009035", "answer in two segments", 50000, WithFault(Fault::Split)},
     {"4938410000009043", "answer with a wrong LRC", 50000, WithFault(Fault::BadLrc)},
     {"4938410000009050", "answer after the run's delay", 50000, WithFault(Fault::Delay)},
+    {"4938410000009068", "first half of the answer, then close", 50000,
+     WithFault(Fault::Truncate)},
+    {"4938410000008003", "approved, echoing another sequence number", 50000, WrongEcho()},
+    {"4938410000008011", "bare text answer without a length header", 50000, PlainText()},
+    {"4938410000008029", "length header 00A1 on \"SS\" answers", 50000, BadLength()},
 };
-
-struct TestAmount {
-    const char* amount;  // minor units
-    Outcome outcome;
-};
-
-Outcome VftSpecial() {
-    Outcome o;
-    o.vftTag = true;
-    o.vftApproval = "SA";
-    return o;
-}
 
 const std::vector<TestAmount> kTestAmounts = {
     {"5100", Decline("51", "INSUFFICIENT FUNDS")},
@@ -150,13 +176,14 @@ const char* FaultName(Fault fault) {
     case Fault::Split: return "split";
     case Fault::BadLrc: return "bad-lrc";
     case Fault::Delay: return "delay";
+    case Fault::Truncate: return "truncate";
     }
     return "none";
 }
 
 bool ParseFault(const std::string& text, Fault& fault) {
     for (Fault f : {Fault::None, Fault::Silence, Fault::Close, Fault::Split, Fault::BadLrc,
-                    Fault::Delay}) {
+                    Fault::Delay, Fault::Truncate}) {
         if (text == FaultName(f)) {
             fault = f;
             return true;
@@ -169,7 +196,9 @@ Scenario::Scenario() {
     for (const TestCard& card : kTestCards) {
         // A plain approval card leaves the test amounts in force.
         const Outcome& o = card.outcome;
-        if (o.answer == Answer::Normal && o.fault == Fault::None && o.messages.empty()) continue;
+        if (o.answer == Answer::Normal && o.fault == Fault::None && o.messages.empty() &&
+            !o.wrongEcho && o.lengthText.empty())
+            continue;
         OutcomeRule rule;
         rule.match["card"] = card.number;
         rule.outcome = card.outcome;
@@ -210,6 +239,7 @@ bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
         else if (answer == "decline") o.answer = Answer::Decline;
         else if (answer == "referral") o.answer = Answer::Referral;
         else if (answer == "host-error") o.answer = Answer::HostError;
+        else if (answer == "text") o.answer = Answer::Text;
         else {
             error = "unknown answer \"" + answer + "\"";
             return false;
@@ -240,6 +270,13 @@ bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
             return false;
         }
         o.delayMs = object.value("delay_ms", -1);
+        o.wrongEcho = object.value("wrong_echo", false);
+        o.lengthText = object.value("length_text", "");
+        if (!o.lengthText.empty() && o.lengthText.size() != 4) {
+            error = "length_text has four characters";
+            return false;
+        }
+        if (o.answer == Answer::Text && o.text.empty()) o.text = "HOST IS CLOSED FOR THE DAY";
         o.vftTag = object.value("vft_tag", false);
         o.vftApproval = object.value("vft_approval", "");
         rule.times = object.value("times", -1);
