@@ -1,0 +1,153 @@
+// The readers of the KOI and VFT answers and of the host error answer, as
+// the inquiry flows run them on a deciphered answer, and the host's reader
+// of the VFT sale request (the simulator runs it on what a terminal sends).
+// Every reader gets exactly the bytes it is told about; every field it
+// fills must stay a terminated text of its width.
+//
+// Input: one selector byte (which reader), then the frame.
+
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/inquiry/inquiry.h"
+
+using namespace poscomm;
+using namespace poscomm_fuzz;
+
+namespace {
+
+constexpr size_t kAnswerBufferSize = 2048;
+
+template <size_t N>
+void RequireText(const char (&field)[N], const char* what) {
+    Require(std::memchr(field, 0, N) != nullptr, what);
+}
+
+void ReadKOI(const ExactBytes& frame) {
+    try {
+        CKOIInquiryResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
+        RequireText(answer.hostEcho, "KOI echo");
+        RequireText(answer.transSeqNo, "KOI sequence number");
+        RequireText(answer.CampMessageCount, "KOI record count");
+        RequireText(answer.ResponseText, "KOI response text");
+        RequireText(answer.trailer, "KOI trailer");
+        RequireText(answer.ResponseCode, "KOI response code");
+        for (const auto& record : answer.CampRecord)
+            Require(std::memchr(record + 2, 0, kCampRecordSize - 2) != nullptr, "KOI record");
+        answer.HasRecords();
+    } catch (const CPacketFormaterException& e) {
+        Require(e.GetCode() == 301, "KOI exception code");
+    }
+}
+
+void ReadVFTInquiry(const CVFTInquiryResponse& answer) {
+    char out[121];
+    answer.IsApproved();
+    Require(std::strlen(answer.GetResponseCode(out)) <= 2, "VFT response code");
+    Require(std::strlen(answer.GetInstNumber(out)) <= 2, "VFT instalments");
+    Require(std::strlen(answer.GetInstAmount(out)) <= 12, "VFT instalment amount");
+    Require(std::strlen(answer.GetVFTAmount(out)) <= 12, "VFT amount");
+    Require(std::strlen(answer.GetVFTRate(out)) <= 6, "VFT rate");
+    Require(std::strlen(answer.GetVFTDayCount(out)) <= 4, "VFT day count");
+    Require(std::strlen(answer.GetResponseText(out)) <= 120, "VFT response text");
+}
+
+void ReadVFTInquiryCounted(const ExactBytes& frame) {
+    if (frame.Size() == 0) return;  // count 0 means "from the header", below
+    try {
+        const CVFTInquiryResponse answer(static_cast<int>(frame.Size()), frame.Chars());
+        ReadVFTInquiry(answer);
+    } catch (int code) {
+        Require(code == 301, "VFT inquiry code");
+    }
+}
+
+// Count 0: the length comes from the frame's header, inside the flow's
+// 2048-byte answer buffer.
+void ReadVFTInquiryFromHeader(const uint8_t* data, size_t size) {
+    std::unique_ptr<char[]> buffer(new char[kAnswerBufferSize]());
+    std::memcpy(buffer.get(), data, size < kAnswerBufferSize ? size : kAnswerBufferSize);
+    try {
+        const CVFTInquiryResponse answer(0, buffer.get());
+        ReadVFTInquiry(answer);
+    } catch (int code) {
+        Require(code == 301, "VFT inquiry code");
+    }
+}
+
+void ReadVFTSale(const ExactBytes& frame) {
+    try {
+        const CVFTSaleResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
+        const CVFTSaleResponse::Fields& f = answer.GetFields();
+        RequireText(f.tag, "sale tag");
+        RequireText(f.hostEcho, "sale echo");
+        RequireText(f.transSeqNo, "sale sequence number");
+        RequireText(f.ResponseCode, "sale response code");
+        RequireText(f.authcode, "sale authcode");
+        RequireText(f.hostlogkey, "sale host log key");
+        RequireText(f.InstNumber, "sale instalments");
+        RequireText(f.InstAmount, "sale instalment amount");
+        RequireText(f.Point, "sale points");
+        RequireText(f.PointTL, "sale point value");
+        RequireText(f.TPPoint, "sale TP points");
+        RequireText(f.TPPointTL, "sale TP point value");
+        RequireText(f.ResponseText, "sale text");
+        RequireText(f.VFTAmount, "sale VFT amount");
+        RequireText(f.VFTRate, "sale VFT rate");
+        RequireText(f.VFTDayCount, "sale VFT day count");
+        RequireText(f.flags, "sale flags");
+        answer.IsApproved();
+    } catch (const CPacketFormaterException& e) {
+        Require(e.GetCode() == 301, "VFT sale exception code");
+    }
+}
+
+void ReadHostError(const ExactBytes& frame) {
+    IsHostErrorAnswer(frame.Chars(), static_cast<int>(frame.Size()));
+    try {
+        const CHostErrorMessage message(frame.Chars(), static_cast<int>(frame.Size()));
+        for (int i = -1; i <= kHostErrorEntries; ++i) {
+            Require(std::strlen(message.GetEntryText(i)) <= kHostErrorTextWidth, "error text");
+            Require(std::strlen(message.GetEntryCode(i)) <= kHostErrorCodeWidth, "error code");
+        }
+    } catch (const CPacketFormaterException& e) {
+        Require(e.GetCode() == 301, "error answer exception code");
+    }
+}
+
+void ReadSaleRequest(const ExactBytes& frame) {
+    try {
+        const CVFTSaleRequest request(frame.Chars(), static_cast<int>(frame.Size()));
+        const CVFTSaleRequest::Fields& f = request.GetFields();
+        RequireText(f.mid, "request mid");
+        RequireText(f.ccno, "request card");
+        RequireText(f.hostlogkey, "request host log key");
+        RequireText(f.vftcode, "request VFT code");
+        RequireText(f.flags, "request flags");
+    } catch (const CPacketFormaterException& e) {
+        Require(e.GetCode() == 301, "VFT sale request exception code");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    UseTestKeys();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Selected input = Select(data, size);
+    if (input.size > kAnswerBufferSize) return 0;  // no receive gives more
+    const ExactBytes frame(input.data, input.size);
+    switch (input.selector % 6) {
+    case 0: ReadKOI(frame); break;
+    case 1: ReadVFTInquiryCounted(frame); break;
+    case 2: ReadVFTInquiryFromHeader(input.data, input.size); break;
+    case 3: ReadVFTSale(frame); break;
+    case 4: ReadHostError(frame); break;
+    default: ReadSaleRequest(frame); break;
+    }
+    return 0;
+}

@@ -1,0 +1,228 @@
+// Writes the seed corpus of every fuzz target: valid frames laid out from the
+// message layouts (card and point answers, host error answers, KOI and VFT
+// answers, envelopes) and valid caller texts for every kind, each prefixed
+// with the selector bytes that route it to its reader.
+// Usage: fuzz_seeds OUTDIR   (writes OUTDIR/<target>/seed-N)
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "fuzz_support.h"
+#include "poscomm/card/card.h"
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/secure_envelope.h"
+#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/inquiry/inquiry.h"
+#include "poscomm/util/util.h"
+
+using namespace poscomm;
+
+namespace {
+
+std::string Blanks(size_t n) { return std::string(n, ' '); }
+
+// STX, the text, ETX and the LRC over text and ETX.
+std::string Framed(const std::string& text) {
+    std::string frame = "\x02" + text + "\x03";
+    frame += static_cast<char>(ComputeLRC(frame.data() + 1, frame.size() - 1));
+    return frame;
+}
+
+// "SS", the four-digit length of the whole frame, then the payload.
+std::string FramedSS(const std::string& payload) {
+    char length[5];
+    std::snprintf(length, sizeof length, "%04zu", payload.size() + 9);
+    return Framed("SS" + std::string(length) + payload);
+}
+
+// A card answer: text placed at offsets counted from STX.
+class Answer {
+public:
+    Answer(const char* leading, const char* echo, const char* code) {
+        At(1, leading).At(9, echo).At(12, code);
+    }
+    Answer& At(size_t offset, const std::string& text) {
+        if (body.size() < offset - 1 + text.size()) body.resize(offset - 1 + text.size(), ' ');
+        body.replace(offset - 1, text.size(), text);
+        return *this;
+    }
+    std::string Frame() const { return Framed(body); }
+
+private:
+    std::string body;
+};
+
+std::string HostError(const char* code, const char* text) {
+    CHostErrorMessage message;
+    message.SetEntry(0, code, text);
+    message.SetEntry(2, "0002", "SECOND ENTRY");
+    const int length = message.Build();
+    return std::string(message.GetData(), static_cast<size_t>(length));
+}
+
+std::string Texts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (size_t i = 0; i < texts.size(); ++i) joined += (i ? std::string(1, '\0') : "") + texts[i];
+    return joined;
+}
+
+class Corpus {
+public:
+    explicit Corpus(std::string root) : root(std::move(root)) { ::mkdir(this->root.c_str(), 0755); }
+    void Add(const char* target, unsigned char selector, const std::string& payload) {
+        const std::string folder = root + "/" + target;
+        ::mkdir(folder.c_str(), 0755);
+        const std::string path = folder + "/seed-" + std::to_string(++count);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f == nullptr) return;
+        std::fputc(selector, f);
+        std::fwrite(payload.data(), 1, payload.size(), f);
+        std::fclose(f);
+    }
+
+private:
+    std::string root;
+    int count = 0;
+};
+
+void CardAnswers(Corpus& c) {
+    const std::string message = "  ILK   KAMPANYA" + Blanks(104);
+    Answer approved("00000000", "042", "00");
+    approved.At(15, "A1B2C3").At(21, "123456789012345678").At(39, "03").At(41, "000000050000")
+        .At(84, "00001000").At(92, "000010").At(102, "0150").At(106, "0050")
+        .At(110, "000000001234").At(122, "00000200").At(130, "000000000456").At(142, "  ")
+        .At(144, "YYNNY   ").At(152, " EK  YANIT").At(162, message).At(282, message);
+    Answer withMessage("00000000", "042", "01");
+    withMessage.At(142, "  NNNNN   KAMPANYA 0042  MESAJI" + Blanks(19));
+    Answer declined("ABCDEFGH", "123", "05");
+    declined.At(14, " 0051 LIMIT YETERSIZ");
+    Answer reversed("00000000", "042", "00");
+    reversed.At(14, " IPTAL ONAYLANDI");
+    Answer pointUsage("00000000", "042", "00");
+    pointUsage.At(14, "000001500").At(23, "000000001500").At(35, "000000200").At(44, "000000000200")
+        .At(56, "123456789012345678");
+    Answer pointDeclined("00000009", "042", "05");
+    pointDeclined.At(16, "KART 0 4440 12");
+    // selector: kind in bits 0-1, code in bits 2-4, echo from the answer in bit 7
+    c.Add("card_answer_fuzzer", 0x00, approved.Frame());
+    c.Add("card_answer_fuzzer", 0x80, withMessage.Frame());
+    c.Add("card_answer_fuzzer", 0x14, declined.Frame());
+    c.Add("card_answer_fuzzer", 0x01, reversed.Frame());
+    c.Add("card_answer_fuzzer", 0x02, pointUsage.Frame());
+    c.Add("card_answer_fuzzer", 0x06, pointDeclined.Frame());
+    c.Add("card_answer_fuzzer", 0x03, pointUsage.Frame());
+    c.Add("card_answer_fuzzer", 0x00, HostError("0051", "KART LIMITI YETERSIZ"));
+    std::string padded = approved.Frame();
+    padded.resize(kCipherFrameSize, '\0');
+    c.Add("card_answer_fuzzer", 0x00, padded);
+}
+
+void Envelopes(Corpus& c) {
+    const std::string answer = Answer("00000000", "042", "00").At(14, " ONAY").Frame();
+    const char* keys[] = {"12,34,56,78,90,12,34,56", "1,2", ""};
+    unsigned char selector = 0;
+    for (const char* key : keys) {
+        std::string block = answer;
+        block.resize(kPacketCapacity, '\0');
+        CSecureEnvelope envelope;
+        envelope.SetMid("0123456789");
+        envelope.SetVersionText(" 2.3.4");
+        int length = static_cast<int>(answer.size());
+        if (envelope.Build(key, &block[0], &length) != 0)
+            c.Add("envelope_fuzzer", static_cast<unsigned char>(selector << 1), block.substr(0, length));
+        ++selector;
+    }
+    // The round trip takes the plain message (without STX, ETX, LRC).
+    c.Add("envelope_fuzzer", 0x01, answer.substr(1, answer.size() - 3));
+    c.Add("envelope_fuzzer", 0x15, HostError("0001", "HATA").substr(1));
+}
+
+void InquiryAnswers(Corpus& c) {
+    std::string records;
+    for (char code : {'A', 'B', 'C'}) records += std::string(1, code) + "KAMPANYA" + Blanks(111);
+    const std::string koi = FramedSS("ECHO1234" "0007" "00" "XX" "3" + records + "TRAILER12345");
+    const std::string koiRefused = FramedSS("ECHO1234" "0007" "05" "XX" "  05 KAMPANYA YOK - M@T$R}|" +
+                                            Blanks(93));
+    const std::string vft = FramedSS("HOSTECHO0007" "00" "06" "000000025000" "000000150000" "000150" "0180");
+    const std::string vftRefused = FramedSS("HOSTECHO0007" "57" "  57 PLAN BULUNAMADI" + Blanks(100));
+    const std::string sale = FramedSS("VFTONL" "12345678" "0042" "00" "NNNNNNNN" "AB12CD" "000001P00000123456");
+    const std::string error = HostError("0051", "KART LIMITI YETERSIZ");
+    c.Add("inquiry_answer_fuzzer", 0, koi);
+    c.Add("inquiry_answer_fuzzer", 0, koiRefused);
+    c.Add("inquiry_answer_fuzzer", 1, vft);
+    c.Add("inquiry_answer_fuzzer", 1, vftRefused);
+    c.Add("inquiry_answer_fuzzer", 2, vft);
+    c.Add("inquiry_answer_fuzzer", 3, sale);
+    c.Add("inquiry_answer_fuzzer", 4, error);
+    try {
+        const CVFTSaleRequest request("0123456789", "12345678", "0042", "54", "4543210000000011",
+                                      "2612", "123", "", "03", "VF01", "150000", "TL", "", "", "",
+                                      "");
+        c.Add("inquiry_answer_fuzzer", 5, std::string(request.GetData(), request.GetLength()));
+    } catch (...) {
+    }
+}
+
+void CardInputs(Corpus& c) {
+    // The driver's order: ownip, hostip, port, mid, tid, ccno, expdate,
+    // extField, amount, authcode, trancode, cvc, instnumber, orderid,
+    // hostlogkey, reqno, multpoint, extpoint, CurrencyCode, koicode, versionText.
+    const std::string card = "4000123412341234";
+    const std::string order = "ORDER-2026.12/22_0000001";
+    const std::string logkey = "123456789012345678";
+    auto inputs = [&](const char* ownip, const char* trancode, const std::string& ccno,
+                      const char* amount, const std::string& reference) {
+        return Texts({ownip, "127.0.0.1", "5000", "0123456789", "12345678", ccno, "2612", "",
+                      amount, "A1B2C3", trancode, "123", "1", order, reference, "042", "00",
+                      "000000", "TL", "", " 2.3.4"});
+    };
+    c.Add("card_inputs_fuzzer", 0, inputs("10.0.0.1", "0", card, "1500", logkey));
+    c.Add("card_inputs_fuzzer", 0, inputs("11,22,33,44,55,66,77,88", "5", card, "1500", logkey));
+    c.Add("card_inputs_fuzzer", 0, inputs("10.0.0.1", "1", card, "000000001500", logkey));
+    c.Add("card_inputs_fuzzer", 1, inputs("10.0.0.1", "0", "", "", logkey));
+    c.Add("card_inputs_fuzzer", 1, inputs("10.0.0.1", "5", "", "", order));
+    c.Add("card_inputs_fuzzer", 2, inputs("10.0.0.1", "PNTU", card, "1500", logkey));
+    c.Add("card_inputs_fuzzer", 2, inputs("1,2", "PNTI", card, "1500", logkey));
+    c.Add("card_inputs_fuzzer", 3, inputs("10.0.0.1", "PNTV", "", "", logkey));
+    c.Add("card_inputs_fuzzer", 4, inputs("1.2.3", "0", card, "1500", logkey));
+}
+
+void InquiryInputs(Corpus& c) {
+    c.Add("inquiry_inputs_fuzzer", 0, Texts({"0123456789", "12345678", "7", "4543210000000011"}));
+    c.Add("inquiry_inputs_fuzzer", 1,
+          Texts({"0123456789", "12345678", "12", "4543210000000011", "03", "VF01", "1500"}));
+    // mid, tid, transSeqNo, code, ccno, expdate, cvc, extField, instnumber,
+    // vftcode, amount, CurrencyCode, orderid, koicode, hostlogkey, authcode
+    c.Add("inquiry_inputs_fuzzer", 2,
+          Texts({"0123456789", "12345678", "0042", "", "4543210000000011", "2612", "123", "", "03",
+                 "VF01", "150000", "TL", "", "", "", ""}));
+    c.Add("inquiry_inputs_fuzzer", 2 | 4,
+          Texts({"0123456789", "12345678", "0042", "", "4543210000000011", "2612", "", "", "03",
+                 "VF01", "150000", "TL", "ORDER-2026.12/22_0000001", "", "123456789012345678",
+                 "AB12CD"}));
+    c.Add("inquiry_inputs_fuzzer", 2 | 8,
+          Texts({"0123456789", "12345678", "0042", "", "4543210000000011", "2612", "123",
+                 "EXTRA REFERENCE", "03", "VF01", "150000", "TL", "", "3", "123456789012345678",
+                 "AB12CD"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
+        return 2;
+    }
+    poscomm_fuzz::UseTestKeys();
+    Corpus corpus(argv[1]);
+    CardAnswers(corpus);
+    Envelopes(corpus);
+    InquiryAnswers(corpus);
+    CardInputs(corpus);
+    InquiryInputs(corpus);
+    return 0;
+}
