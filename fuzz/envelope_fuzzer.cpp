@@ -41,8 +41,8 @@ void ReadReceived(unsigned selector, const uint8_t* data, size_t size) {
     Require(envelope.GetEncryptedLength() <= static_cast<int>(size) - 30,
             "encrypted block inside the bytes received");
     CheckReadFields(envelope);
-    // The driver's answer buffer.
-    std::unique_ptr<char[]> out(new char[kAnswerBufferSize]());
+    // The block alone: Decrypt needs 1056 bytes and reads no more.
+    std::unique_ptr<char[]> out(new char[kCipherFrameSize]());
     unsigned length = 0;
     if (envelope.Decrypt(kKeyTexts[(selector >> 1) & 3], out.get(), &length) == 1)
         Require(length <= static_cast<unsigned>(kCipherFrameSize), "decrypted length");

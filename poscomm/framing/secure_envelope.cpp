@@ -218,13 +218,19 @@ int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength
     if (!parsed || out == nullptr || outLength == nullptr) return 0;
     const EnvelopeKey key(keyText);
     const bool useDefault = std::strcmp(mid, kDefaultMid) == 0;
-    const int decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted,
-                                           reinterpret_cast<unsigned char*>(out));
+    // A block without ETX makes the check read the bytes at 1056 to 1058;
+    // they are zeros of our own, never bytes behind the caller's 1056.
+    struct PlainBlock {
+        unsigned char bytes[kCipherFrameSize + 3] = {};
+        ~PlainBlock() { SecureWipe(bytes, sizeof bytes); }
+    } block;
+    const int decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted, block.bytes);
     if (decryption != 0) {
         errorText = Formatted("DECRYPTION ERROR - %d", decryption);
         return 0;
     }
-    if (!CheckLRCToEnd(out + 1, kCipherFrameSize)) {
+    std::memcpy(out, block.bytes, kCipherFrameSize);
+    if (!CheckLRCToEnd(block.bytes + 1, kCipherFrameSize)) {
         errorText = "DECRYPTION ERROR (LRC) ";
         return 0;
     }
