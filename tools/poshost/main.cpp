@@ -112,10 +112,11 @@ int main(int argc, char** argv) {
     if (!campaignFile.empty() && !campaigns.LoadFile(campaignFile, error)) return Fail(error);
     poshost::PlanTable plans;
     if (!planFile.empty() && !plans.LoadFile(planFile, error)) return Fail(error);
+    // The simulator seeds the test cards' balances, which the journal's
+    // point bookings then change.
     poshost::HostState state(initialPoints);
-    if (!journal.empty() && !state.OpenJournal(journal, error)) return Fail(error);
-
     poshost::HostSimulator simulator(state, scenario, campaigns, plans);
+    if (!journal.empty() && !state.OpenJournal(journal, error)) return Fail(error);
     poshost::HostServer server(simulator, keys, timing, log);
     if (!server.Listen(listen, error)) return Fail(error);
 

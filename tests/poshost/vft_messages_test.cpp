@@ -1,0 +1,98 @@
+// The host's reader of the VFT requests against the frames that the
+// library's own request classes build, and the plan inquiry's answer.
+
+#include <gtest/gtest.h>
+
+#include "poscomm/inquiry/string_message.h"
+#include "poscomm/inquiry/vft_inquiry_request.h"
+#include "poscomm/inquiry/vft_inquiry_response.h"
+#include "poscomm/inquiry/vft_sale_request.h"
+#include "tools/poshost/vft_messages.h"
+
+namespace {
+
+struct SaleCase {
+    const char* name;
+    const char* code;
+    const char* cvc;
+    const char* extField;
+    const char* amount;
+    const char* orderid;
+    const char* koicode;
+    const char* hostlogkey;
+    const char* authcode;
+    // what the host reads
+    const char* flags;
+    const char* readAmount;
+    const char* readOrder;
+    const char* readKey;
+};
+
+TEST(PoshostVftMessages, ReadsTheSaleFamilyAsTheLibraryWritesIt) {
+    const SaleCase cases[] = {
+        {"sale with CVV2, extension, order id and KOI code", "54", "123", "EXTRA REFERENCE", "1500",
+         "ORDER0000000000000000V01", "7", "", "", "YYYYNNNN", "000000001500",
+         "ORDER0000000000000000V01", ""},
+        {"sale without the optional fields", "54", "XXX", "", "99", "ORDER0000000000000000V02", "",
+         "", "", "NNYNNNNN", "000000000099", "ORDER0000000000000000V02", ""},
+        {"reversal by host log key", "75", "", "", "", "", "", "261222101000000009", "A1B2C3",
+         "NNNNNNNN", "000000000000", "", "261222101000000009"},
+        {"reversal by order id", "75", "", "", "", "", "", "ORDER0000000000000000V01", "",
+         "NNYNNNNN", "000000000000", "ORDER0000000000000000V01", ""},
+        {"66 with an amount", "66", "", "", "250", "", "", "261222101000000009", "A1B2C3",
+         "NNNNNNNN", "000000000250", "", "261222101000000009"},
+    };
+    for (const SaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        poscomm::CVFTSaleRequest request("0123456789", "12345678", "0042", c.code,
+                                         "4938410000000018", "1226", c.cvc, c.extField, "6",
+                                         "VF06", c.amount, "TL", c.orderid, c.koicode,
+                                         c.hostlogkey, c.authcode);
+        poshost::VftSaleRequest r;
+        std::string error;
+        ASSERT_TRUE(poshost::ParseVftSaleRequest(
+            std::string(request.GetData(), static_cast<std::size_t>(request.GetLength())), r, error))
+            << error;
+        EXPECT_EQ(r.transactionCode, c.code);
+        EXPECT_EQ(r.flags, c.flags);
+        EXPECT_EQ(r.amount, c.readAmount);
+        EXPECT_EQ(r.orderid, c.readOrder);
+        EXPECT_EQ(r.hostlogkey, c.readKey);
+        if (std::string(c.code) == "54") {
+            EXPECT_EQ(r.ccno, "4938410000000018");
+            EXPECT_EQ(r.instnumber, "06");
+            EXPECT_EQ(r.vftcode, "VF06");
+            EXPECT_EQ(r.koicode, c.koicode);
+        } else {
+            EXPECT_EQ(r.authcode, c.authcode);
+        }
+    }
+}
+
+TEST(PoshostVftMessages, AnswersThePlanInquiryInTheLibrarysLayout) {
+    char seq[8] = "42", count[4] = "6";
+    poscomm::CVFTInquiryRequest request("0123456789", "12345678", seq, "4938410000000018", count,
+                                        "VF06", "120000");
+    poshost::VftInquiryRequest r;
+    std::string error;
+    ASSERT_TRUE(poshost::ParseVftInquiryRequest(
+        std::string(request.GetBuffer(1056), static_cast<std::size_t>(request.GetLength())), r,
+        error))
+        << error;
+    EXPECT_EQ(r.transSeqNo, "0042");
+    EXPECT_EQ(r.instnumber, "06");
+    EXPECT_EQ(r.amount, "000000120000");
+
+    poshost::VftInquiryAnswer a{"12345678", "0042", "00", "06", "20300", "121800", "150", "45", ""};
+    const std::string frame = poshost::BuildVftInquiryAnswer(a);
+    ASSERT_EQ(frame.size(), 59u);
+    poscomm::CVFTInquiryResponse response(static_cast<int>(frame.size()), frame.data());
+    char out[130];
+    EXPECT_STREQ(response.GetInstNumber(out), "06");
+    EXPECT_STREQ(response.GetInstAmount(out), "000000020300");
+    EXPECT_STREQ(response.GetVFTAmount(out), "000000121800");
+    EXPECT_STREQ(response.GetVFTRate(out), "000150");
+    EXPECT_STREQ(response.GetVFTDayCount(out), "0045");
+}
+
+}  // namespace
