@@ -54,3 +54,15 @@ if(CMAKE_CROSSCOMPILING)
   set_tests_properties(posauto_script_clients PROPERTIES
     FIXTURES_REQUIRED wine LABELS posauto TIMEOUT 900 RESOURCE_LOCK wine_registry)
 endif()
+
+if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost)
+  # libposauto.so through libposcomm.so against the host simulator.
+  poscomm_add_test(posauto_class_host_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/class_host_test.cpp
+            ${PROJECT_SOURCE_DIR}/tests/posctl/program_run.cpp
+    LIBS posauto
+    LABELS posauto)
+  target_compile_definitions(posauto_class_host_tests PRIVATE
+    POSHOST_PATH="$<TARGET_FILE:poshost>" POSCOMM_LIBRARY_PATH="$<TARGET_FILE:poscomm>")
+  add_dependencies(posauto_class_host_tests poshost poscomm)
+endif()

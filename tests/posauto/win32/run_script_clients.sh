@@ -27,6 +27,8 @@ cp "$posauto_dll" "$stage/alone/posauto.dll"
 cp "$script_dir"/posauto_client.vbs "$script_dir"/posauto_client.js "$stage/alone/"
 cp "$script_dir"/posauto_client.vbs "$script_dir"/posauto_client.js "$stage/with_library/"
 cp "$poscomm_dll" "$stage/with_library/poscomm.dll"
+examples="$script_dir/../../../examples"
+cp "$examples/sale.vbs" "$examples/sale.js" "$stage/with_library/"
 server=$(winpath "$stage/alone/posauto.dll")
 
 clsid='HKCR\CLSID\{F2A2ECEB-9452-4E2E-B2BF-83FA183E67F9}'
@@ -77,6 +79,16 @@ if [ -n "$poshost" ] && [ -x "$poshost" ]; then
     # poscomm.dll beside the script client: found through the current folder.
     run_client "$stage/with_library" posauto_client.vbs host "$port"
     run_client "$stage/with_library" posauto_client.js host "$port"
+    # The examples of the README, as a user runs them.
+    for example in sale.vbs sale.js; do
+      output=$(cd "$stage/with_library" && timeout 120 wine cscript //nologo "$example" 127.0.0.1 \
+        "$port" 1234567890 12345678 4938410000000018 3012 123 1000 </dev/null 2>&1 | tr -d '\r')
+      status=$?
+      echo "$output" | sed "s|^|  $example: |"
+      if [ $status -ne 0 ] || ! echo "$output" | grep -q '^approved *1$'; then
+        fail "example $example"
+      fi
+    done
   else
     fail "poshost did not start: $line"
   fi
