@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::string fault = "none", faultOn;
     int faultTimes = -1;
     long long initialPoints = 50000;
-    bool quiet = false;
+    bool quiet = false, listTestCards = false;
     poshost::ServerTiming timing;
 
     app.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free one")
@@ -74,7 +74,16 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--log", logFile, "append the log to this file instead of standard error");
     app.add_flag("--quiet", quiet, "no log");
+    app.add_flag("--test-cards", listTestCards, "list the documented test cards and exit");
     CLI11_PARSE(app, argc, argv);
+
+    if (listTestCards) {
+        // Published test numbers, not cards of anyone.
+        for (const poshost::TestCard& card : poshost::TestCards())
+            std::printf("%s  %-6lld  %s\n", card.number, static_cast<long long>(card.points),
+                        card.purpose);
+        return 0;
+    }
 
     if (!keyfile.empty()) ::setenv("POSCOMM_KEYFILE", keyfile.c_str(), 1);
     const poscomm::LibraryKeys& libraryKeys = poscomm::GetLibraryKeys();

@@ -79,8 +79,8 @@ Outcome VftSpecial() {
 
 // The documented test cards (docs/poshost.md); keep them stable.
 const std::vector<TestCard> kTestCards = {
-    {"4938410000000018", "approved, 50000 points", 50000, Outcome{}},
-    {"4938410000000026", "approved, no points", 0, Outcome{}},
+    {"4938410000000018", "approved, 50000 points; one KOI campaign", 50000, Outcome{}},
+    {"4938410000000026", "approved, no points; no KOI campaign", 0, Outcome{}},
     {"4938410000003004", "approved with campaign blocks 1 and 4; three KOI campaigns", 50000,
      Campaigns()},
     {"4938410000003095", "approved; nine KOI campaigns", 50000, Outcome{}},
