@@ -284,11 +284,6 @@ CardRequest::~CardRequest() {
     poscomm::SecureWipe(&cvc[0], cvc.size());
 }
 
-bool LooksLikeCardRequest(const std::string& message) {
-    return message.size() > 3 && message[0] == static_cast<char>(poscomm::kSTX) &&
-           message.compare(1, 2, "SS") != 0;
-}
-
 bool ParseCardRequest(const std::string& message, CardRequest& request, std::string& error) {
     const std::size_t etx = EtxOffset(message);
     if (etx == 0 || message.empty() || message[0] != static_cast<char>(poscomm::kSTX)) {

@@ -50,10 +50,6 @@ struct CardRequest {
 // card or point request of a known layout.
 bool ParseCardRequest(const std::string& message, CardRequest& request, std::string& error);
 
-// True when the bytes start like a card or point request (STX and no "SS"
-// header); the point requests carry their four-letter code at offset 1.
-bool LooksLikeCardRequest(const std::string& message);
-
 }  // namespace poshost
 
 #endif

@@ -359,12 +359,4 @@ StateResult HostState::VftFollowUp(const std::string& hostlogkey, const std::str
     return Book(b, "vft", true);
 }
 
-bool HostState::Find(const std::string& hostlogkey, Booking& out) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Booking* b = FindLocked(hostlogkey);
-    if (!b) return false;
-    out = *b;
-    return true;
-}
-
 }  // namespace poshost

@@ -85,9 +85,6 @@ public:
     StateResult VftFollowUp(const std::string& hostlogkey, const std::string& authcode,
                             int64_t amount, const Booking& request);
 
-    // Looks a booking up (tests and the log).
-    bool Find(const std::string& hostlogkey, Booking& out);
-
 private:
     StateResult Refuse(const char* code, const char* reason);
     StateResult Book(Booking booking, const std::string& keyType, bool newAuthcode);
