@@ -42,7 +42,8 @@ void AddConnectionOptions(CLI::App& app, ConnectionSettings& settings) {
       ->required();
   app.add_option("--ownip", settings.ownip,
                  "key text: the terminal's own address; for card and point transactions a "
-                 "comma-separated key list selects the secure envelope")
+                 "comma-separated key list selects the secure envelope (keep a key list in "
+                 "the environment, not on the command line)")
       ->envname("POSCTL_OWNIP")
       ->default_val("127.0.0.1");
   app.add_flag("--json", settings.json, "print the answer as one JSON object");
