@@ -321,7 +321,7 @@ TEST_F(PosctlAgainstHost, KoiInquiryListsTheCampaigns) {
 
 long Number(const json& text) { return std::stol(text.get<std::string>()); }
 
-TEST_F(PosctlAgainstHost, VftInquiryThenSaleThenItsReversal) {
+TEST_F(PosctlAgainstHost, VftInquiryThenSalesReversedAndReturned) {
   // plan VF06 of the simulator's table: 1.50 %, 45 days, 2 to 6 instalments
   const std::vector<std::string> inquiry = {"vft-inquiry", "--ccno", kApproved, "--vftcode",
                                             "VF06", "--amount", "30000", "--instnumber", "3"};
@@ -332,15 +332,18 @@ TEST_F(PosctlAgainstHost, VftInquiryThenSaleThenItsReversal) {
   EXPECT_EQ(Number(quote["InstAmount"]), 10150);
   EXPECT_EQ(Number(quote["VFTDayCount"]), 45);
 
-  json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "1230", "--cvc", "987",
-                       "--vftcode", "VF06", "--amount", "30000", "--instnumber", "3"},
-                      0)["answer"];
-  EXPECT_EQ(sale["hostlogkey"].get<std::string>().size(), 18u);
-  EXPECT_EQ(sale["authcode"].get<std::string>().size(), 6u);
-  std::vector<std::string> earlier = {"--hostlogkey", sale["hostlogkey"], "--authcode",
-                                      sale["authcode"]};
-  EXPECT_EQ(RunJson(With({"vft-return", "--amount", "1000"}, earlier), 0)["approved"], true);
-  EXPECT_EQ(RunJson(With({"vft-reverse"}, earlier), 0)["approved"], true);
+  // one sale is reversed, another gets an amount back ("66")
+  auto sell = [&] {
+    json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "1230", "--cvc", "987",
+                         "--vftcode", "VF06", "--amount", "30000", "--instnumber", "3"},
+                        0)["answer"];
+    EXPECT_EQ(sale["hostlogkey"].get<std::string>().size(), 18u);
+    EXPECT_EQ(sale["authcode"].get<std::string>().size(), 6u);
+    return std::vector<std::string>{"--hostlogkey", sale["hostlogkey"], "--authcode",
+                                    sale["authcode"]};
+  };
+  EXPECT_EQ(RunJson(With({"vft-reverse"}, sell()), 0)["approved"], true);
+  EXPECT_EQ(RunJson(With({"vft-return", "--amount", "1000"}, sell()), 0)["approved"], true);
 }
 
 #endif  // POSHOST_PATH
