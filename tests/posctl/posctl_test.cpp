@@ -289,13 +289,36 @@ TEST_F(PosctlAgainstHost, SaleIsReversedByHostLogKeyOrOrderId) {
             "1");
 }
 
-TEST_F(PosctlAgainstHost, DeclinedSaleExitsWithOne) {
-  ProgramRun run = Run(With({"sale"}, Card(kDeclined, "9900")));
-  EXPECT_EQ(run.status, 1) << run.out << run.err;
-  EXPECT_NE(run.out.find("ApprovedCode  0 (declined)"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("DO NOT HONOUR"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("4938********0059"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find(kDeclined), std::string::npos);
+// Each outcome the host can give, chosen by the simulator's test cards, with
+// its exit status and the lines that show it.
+struct HostOutcome {
+  const char* card;
+  int status;
+  std::vector<std::string> lines;
+};
+
+TEST_F(PosctlAgainstHost, EachOutcomeHasItsExitStatusAndWords) {
+  const HostOutcome cases[] = {
+      {"4938410000000018", 0, {"result        100 the exchange completed",
+                               "ApprovedCode  1 (approved)"}},
+      {"4938410000000059", 1, {"ApprovedCode  0 (declined)", "ResponseCode  0005",
+                               "0005 DO NOT HONOUR"}},
+      {"4938410000001016", 0, {"ApprovedCode  2 (approved with a message)",
+                               "ResponseText  0001 CALL YOUR BANK"}},
+      {"4938410000002006", 1, {"ApprovedCode  0 (declined)", "ResponseCode  0099",
+                               "ResponseText  SYSTEM ERROR - TRY AGAIN LATER"}},
+      {"4938410000009027", 2, {"result        115 receiving failed, or the host closed"}},
+      {"4938410000009043", 2, {"result        103 the answer failed its LRC check"}},
+  };
+  for (const HostOutcome& c : cases) {
+    ProgramRun run = Run(With({"sale"}, Card(c.card, "4250")));
+    EXPECT_EQ(run.status, c.status) << c.card << "\n" << run.out << run.err;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(run.out.find(line), std::string::npos) << c.card << ": " << line << "\n" << run.out;
+    std::string masked = std::string(c.card).substr(0, 4) + "********" + (c.card + 12);
+    EXPECT_NE(run.out.find("ccno          " + masked), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(c.card), std::string::npos) << c.card;
+  }
 }
 
 TEST_F(PosctlAgainstHost, EnvelopedSale) {
