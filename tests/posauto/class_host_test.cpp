@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -162,6 +163,28 @@ TEST_F(ClassAgainstHost, SaleReturnAndTheirReversals) {
            "100", "reversal", {"reference=" + refund});
     Expect("DoSaleReverseTran", [&] { return object.DoSaleReverseTran(sale, "AB12CD"); }, "100",
            "reversal", {"reference=" + sale});
+}
+
+TEST_F(ClassAgainstHost, TheOptionalPointFieldsReachTheHost) {
+    // The host earns amount/100 points, times (1 + multpoint), plus extpoint.
+    struct Case {
+        const char* what;
+        std::function<std::string()> sale;
+        const char* pointTL;
+    };
+    const Case cases[] = {
+        {"defaults", [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(31), "1000", "TL", "00"); },
+         "000000000010"},
+        {"multpoint 02", [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(32), "1000", "TL", "00", "02"); },
+         "000000000030"},
+        {"extpoint 000005",
+         [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(33), "1000", "TL", "00", "00", "000005"); },
+         "000000000015"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.sale(), "100") << c.what;
+        EXPECT_EQ(object.GetPointTL(), c.pointTL) << c.what;
+    }
 }
 
 TEST_F(ClassAgainstHost, PointsLandInTheFieldsOfEachMethod) {

@@ -225,6 +225,15 @@ TEST_F(ComClient, TheTypeLibraryListsTheMembersInTableOrder) {
         const USHORT last = function->lprgelemdescParam[function->cParams - 1].paramdesc.wParamFlags;
         EXPECT_EQ(last & (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL), PARAMFLAG_FOUT | PARAMFLAG_FRETVAL)
             << "function " << i;
+        // The campaign index: a 16-bit integer by reference, in and out.
+        if (m.kind == kGet && m.parameters == 1) {
+            const ELEMDESC& index = function->lprgelemdescParam[0];
+            EXPECT_EQ(index.tdesc.vt, VT_PTR) << "function " << i;
+            EXPECT_EQ(index.tdesc.lptdesc->vt, VT_I2) << "function " << i;
+            EXPECT_EQ(index.paramdesc.wParamFlags & (PARAMFLAG_FIN | PARAMFLAG_FOUT),
+                      PARAMFLAG_FIN | PARAMFLAG_FOUT)
+                << "function " << i;
+        }
         info->ReleaseFuncDesc(function);
     }
 
@@ -240,6 +249,19 @@ TEST_F(ComClient, TheTypeLibraryListsTheMembersInTableOrder) {
     EXPECT_EQ(libraryAttributes->wMinorVerNum, 0);
     library->ReleaseTLibAttr(libraryAttributes);
     EXPECT_EQ(library->GetTypeInfoCount(), 2u);
+    // The coclass: creatable, with the dual interface as its only, default interface.
+    ITypeInfo* coclass = nullptr;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(CLSID_QELTarvixClass, &coclass), S_OK);
+    TYPEATTR* classAttributes = nullptr;
+    ASSERT_EQ(coclass->GetTypeAttr(&classAttributes), S_OK);
+    EXPECT_EQ(classAttributes->typekind, TKIND_COCLASS);
+    EXPECT_TRUE(classAttributes->wTypeFlags & TYPEFLAG_FCANCREATE);
+    EXPECT_EQ(classAttributes->cImplTypes, 1);
+    coclass->ReleaseTypeAttr(classAttributes);
+    INT implFlags = 0;
+    EXPECT_EQ(coclass->GetImplTypeFlags(0, &implFlags), S_OK);
+    EXPECT_EQ(implFlags, IMPLTYPEFLAG_FDEFAULT);
+    coclass->Release();
     library->Release();
 
     info->Release();

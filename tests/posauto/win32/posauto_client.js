@@ -115,14 +115,17 @@ function runAgainstHost(port) {
 
     var r = o.DoSaleTran(kCard, kExpiry, kCvc, order(21), "4200", "TL", "00");
     checkApproved("DoSaleTran", o, r);
+    // The host earns amount/100 points times (1 + multpoint) plus extpoint.
+    check("DoSaleTran with the default point fields", o.GetPointTL, "000000000042");
     check("DoSaleTran GetAuthcode length", o.GetAuthcode.length, 6);
     r = o.DoReturnTran(o.GetHostlogkey, o.GetAuthcode, "200", "TL");
     checkApproved("DoReturnTran", o, r);
     r = o.DoReturnReverseTran(o.GetHostlogkey, o.GetAuthcode);
     check("DoReturnReverseTran", r, "100");
 
-    r = o.DoAuthTran(kCard, kExpiry, kCvc, order(22), "1000", "TL", "00", "00", "000000");
+    r = o.DoAuthTran(kCard, kExpiry, kCvc, order(22), "1000", "TL", "00", "02", "000000");
     checkApproved("DoAuthTran", o, r);
+    check("DoAuthTran with multpoint 02", o.GetPointTL, "000000000030");
     r = o.DoCaptTran(o.GetHostlogkey, o.GetAuthcode, "1000", "TL", "00");
     checkApproved("DoCaptTran", o, r);
     r = o.DoCaptReverseTran(o.GetHostlogkey, o.GetAuthcode);

@@ -142,6 +142,8 @@ Sub RunAgainstHost(port)
     ' else than two and six digits would come back as 187 or 186).
     r = o.DoAuthTran(kCard, kExpiry, kCvc, Order(11), "1000", "TL", "00")
     CheckApproved "DoAuthTran", o, r
+    ' The host earns amount/100 points times (1 + multpoint) plus extpoint.
+    Check "DoAuthTran with the default point fields", o.GetPointTL, "000000000010"
     Check "DoAuthTran GetAuthcode length", Len(o.GetAuthcode), 6
     key = o.GetHostlogkey
     code = o.GetAuthcode
