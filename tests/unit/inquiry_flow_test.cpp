@@ -1,0 +1,342 @@
+// The KOI and VFT flows against a loopback host that plays one answer: what
+// each answer, fault and failed check leaves in the caller's buffers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "inquiry_frames.h"
+#include "poscomm/api/inquiry_flows.h"
+#include "poscomm/cipher/cipher.h"
+#include "support/loopback_peer.h"
+
+namespace {
+
+using inquiry_test::Framed;
+using inquiry_test::Spaces;
+using poscomm::ExchangeTiming;
+using poscomm_test::CloseNow;
+using poscomm_test::LoopbackPeer;
+using poscomm_test::SendBytes;
+
+constexpr const char* kKey = "1111";
+constexpr int kFrame = poscomm::kCipherFrameSize;
+
+ExchangeTiming ShortWaits() {
+    ExchangeTiming timing;
+    timing.attemptPauseMs = 5;
+    timing.answerLimitMs = 300;
+    timing.interByteMs = 100;
+    return timing;
+}
+
+// The answer as the host sends it: laid into the 1056-byte frame, enciphered.
+std::string Enciphered(const std::string& plain) {
+    std::string frame(kFrame, '\0');
+    frame.replace(0, plain.size(), plain);
+    auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
+    EXPECT_EQ(poscomm::EncryptMessage(kKey, bytes, bytes), kFrame);
+    return frame;
+}
+
+std::string Deciphered(std::string frame) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
+    poscomm::DecryptMessage(kKey, bytes, bytes);
+    return frame;
+}
+
+// A plain reply without length field: STX, text, ETX, LRC.
+std::string Unframed(const std::string& text) {
+    std::string frame = "\x02" + text + "\x03";
+    unsigned char lrc = 0;
+    for (size_t i = 1; i < frame.size(); ++i) lrc ^= static_cast<unsigned char>(frame[i]);
+    return frame + static_cast<char>(lrc);
+}
+
+std::string HostError(const char* code, const std::string& text) {
+    return Framed("SS0147TVXERR" "YNNNNNNN" + std::string(code) + text + Spaces(120 - text.size()));
+}
+
+// --- KOI --------------------------------------------------------------------
+
+struct KOIOutputs {
+    char approved[2] = "X";
+    char count[4] = "X";
+    char records[poscomm::kCampRecordSlots][121] = {};
+    char code[5] = {};
+    char text[2046] = {};
+
+    KOIOutputs() {
+        for (auto& record : records) std::strcpy(record, "X");
+    }
+    poscomm::KOIInquiryArgs Args(const char* port, const char* mid = "0123456789") {
+        poscomm::KOIInquiryArgs args{"127.0.0.1", kKey, port, mid, "12345678", "4543210000000011",
+                                     approved, count, {}, code, text};
+        for (int k = 0; k < poscomm::kCampRecordSlots; ++k) args.CampRecord[k] = records[k];
+        return args;
+    }
+    void ExpectNoCampaigns() const {
+        EXPECT_STREQ(count, "");
+        for (const auto& record : records) EXPECT_STREQ(record, "");
+    }
+};
+
+// What the host does; the answer is enciphered when the test runs (the
+// library's keys are fixed only once the program has started).
+enum class Host { Answers, Closes, StaysSilent };
+
+std::vector<poscomm_test::PeerStep> Script(Host host, const std::string& answer) {
+    switch (host) {
+        case Host::Answers: return {SendBytes(Enciphered(answer))};
+        case Host::Closes: return {CloseNow()};
+        case Host::StaysSilent: break;
+    }
+    return {};
+}
+
+struct KOIFaultCase {
+    const char* what;
+    Host host;
+    std::string answer;  // plain
+    int result;
+    const char* text;
+    const char* code;
+};
+
+class KOIExchange : public testing::TestWithParam<KOIFaultCase> {};
+
+TEST_P(KOIExchange, EndsWithItsCodeAndTexts) {
+    const KOIFaultCase& c = GetParam();
+    LoopbackPeer host(kFrame, Script(c.host, c.answer));
+    KOIOutputs out;
+    EXPECT_EQ(poscomm::RunKOIInquiry(out.Args(host.Port()), ShortWaits()), c.result) << c.what;
+    EXPECT_STREQ(out.approved, "0") << c.what;
+    EXPECT_STREQ(out.text, c.text) << c.what;
+    EXPECT_STREQ(out.code, c.code) << c.what;
+    out.ExpectNoCampaigns();
+}
+
+std::string KOIRecordsAnswer(const char* seq) {
+    return Framed("SS0038" "ECHO1234" + std::string(seq) + "00" "XX" "0" "TRAILER12345");
+}
+
+std::string WithLength(std::string frame, const char* digits) {
+    frame.replace(3, 4, digits);
+    return frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KOIExchange,
+    testing::Values(
+        KOIFaultCase{"a plain reply reaches ResponseText",
+                     Host::Answers, Unframed("05 KART GECERSIZ"), 100,
+                     "05 KART GECERSIZ", "05"},
+        KOIFaultCase{"a host error answer gives its first entry",
+                     Host::Answers, HostError("0012", "SISTEM HATASI"), 100,
+                     "SISTEM HATASI", "0012"},
+        KOIFaultCase{"an echo of another sequence number",
+                     Host::Answers, KOIRecordsAnswer("ABCD"), 301, "", ""},
+        KOIFaultCase{"a length field with a letter",
+                     Host::Answers, WithLength(KOIRecordsAnswer("0001"), "00A8"), 301, "", ""},
+        KOIFaultCase{"a length field past the frame",
+                     Host::Answers, WithLength(KOIRecordsAnswer("0001"), "2000"), 301, "", ""},
+        KOIFaultCase{"a length field below the smallest frame",
+                     Host::Answers, WithLength(KOIRecordsAnswer("0001"), "0005"), 301, "", ""},
+        KOIFaultCase{"a wrong LRC",
+                     Host::Answers, KOIRecordsAnswer("0001").substr(0, 37) + "\x7f", 103, "", ""},
+        KOIFaultCase{"a close without answer", Host::Closes, "", 115, "", ""},
+        KOIFaultCase{"no answer in time", Host::StaysSilent, "", 121, "", ""}));
+
+TEST(KOIFlow, FailedCheckGivesItsCodeAsTextAndNothingIsSent) {
+    KOIOutputs out;
+    const std::string port = poscomm_test::RefusingPort();
+    EXPECT_EQ(poscomm::RunKOIInquiry(out.Args(port.c_str(), "012345678"), ShortWaits()), 142);
+    EXPECT_STREQ(out.approved, "0");
+    EXPECT_STREQ(out.code, "142");
+    EXPECT_STREQ(out.text, "INVALID Mid - 012345678");
+    out.ExpectNoCampaigns();
+}
+
+TEST(KOIFlow, SendsTheRequestFrameWithAFourDigitSequenceNumber) {
+    LoopbackPeer host(kFrame, {CloseNow()});
+    KOIOutputs out;
+    EXPECT_EQ(poscomm::RunKOIInquiry(out.Args(host.Port()), ShortWaits()), 115);
+    const std::string request = Deciphered(host.Request());
+    ASSERT_EQ(request.size(), static_cast<size_t>(kFrame));
+    EXPECT_EQ(request.substr(0, 29), std::string("\x02" "SS0051RERU" "0123456789" "12345678"));
+    const std::string seq = request.substr(29, 4);
+    EXPECT_EQ(seq[0], '0');
+    EXPECT_NE(seq.find_first_not_of("0123456789"), 0u);
+    EXPECT_EQ(seq.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(request.substr(51), std::string(kFrame - 51, '\0'));
+}
+
+TEST(KOIFlow, RefusedKeyTextEndsBeforeConnecting) {
+    KOIOutputs out;
+    poscomm::KOIInquiryArgs args = out.Args(poscomm_test::RefusingPort().c_str());
+    args.ownip = "1.2.3";
+    EXPECT_EQ(poscomm::RunKOIInquiry(args, ShortWaits()), 105);
+    out.ExpectNoCampaigns();
+}
+
+// --- VFT --------------------------------------------------------------------
+
+struct VFTOutputs {
+    char instnumber[3];
+    char hostlogkey[19];
+    char authcode[7];
+    char approved[2] = "X";
+    char InstNumber[3] = "X";
+    char InstAmount[13] = "X";
+    char Point[10] = "X";
+    char PointTL[13] = "X";
+    char TPPoint[10] = "X";
+    char TPPointTL[13] = "X";
+    char VFTAmount[13] = "X";
+    char VFTRate[7] = "X";
+    char VFTDayCount[5] = "X";
+    char code[5] = "KEEP";
+    char text[2046] = {};
+
+    explicit VFTOutputs(const char* inst = "3", const char* key = "000001P00000123456",
+                        const char* auth = "AB12CD") {
+        std::strcpy(instnumber, inst);
+        std::strcpy(hostlogkey, key);
+        std::strcpy(authcode, auth);
+    }
+    poscomm::VFTTransactionArgs Args(const char* port, const char* kind,
+                                     const char* mid = "0123456789") {
+        return {"127.0.0.1", kKey, port, mid, "12345678", kind, "4543210000000011", "2612", "123",
+                "", "VF01", "1500", "TL", instnumber, "ORD-2026/12.22_000000001", "7", hostlogkey,
+                authcode, approved, InstNumber, InstAmount, Point, PointTL, TPPoint, TPPointTL,
+                VFTAmount, VFTRate, VFTDayCount, code, text};
+    }
+};
+
+TEST(VFTFlow, KindOutsideZeroToThreeEndsWith182AndTouchesNothing) {
+    for (const char* kind : {"4", "-1", "10"}) {
+        VFTOutputs out;
+        EXPECT_EQ(poscomm::RunVFTTransaction(out.Args("1", kind), ShortWaits()), 182) << kind;
+        EXPECT_STREQ(out.approved, "X") << kind;
+        EXPECT_STREQ(out.InstNumber, "X") << kind;
+    }
+}
+
+TEST(VFTFlow, SaleCheckGivesItsWholeTextAndLeavesResponseCode) {
+    // A kind that is not a number counts as 0, the sale.
+    for (const char* kind : {"0", "sale", ""}) {
+        VFTOutputs out;
+        EXPECT_EQ(poscomm::RunVFTTransaction(out.Args("1", kind, "1"), ShortWaits()), 142) << kind;
+        EXPECT_STREQ(out.approved, "0");
+        EXPECT_STREQ(out.text, "INVALID Mid - 1");
+        EXPECT_STREQ(out.code, "KEEP");
+    }
+}
+
+TEST(VFTFlow, SaleApprovalFillsTheCallersFields) {
+    const std::string approved =
+        Framed("SS0137" "VFTONL" "12345678" "0042" "00" "YYYYNNNN" "XY34ZW" "000002P00000999999"
+               "000000150000" "000150" "0180"
+               "06" "000000012500"
+               "00000120" "000000000120" "00000000" "000000000000");
+    LoopbackPeer host(kFrame, {SendBytes(Enciphered(approved))});
+    VFTOutputs out;
+    EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "0"), ShortWaits()), 100);
+    EXPECT_STREQ(out.approved, "1");
+    EXPECT_STREQ(out.hostlogkey, "000002P00000999999");
+    EXPECT_STREQ(out.authcode, "XY34ZW");
+    EXPECT_STREQ(out.InstNumber, "6");
+    EXPECT_STREQ(out.InstAmount, "12500");
+    EXPECT_STREQ(out.Point, "120");
+    EXPECT_STREQ(out.PointTL, "120");
+    EXPECT_STREQ(out.TPPoint, "0");
+    EXPECT_STREQ(out.TPPointTL, "0");
+    EXPECT_STREQ(out.VFTAmount, "150000");
+    EXPECT_STREQ(out.VFTRate, "150");
+    EXPECT_STREQ(out.VFTDayCount, "180");
+    EXPECT_STREQ(out.code, "KEEP");
+}
+
+TEST(VFTFlow, SaleRefusalGivesTheHostsTextAndItsCode) {
+    const std::string text = "51 YETERSIZ BAKIYE";
+    const std::string refusal =
+        Framed("SS0151" "12345678" "0042" "51" "NNYNNNNN" + text + Spaces(120 - text.size()));
+    LoopbackPeer host(kFrame, {SendBytes(Enciphered(refusal))});
+    VFTOutputs out;
+    EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "1"), ShortWaits()), 100);
+    EXPECT_STREQ(out.approved, "0");
+    EXPECT_EQ(std::string(out.text), text + Spaces(120 - text.size()));
+    EXPECT_STREQ(out.code, "51");
+    EXPECT_STREQ(out.hostlogkey, "000001P00000123456");  // untouched
+    EXPECT_STREQ(out.InstNumber, "X");
+}
+
+TEST(VFTFlow, ReversalSendsTheReferenceAndBlankedCardFields) {
+    LoopbackPeer host(kFrame, {CloseNow()});
+    VFTOutputs out;
+    EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "1"), ShortWaits()), 115);
+    const std::string request = Deciphered(host.Request());
+    EXPECT_EQ(request.substr(0, 29), std::string("\x02" "SS0121VFTO" "0123456789" "12345678"));
+    EXPECT_EQ(request.substr(33, 86),
+              "75" "XXXX" "NNNNNNNN" "0000000000000000" + Spaces(11) +
+                  "=" "0000" "000000000000" "XX" "XX" "000001P00000123456" "AB12CD");
+}
+
+TEST(VFTFlow, InquiryApprovalFillsThePlanAndTheInstalmentCount) {
+    const std::string approved = Framed("SS0059" "HOSTECHO0042" "00" "06" "000000025000"
+                                        "000000150000" "000150" "0180");
+    LoopbackPeer host(kFrame, {SendBytes(Enciphered(approved))});
+    VFTOutputs out("3");
+    EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
+    EXPECT_STREQ(out.approved, "1");
+    EXPECT_STREQ(out.instnumber, "06");
+    EXPECT_STREQ(out.InstNumber, "06");
+    EXPECT_STREQ(out.InstAmount, "000000025000");
+    EXPECT_STREQ(out.VFTAmount, "000000150000");
+    EXPECT_STREQ(out.VFTRate, "000150");
+    EXPECT_STREQ(out.VFTDayCount, "0180");
+    const std::string request = Deciphered(host.Request());
+    EXPECT_EQ(request.substr(0, 29), std::string("\x02" "SS0069VFTS" "0123456789" "12345678"));
+    EXPECT_EQ(request.substr(33, 34), "4543210000000011" "03" "VF01" "000000001500");
+}
+
+TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
+    const std::string text = "57 PLAN BULUNAMADI";
+    const std::string refusal =
+        Framed("SS0143" "HOSTECHO0042" "57" + text + Spaces(120 - text.size()));
+    LoopbackPeer host(kFrame, {SendBytes(Enciphered(refusal))});
+    VFTOutputs out("3");
+    EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
+    EXPECT_STREQ(out.approved, "0");
+    EXPECT_EQ(std::string(out.text), text + Spaces(120 - text.size()));
+    EXPECT_STREQ(out.code, "57");
+    EXPECT_STREQ(out.InstNumber, "03");
+}
+
+TEST(VFTFlow, InquiryFailuresAreBareCodesAndTheCountStillGoesBack) {
+    struct InquiryCase {
+        const char* what;
+        const char* instnumber;
+        const char* mid;
+        int result;
+        const char* InstNumber;
+    };
+    const InquiryCase cases[] = {
+        {"one instalment", "1", "0123456789", 140, "01"},
+        {"bad mid first", "1", "1", 142, "1"},
+        {"nobody listens", "3", "0123456789", 113, "03"},
+    };
+    const std::string port = poscomm_test::RefusingPort();
+    for (const InquiryCase& c : cases) {
+        VFTOutputs out(c.instnumber);
+        EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(port.c_str(), "3", c.mid), ShortWaits()),
+                  c.result)
+            << c.what;
+        EXPECT_STREQ(out.InstNumber, c.InstNumber) << c.what;
+        EXPECT_STREQ(out.text, "") << c.what;
+        EXPECT_STREQ(out.code, "KEEP") << c.what;
+    }
+}
+
+}  // namespace
