@@ -31,6 +31,11 @@ inline void ClosePeerSocket(PeerSocket s) { closesocket(s); }
 using PeerSocket = int;
 inline void ClosePeerSocket(PeerSocket s) { ::close(s); }
 #endif
+#ifdef MSG_NOSIGNAL
+constexpr int kPeerSendFlags = MSG_NOSIGNAL;
+#else
+constexpr int kPeerSendFlags = 0;
+#endif
 
 struct PeerStep {
     enum Kind { Send, Pause, Close } kind;
@@ -94,7 +99,8 @@ private:
         for (const PeerStep& step : script) {
             switch (step.kind) {
             case PeerStep::Send:
-                ::send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), 0);
+                // A client that has gone away must not end the test program.
+                ::send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), kPeerSendFlags);
                 break;
             case PeerStep::Pause:
                 std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));

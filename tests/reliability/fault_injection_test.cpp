@@ -1,0 +1,320 @@
+// The card driver against a raw host on loopback that misbehaves on purpose:
+// it closes early, goes silent, sends garbage, too much, too little, in
+// pieces, one byte at a time, or with lying length fields. Each fault must
+// end with its result code in bounded time, write the caller's buffers only
+// as the result allows, and touch nothing around them. The waits are the
+// driver's injected short ones.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "poscomm/api/card_transaction_driver.h"
+#include "poscomm/api/version_text.h"
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/secure_envelope.h"
+#include "poscomm/util/util.h"
+#include "reliability/guarded_outputs.h"
+#include "support/loopback_peer.h"
+
+namespace {
+
+using namespace poscomm_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kMid[] = "0123456789";
+constexpr char kPlainKey[] = "10.20.30.40";
+constexpr char kEnvelopeKey[] = "12,34,56,78,90,12,34,56";
+constexpr int kPlainRequest = 1056;
+constexpr int kEnvelopeRequest = 1100;  // with the version field
+
+poscomm::ExchangeTiming ShortWaits() {
+    poscomm::ExchangeTiming t;
+    t.attemptPauseMs = 50;
+    t.answerLimitMs = 1500;
+    t.interByteMs = 250;
+    return t;
+}
+
+// An approved sale answer, STX to LRC, laid out at the card answer's offsets.
+std::string PlainAnswer(bool rightLRC = true) {
+    std::string body(151, ' ');
+    auto at = [&body](size_t offset, const std::string& text) {
+        body.replace(offset - 1, text.size(), text);
+    };
+    at(1, "12345678");
+    at(9, "001");
+    at(12, "00");
+    at(15, "A1B2C3");
+    at(21, "123456789012345678");
+    at(39, "00");
+    at(41, "000000000000");
+    at(84, "00001500");
+    at(92, "000000");
+    at(102, "0100");
+    at(106, "0000");
+    at(110, "000000001500");
+    at(122, "00050000");
+    at(130, "000000050000");
+    at(144, "NNNNN   ");
+    std::string frame = "\x02" + body + "\x03";
+    char lrc = static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
+    frame += rightLRC ? lrc : static_cast<char>(lrc ^ 0x5A);
+    return frame;
+}
+
+// The answer as it travels: enciphered in place, or in an envelope.
+std::string Wire(const std::string& plain, bool enveloped) {
+    std::vector<unsigned char> block(poscomm::kPacketCapacity, 0);
+    std::memcpy(block.data(), plain.data(), plain.size());
+    if (!enveloped) {
+        EXPECT_EQ(poscomm::EncryptMessage(kPlainKey, block.data(), block.data()),
+                  poscomm::kCipherFrameSize);
+        return std::string(block.begin(), block.begin() + poscomm::kCipherFrameSize);
+    }
+    poscomm::CSecureEnvelope host;
+    host.SetMid(kMid);
+    host.SetVersionText(poscomm::VersionText());
+    int length = static_cast<int>(plain.size());
+    EXPECT_GT(host.Build(kEnvelopeKey, reinterpret_cast<char*>(block.data()), &length), 0);
+    return std::string(block.begin(), block.begin() + length);
+}
+
+// Pseudo-random bytes, the same on every run.
+std::string Garbage(size_t count) {
+    std::string bytes(count, '\0');
+    unsigned state = 20261222u;
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+struct CallResult {
+    int code = 0;
+    long ms = 0;
+};
+
+// One sale through the driver to the port, into the guarded buffers.
+CallResult Sale(const char* port, bool enveloped, GuardedOutputs& o,
+                const poscomm::ExchangeTiming& timing = ShortWaits()) {
+    poscomm::CardTransactionInputs in;
+    in.ownip = enveloped ? kEnvelopeKey : kPlainKey;
+    in.hostip = "127.0.0.1";
+    in.port = port;
+    in.mid = kMid;
+    in.tid = "12345678";
+    in.ccno = "4938410000000018";
+    in.expdate = "1230";
+    in.extField = "";
+    in.amount = "1500";
+    in.authcode = o.Authcode.Get();
+    in.trancode = "5";
+    in.cvc = "123";
+    in.instnumber = "0";
+    in.orderid = "ORDER-000000000000000001";
+    in.hostlogkey = o.Hostlogkey.Get();
+    in.reqno = "001";
+    in.multpoint = "00";
+    in.extpoint = "000000";
+    in.CurrencyCode = "TL";
+    in.koicode = "";
+    in.versionText = poscomm::VersionText();
+    const auto start = Clock::now();
+    CallResult r;
+    r.code = poscomm::RunCardTransaction(in, o.Pointers(), poscomm::kKindCardTransaction, timing);
+    r.ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    return r;
+}
+
+// The answer cut into pieces of `size` bytes with a pause between them.
+std::vector<PeerStep> InPieces(const std::string& wire, size_t size, int pauseMs) {
+    std::vector<PeerStep> steps;
+    for (size_t at = 0; at < wire.size(); at += size) {
+        if (at != 0) steps.push_back(PauseMs(pauseMs));
+        steps.push_back(SendBytes(wire.substr(at, size)));
+    }
+    return steps;
+}
+
+// The envelope with the four length digits after "SS" replaced.
+std::string WithFrameLength(std::string wire, const char* digits) {
+    wire.replace(3, 4, digits);
+    return wire;
+}
+
+// The envelope with the packed length of its encrypted block replaced.
+std::string WithBlockLength(std::string wire, unsigned char high, unsigned char low) {
+    wire[28] = static_cast<char>(high);
+    wire[29] = static_cast<char>(low);
+    return wire;
+}
+
+struct FaultCase {
+    const char* name;
+    // The host's script, given the right answer on the wire.
+    std::function<std::vector<PeerStep>(const std::string&)> script;
+    int plainResult;     // 0: the fault has no plain form
+    int envelopeResult;  // 0: the fault has no enveloped form
+    long maxMs;
+};
+
+const FaultCase kFaults[] = {
+    {"close before any byte", [](const std::string&) { return std::vector<PeerStep>{CloseNow()}; },
+     115, 115, 500},
+    // The cipher works block by block: a cut behind the message's LRC still
+    // holds the whole message; a cut inside it does not.
+    {"close after a partial answer cut inside the message",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(w.substr(0, 100)), CloseNow()}; },
+     103, 301, 500},
+    {"close after a partial answer that holds the whole message",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(w.substr(0, 500)), CloseNow()}; },
+     100, 301, 500},
+    {"silence until the answer limit", [](const std::string&) { return std::vector<PeerStep>{}; },
+     121, 121, 2200},
+    {"many small pieces", [](const std::string& w) { return InPieces(w, 16, 1); }, 100, 100, 1500},
+    {"the last 40 bytes one every 20 ms",
+     [](const std::string& w) {
+         std::vector<PeerStep> s{SendBytes(w.substr(0, w.size() - 40))};
+         for (size_t i = w.size() - 40; i < w.size(); ++i) {
+             s.push_back(PauseMs(20));
+             s.push_back(SendBytes(w.substr(i, 1)));
+         }
+         return s;
+     },
+     100, 100, 1500},
+    {"a drip of one byte every 20 ms outlasts the answer limit",
+     [](const std::string& w) { return InPieces(w.substr(0, 120), 1, 20); }, 103, 301, 2200},
+    {"garbage of the answer's size",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(Garbage(w.size()))}; },
+     103, 301, 500},
+    {"the answer and more, 4096 bytes in all",
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(w + Garbage(4096 - w.size()))};
+     },
+     100, 100, 500},
+    {"4096 bytes of garbage",
+     [](const std::string&) { return std::vector<PeerStep>{SendBytes(Garbage(4096))}; }, 103, 301,
+     500},
+    {"frame length larger than what is sent",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "2000"))}; },
+     0, 301, 800},
+    {"frame length smaller than what is sent",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "0500"))}; },
+     0, 301, 800},
+    {"frame length beyond the answer area",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "9999"))}; },
+     0, 301, 800},
+    {"frame length not digits",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "1O0O"))}; },
+     0, 301, 800},
+    {"encrypted length beyond the bytes received",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x20, 0x00))}; },
+     0, 301, 500},
+    {"encrypted length beyond the answer area",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x99, 0x99))}; },
+     0, 301, 500},
+    {"encrypted length that cuts the message",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x01, 0x00))}; },
+     0, 106, 500},
+    {"encrypted length zero",
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x00, 0x00))}; },
+     0, 106, 500},
+};
+
+class Faults : public testing::TestWithParam<bool> {};
+
+// What a failed call may leave: ApprovedCode "0" and nothing else written.
+void ExpectFailureOutputs(const GuardedOutputs& o) {
+    EXPECT_TRUE(o.Sound());
+    EXPECT_EQ(o.ApprovedCode.Text(), "0");
+    EXPECT_TRUE(o.OnlyApprovedCodeWritten());
+}
+
+TEST_P(Faults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
+    const bool enveloped = GetParam();
+    const std::string wire = Wire(PlainAnswer(), enveloped);
+    const int request = enveloped ? kEnvelopeRequest : kPlainRequest;
+
+    GuardedOutputs reference;
+    {
+        LoopbackPeer host(request, {SendBytes(wire)});
+        ASSERT_EQ(Sale(host.Port(), enveloped, reference).code, 100);
+        ASSERT_EQ(reference.ApprovedCode.Text(), "1");
+        ASSERT_TRUE(reference.Sound());
+    }
+
+    for (const FaultCase& c : kFaults) {
+        const int expected = enveloped ? c.envelopeResult : c.plainResult;
+        if (expected == 0) continue;
+        SCOPED_TRACE(c.name);
+        GuardedOutputs o;
+        LoopbackPeer host(request, c.script(wire));
+        const CallResult r = Sale(host.Port(), enveloped, o);
+        EXPECT_EQ(r.code, expected);
+        EXPECT_LE(r.ms, c.maxMs);
+        if (expected == 100) {
+            EXPECT_TRUE(o.Sound());
+            EXPECT_EQ(o.Texts(), reference.Texts());
+        } else {
+            ExpectFailureOutputs(o);
+        }
+    }
+}
+
+TEST_P(Faults, ARefusedConnectionGives113AfterEveryAttemptAndPause) {
+    const poscomm::ExchangeTiming t = ShortWaits();
+    GuardedOutputs o;
+    const std::string port = RefusingPort();
+    const CallResult r = Sale(port.c_str(), GetParam(), o);
+    EXPECT_EQ(r.code, 113);
+    EXPECT_GE(r.ms, t.connectAttempts * t.attemptPauseMs);
+    EXPECT_LE(r.ms, t.connectAttempts * t.attemptPauseMs + 500);
+    ExpectFailureOutputs(o);
+}
+
+TEST_P(Faults, AWrongLRCIsRefused) {
+    const bool enveloped = GetParam();
+    GuardedOutputs o;
+    LoopbackPeer host(enveloped ? kEnvelopeRequest : kPlainRequest,
+                      {SendBytes(Wire(PlainAnswer(false), enveloped))});
+    // The envelope checks what it deciphers itself.
+    EXPECT_EQ(Sale(host.Port(), enveloped, o).code, enveloped ? 106 : 103);
+    ExpectFailureOutputs(o);
+}
+
+// The answer split in two at every offset, the pieces a moment apart so that
+// they arrive as two reads: always the same outputs as the whole answer.
+TEST_P(Faults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
+    const bool enveloped = GetParam();
+    const std::string wire = Wire(PlainAnswer(), enveloped);
+    const int request = enveloped ? kEnvelopeRequest : kPlainRequest;
+    GuardedOutputs reference;
+    {
+        LoopbackPeer host(request, {SendBytes(wire)});
+        ASSERT_EQ(Sale(host.Port(), enveloped, reference).code, 100);
+    }
+    int failures = 0;
+    for (size_t offset = 1; offset < wire.size() && failures < 5; ++offset) {
+        GuardedOutputs o;
+        LoopbackPeer host(request,
+                          {SendBytes(wire.substr(0, offset)), PauseMs(2), SendBytes(wire.substr(offset))});
+        const int code = Sale(host.Port(), enveloped, o).code;
+        if (code != 100 || o.Texts() != reference.Texts() || !o.Sound()) {
+            ADD_FAILURE() << "split at " << offset << ": " << code;
+            ++failures;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Faults, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Envelope" : "Plain");
+                         });
+
+}  // namespace

@@ -1,0 +1,5 @@
+# Reliability: the driver against a raw misbehaving host (every platform),
+# and many threads against the host simulator at once (native).
+poscomm_add_test(poscomm_fault_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fault_injection_test.cpp
+  LABELS reliability)
