@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 ExchangeTiming ShortWaits() {
     ExchangeTiming timing;
     timing.attemptPauseMs = 50;
-    timing.answerLimitMs = 600;
-    timing.interByteMs = 200;
+    timing.answerLimitMs = 1050;
+    timing.interByteMs = 400;
     return timing;
 }
 
@@ -74,7 +74,7 @@ TEST_P(ReceiveAnswerTest, ReadsTheWholeAnswerOrReportsWhatHappened) {
     }
 }
 
-const int kQuick = 150;  // well under the 200 ms gap and the 600 ms limit
+const int kQuick = 300;  // under the 400 ms gap and the 1050 ms limit
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReceiveAnswerTest,
@@ -89,15 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {SendBytes(Bytes(1500, 'A'))}, 1056, 0, kQuick},
         AnswerCase{"CloseBeforeAnyByte", AnswerLength::CipherFrame, {CloseNow()}, -1, 0,
                    kQuick},
-        AnswerCase{"SilenceUntilTheLimit", AnswerLength::CipherFrame, {}, 0, 590, 900},
+        AnswerCase{"SilenceUntilTheLimit", AnswerLength::CipherFrame, {}, 0, 1050, 1400},
         AnswerCase{"PartThenClose", AnswerLength::CipherFrame,
                    {SendBytes(Bytes(500, 'A')), CloseNow()}, 500, 0, kQuick},
         AnswerCase{"PartThenStall", AnswerLength::CipherFrame, {SendBytes(Bytes(500, 'A'))},
-                   500, 190, 400},
+                   500, 400, 750},
         AnswerCase{"TricklingAnswerEndsAtTheLimit", AnswerLength::CipherFrame,
-                   {SendBytes("A"), PauseMs(150), SendBytes("B"), PauseMs(150), SendBytes("C"),
-                    PauseMs(150), SendBytes("D"), PauseMs(150), SendBytes("E"), PauseMs(150)},
-                   4, 590, 700},
+                   // bytes at 0, 300, 600 and 900 ms; the fifth would come after the limit
+                   {SendBytes("A"), PauseMs(300), SendBytes("B"), PauseMs(300), SendBytes("C"),
+                    PauseMs(300), SendBytes("D"), PauseMs(300), SendBytes("E"), PauseMs(300)},
+                   4, 1050, 1190},
         AnswerCase{"HeaderSplitFromItsLength", AnswerLength::LengthHeader,
                    {SendBytes(LengthFramed(147).substr(0, 5)), PauseMs(60),
                     SendBytes(LengthFramed(147).substr(5))},
