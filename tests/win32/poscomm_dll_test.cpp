@@ -1,0 +1,122 @@
+// poscomm.dll as a caller sees it: loaded by name, every export found by its
+// undecorated name, the paired names at one address, and transactions run
+// against the host simulator whose port POSHOST_PORT names.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "poscomm/api/poscomm.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const char* what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
+    if (!ok) ++failures;
+}
+
+template <typename Function>
+Function Find(HMODULE dll, const char* name) {
+    FARPROC address = GetProcAddress(dll, name);
+    Check(address != nullptr, name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+// Every name the library exports for the card and point transactions.
+const char* const kCardAndPointNames[] = {
+    "Qel_CCTransaction",    "Qel_CCTransaction_KOI", "Qel_CCExTransaction",
+    "Qel_CCExTransaction_KOI", "Qel_CCReturn",       "Qel_CCReversal",
+    "Qel_Reversal2",        "Qel_PointTransaction",  "Qel_PointReturn",
+    "Qel_PointReversal",    "Qel_Reversal3",         "Qel_Return",
+};
+
+struct Answer {
+    char ApprovedCode[2] = {};
+    char ResponseText[101] = {};
+    char ResponseCode[5] = {};
+    char authcode[7] = {};
+    char hostlogkey[19] = {};
+    char InstNumber[3] = {};
+    char InstAmount[13] = {};
+    char Point[10] = {};
+    char PointTL[13] = {};
+    char TPPoint[10] = {};
+    char TPPointTL[13] = {};
+};
+
+}  // namespace
+
+int main() {
+    HMODULE dll = LoadLibraryA("poscomm.dll");
+    Check(dll != nullptr, "LoadLibraryA(\"poscomm.dll\")");
+    if (dll == nullptr) return 1;
+
+    for (const char* name : kCardAndPointNames) Find<FARPROC>(dll, name);
+    Check(GetProcAddress(dll, "Qel_CCReversal") == GetProcAddress(dll, "Qel_Reversal2"),
+          "Qel_Reversal2 is Qel_CCReversal");
+    Check(GetProcAddress(dll, "Qel_PointReversal") == GetProcAddress(dll, "Qel_Reversal3"),
+          "Qel_Reversal3 is Qel_PointReversal");
+    Check(GetProcAddress(dll, "_Qel_CCReversal@44") == nullptr, "no decorated names");
+
+    auto sale = Find<decltype(&Qel_CCTransaction)>(dll, "Qel_CCTransaction");
+    auto reversal = Find<decltype(&Qel_Reversal2)>(dll, "Qel_Reversal2");
+    auto points = Find<decltype(&Qel_PointTransaction)>(dll, "Qel_PointTransaction");
+    auto nothing = Find<decltype(&Qel_Return)>(dll, "Qel_Return");
+    if (failures != 0) return 1;
+
+    Check(nothing("", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "") == 0,
+          "Qel_Return returns 0");
+
+    const char* port = std::getenv("POSHOST_PORT");
+    const char* keyList = std::getenv("POSHOST_MERCHANT_KEYS");
+    if (port == nullptr || port[0] == '\0' || keyList == nullptr) {
+        std::printf("no POSHOST_PORT and POSHOST_MERCHANT_KEYS: transactions not run\n");
+        return failures == 0 ? 77 : 1;
+    }
+
+    // Plain mode keyed by the terminal's own address, then the envelope.
+    for (const char* ownip : {"127.0.0.1", keyList}) {
+        Answer a;
+        const int result = sale(ownip, "127.0.0.1", port, "1234567890", "12345678",
+                                "4000000000000002", "1230", "1500", "TL", a.authcode, "5", "123",
+                                "0", "ORDER-000000000000000001", a.ApprovedCode, a.ResponseText,
+                                a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber,
+                                a.InstAmount, "", "", "", "", a.Point, a.PointTL, a.TPPoint,
+                                a.TPPointTL);
+        std::printf("     sale with key %s: %d, approved %s, %s\n",
+                    std::strchr(ownip, ',') ? "list" : "address", result, a.ApprovedCode,
+                    a.ResponseText);
+        Check(result == 100 && std::strcmp(a.ApprovedCode, "1") == 0, "sale approved");
+        Check(std::strlen(a.hostlogkey) == 18, "sale carries a host log key");
+
+        Answer r;
+        const int reversed = reversal(ownip, "127.0.0.1", port, "1234567890", "12345678", "002",
+                                      a.hostlogkey, "5", r.ApprovedCode, r.ResponseText,
+                                      r.ResponseCode);
+        Check(reversed == 100 && std::strcmp(r.ApprovedCode, "1") == 0,
+              "sale reversed through Qel_Reversal2");
+    }
+
+    Answer p;
+    const int inquiry = points("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "PNTI",
+                               "4000000000000002", "1230", "0", "TL", "ORDER-000000000000000002",
+                               p.ApprovedCode, p.ResponseText, p.ResponseCode, p.hostlogkey,
+                               "003", p.Point, p.PointTL, p.TPPoint, p.TPPointTL);
+    Check(inquiry == 100, "point inquiry completes");
+
+    Answer n;
+    Check(sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002",
+               "1230", nullptr, "TL", n.authcode, "5", "123", "0", "ORDER-000000000000000003",
+               n.ApprovedCode, n.ResponseText, n.ResponseCode, n.hostlogkey, "004", "00",
+               "000000", n.InstNumber, n.InstAmount, "", "", "", "", n.Point, n.PointTL,
+               n.TPPoint, n.TPPointTL) == 137,
+          "a null amount gives 137");
+
+    FreeLibrary(dll);
+    std::printf("%d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+}

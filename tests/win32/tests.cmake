@@ -1,0 +1,26 @@
+# The Windows DLL as callers use it: loaded by name under Wine, against the
+# native host simulator (the native build's poshost; skipped when absent).
+if(CMAKE_CROSSCOMPILING)
+  set(POSHOST_EXE "${PROJECT_SOURCE_DIR}/build/native/tools/poshost/poshost"
+    CACHE FILEPATH "Native host simulator for the Windows tests")
+  if(DEFINED ENV{POSHOST_EXE})
+    set(POSHOST_EXE "$ENV{POSHOST_EXE}")
+  endif()
+
+  add_executable(poscomm_dll_test ${CMAKE_CURRENT_LIST_DIR}/poscomm_dll_test.cpp)
+  target_include_directories(poscomm_dll_test PRIVATE ${PROJECT_SOURCE_DIR})
+  poscomm_warnings(poscomm_dll_test)
+  add_dependencies(poscomm_dll_test poscomm)
+  # In a folder of its own with a copy of poscomm.dll beside it, so that
+  # LoadLibraryA finds the DLL by name here and only here (other Windows test
+  # programs rely on not finding it).
+  set_target_properties(poscomm_dll_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/poscomm_dll_test)
+  add_custom_command(TARGET poscomm_dll_test POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:poscomm>
+            $<TARGET_FILE_DIR:poscomm_dll_test>)
+  add_test(NAME poscomm_dll_test
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
+            ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:poscomm_dll_test>)
+  set_tests_properties(poscomm_dll_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+endif()
