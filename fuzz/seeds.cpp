@@ -167,6 +167,32 @@ void InquiryAnswers(Corpus& c) {
     }
 }
 
+// The flows' answers, plain; the selector asks for the echo and the LRC to
+// be set right and picks the flow (0 KOI, 1 sale, 2 reversal, 3 "66",
+// 4 inquiry).
+void FlowAnswers(Corpus& c) {
+    std::string records;
+    for (char code : {'A', 'B', 'C'}) records += std::string(1, code) + "KAMPANYA" + Blanks(111);
+    const unsigned char fix = 0x40 | 0x80;
+    c.Add("inquiry_flow_fuzzer", fix | 0,
+          FramedSS("ECHO1234" "0000" "00" "XX" "3" + records + "TRAILER12345"));
+    c.Add("inquiry_flow_fuzzer", fix | 0,
+          FramedSS("ECHO1234" "0000" "05" "XX" "  05 KAMPANYA YOK - M@T$R}|" + Blanks(93)));
+    const std::string approved = FramedSS("VFTONL" "12345678" "0000" "00" "YYYYNNNN" "AB12CD"
+                                          "000001P00000123456" "000000150000" "000150" "0180"
+                                          "03" "000000050000" "00001500" "000000001500"
+                                          "00050000" "000000050000" + Blanks(120));
+    c.Add("inquiry_flow_fuzzer", fix | 1, approved);
+    c.Add("inquiry_flow_fuzzer", fix | 2,
+          FramedSS("12345678" "0000" "00" "NNNNNNNN" "AB12CD" "000001P00000123456"));
+    c.Add("inquiry_flow_fuzzer", fix | 3, approved);
+    c.Add("inquiry_flow_fuzzer", fix | 4,
+          FramedSS("HOSTECHO0000" "00" "03" "000000050000" "000000150000" "000150" "0180"));
+    c.Add("inquiry_flow_fuzzer", fix | 4, FramedSS("HOSTECHO0000" "57" "  57 PLAN BULUNAMADI" + Blanks(100)));
+    c.Add("inquiry_flow_fuzzer", fix | 1, HostError("0051", "KART LIMITI YETERSIZ"));
+    c.Add("inquiry_flow_fuzzer", fix | 0, Framed("0005 ISLEM YAPILAMADI"));
+}
+
 void CardInputs(Corpus& c) {
     // The driver's order: ownip, hostip, port, mid, tid, ccno, expdate,
     // extField, amount, authcode, trancode, cvc, instnumber, orderid,
@@ -200,14 +226,23 @@ void InquiryInputs(Corpus& c) {
     c.Add("inquiry_inputs_fuzzer", 2,
           Texts({"0123456789", "12345678", "0042", "", "4543210000000011", "2612", "123", "", "03",
                  "VF01", "150000", "TL", "", "", "", ""}));
-    c.Add("inquiry_inputs_fuzzer", 2 | 4,
+    c.Add("inquiry_inputs_fuzzer", 12,
           Texts({"0123456789", "12345678", "0042", "", "4543210000000011", "2612", "", "", "03",
                  "VF01", "150000", "TL", "ORDER-2026.12/22_0000001", "", "123456789012345678",
                  "AB12CD"}));
-    c.Add("inquiry_inputs_fuzzer", 2 | 8,
+    c.Add("inquiry_inputs_fuzzer", 17,
           Texts({"0123456789", "12345678", "0042", "", "4543210000000011", "2612", "123",
                  "EXTRA REFERENCE", "03", "VF01", "150000", "TL", "", "3", "123456789012345678",
                  "AB12CD"}));
+    // The flows: the export's parameters in order.
+    c.Add("inquiry_inputs_fuzzer", 3,
+          Texts({"127.0.0.1", "127.0.0.1", "5000", "0123456789", "12345678", "4543210000000011"}));
+    for (const char* kind : {"0", "1", "2", "3"}) {
+        c.Add("inquiry_inputs_fuzzer", 4,
+              Texts({"127.0.0.1", "127.0.0.1", "5000", "0123456789", "12345678", kind,
+                     "4543210000000011", "2612", "123", "", "VF06", "150000", "TL", "03",
+                     "ORDER-2026.12/22_0000001", "", "123456789012345678", "AB12CD"}));
+    }
 }
 
 }  // namespace
@@ -222,6 +257,7 @@ int main(int argc, char** argv) {
     CardAnswers(corpus);
     Envelopes(corpus);
     InquiryAnswers(corpus);
+    FlowAnswers(corpus);
     CardInputs(corpus);
     InquiryInputs(corpus);
     return 0;
