@@ -411,6 +411,15 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
     EXPECT_EQ(std::string(response.CampRecord[0] + 2, 33), "SUBAT KAMPANYASI: 3 EXTRA INSTALM");
     EXPECT_EQ(response.CampRecord[3][0], '\0');
 
+    // Nine campaigns in the table; eight fill the cipher frame.
+    poscomm::CKOIInquiryRequest many("0123456789", "12345678", "0044", "4938410000003095");
+    const std::string full = Deciphered(many.GetData(), many.GetLength());
+    ASSERT_FALSE(full.empty());
+    poscomm::CKOIInquiryResponse eight(full.data(), std::stoi(full.substr(3, 4)));
+    EXPECT_STREQ(eight.CampMessageCount, "8");
+    EXPECT_EQ(eight.CampRecord[7][0], 'H');
+    EXPECT_EQ(eight.CampRecord[8][0], '\0');
+
     poscomm::CKOIInquiryRequest none("0123456789", "12345678", "0043", "4938410000000026");
     const std::string refusal = Deciphered(none.GetData(), none.GetLength());
     poscomm::CKOIInquiryResponse refused(refusal.data(), std::stoi(refusal.substr(3, 4)));

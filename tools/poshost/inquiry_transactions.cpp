@@ -104,8 +104,9 @@ HandledRequest HostSimulator::HandleKoi(const std::string& message) {
         return handled;
     }
     handled.answer = BuildKoiCampaigns(r.tid, r.transSeqNo, campaigns, HostTime());
-    handled.summary += " -> " + std::to_string(campaigns.size() < 9 ? campaigns.size() : 9) +
-                       " campaigns";
+    const std::size_t sent =
+        campaigns.size() < kKoiRecordsPerFrame ? campaigns.size() : kKoiRecordsPerFrame;
+    handled.summary += " -> " + std::to_string(sent) + " campaigns";
     return handled;
 }
 

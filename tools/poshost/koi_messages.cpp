@@ -59,7 +59,8 @@ std::string BuildKoiCampaigns(const std::string& hostEcho, const std::string& tr
     std::string payload;
     WriteFields(kKoiAnswerHead, {{"hostEcho", hostEcho}, {"transSeqNo", transSeqNo},
                                  {"responseCode", "00"}}, payload);
-    const std::size_t count = campaigns.size() < 9 ? campaigns.size() : 9;
+    const std::size_t count =
+        campaigns.size() < kKoiRecordsPerFrame ? campaigns.size() : kKoiRecordsPerFrame;
     WriteFields(kKoiCount, {{"count", std::to_string(count)}}, payload);
     for (std::size_t i = 0; i < count; ++i)
         WriteFields(kKoiRecord, {{"campCode", campaigns[i].code},

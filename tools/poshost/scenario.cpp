@@ -83,7 +83,7 @@ const std::vector<TestCard> kTestCards = {
     {"4938410000000026", "approved, no points; no KOI campaign", 0, Outcome{}},
     {"4938410000003004", "approved with campaign blocks 1 and 4; three KOI campaigns", 50000,
      Campaigns()},
-    {"4938410000003095", "approved; nine KOI campaigns", 50000, Outcome{}},
+    {"4938410000003095", "approved; nine KOI campaigns in the table, eight sent", 50000, Outcome{}},
     {"4938410000000059", "declined 05 DO NOT HONOUR", 50000, Decline("05", "DO NOT HONOUR")},
     {"4938410000000513", "declined 51 INSUFFICIENT FUNDS", 50000,
      Decline("51", "INSUFFICIENT FUNDS")},
