@@ -68,10 +68,6 @@ step() {
   local status=0
   answer=$("$posctl" "$@" 2>"$run_dir/posctl.err") || status=$?
   [ -n "$answer" ] && echo "$answer"
-  if grep -q "library has no" "$run_dir/posctl.err"; then
-    echo "(skipped: $(sed 's/^posctl: //' "$run_dir/posctl.err"))"
-    return 0
-  fi
   cat "$run_dir/posctl.err" >&2
   if [ "$status" -ne "$expected" ]; then
     echo "posctl ended with $status, expected $expected" >&2

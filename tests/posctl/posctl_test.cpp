@@ -332,7 +332,6 @@ TEST_F(PosctlAgainstHost, PointInquiryShowsTheBalance) {
 }
 
 TEST_F(PosctlAgainstHost, KoiInquiryListsTheCampaigns) {
-  if (LacksExport(Run({"koi-inquiry", "--ccno", kCampaigns}))) GTEST_SKIP() << "no KOI export";
   json koi = RunJson({"koi-inquiry", "--ccno", kCampaigns}, 0);
   EXPECT_EQ(koi["answer"]["CampMessageCount"], "3");
   ASSERT_EQ(koi["answer"]["CampRecords"].size(), 3u);
@@ -348,7 +347,6 @@ TEST_F(PosctlAgainstHost, VftInquiryThenSalesReversedAndReturned) {
   // plan VF06 of the simulator's table: 1.50 %, 45 days, 2 to 6 instalments
   const std::vector<std::string> inquiry = {"vft-inquiry", "--ccno", kApproved, "--vftcode",
                                             "VF06", "--amount", "30000", "--instnumber", "3"};
-  if (LacksExport(Run(inquiry))) GTEST_SKIP() << "no VFT export";
   json quote = RunJson(inquiry, 0)["answer"];
   EXPECT_EQ(quote["InstNumber"], "03");
   EXPECT_EQ(Number(quote["VFTAmount"]), 30450);
