@@ -24,15 +24,14 @@ CCipherContext::~CCipherContext() {
     SecureWipe(workFrame, sizeof workFrame);
 }
 
-// The concrete cipher type lets the compiler call its block function directly.
+// The blocks are independent (electronic codebook), so the cipher takes the
+// whole frame at once and runs many blocks side by side.
 template <typename Cipher>
 void CCipherContext::TransformFrame(const Cipher& cipher) {
-    const int32_t blockSize = cipher.BlockSize();
     totalLength = kCipherFrameSize;
-    for (blockPosition = 0, bytesRemaining = totalLength; bytesRemaining >= blockSize;
-         blockPosition += blockSize, bytesRemaining -= blockSize) {
-        cipher.TransformBlockInPlace(workFrame + blockPosition);
-    }
+    cipher.TransformBlocksInPlace(workFrame, totalLength / cipher.BlockSize());
+    blockPosition = totalLength;
+    bytesRemaining = 0;
 }
 
 void CCipherContext::EncryptFrame() {

@@ -89,44 +89,49 @@ constexpr SpTable MakeSpTable() {
 
 constexpr SpTable kSp = MakeSpTable();
 
-// Bit n (from 1 at the top) of a 64-bit value.
-inline uint64_t Bit(uint64_t value, int n) {
-    return (value >> (64 - n)) & 1;
+// For every round and every bit of its 48-bit key, the key bit (from 0 at
+// the top of byte 0) it is: permuted choice 1 splits the key into C and D,
+// both rotate left by the round's cumulative shift, permuted choice 2 picks
+// 48 of the 56 bits.
+struct RoundKeySources {
+    unsigned char of[16][48];
+};
+
+constexpr RoundKeySources MakeRoundKeySources() {
+    RoundKeySources sources{};
+    int shift = 0;
+    for (int round = 0; round < 16; ++round) {
+        shift += kKeyShifts[round];
+        for (int i = 0; i < 48; ++i) {
+            const int cd = kPermutedChoice2[i] - 1;  // 0-27 in C, 28-55 in D
+            const int rotated = cd < 28 ? (cd + shift) % 28 : 28 + (cd - 28 + shift) % 28;
+            sources.of[round][i] = static_cast<unsigned char>(kPermutedChoice1[rotated] - 1);
+        }
+    }
+    return sources;
 }
 
-// Builds the 16 round keys in the order of encryption.
-void BuildEncryptionSchedule(const unsigned char* key, uint32_t* schedule) {
-    uint64_t keyBits = 0;
-    for (int i = 0; i < 8; ++i) keyBits = (keyBits << 8) | key[i];
+constexpr RoundKeySources kRoundKeySources = MakeRoundKeySources();
 
-    // C and D, 28 bits each, held in the top 56 bits of cd.
-    uint64_t cd = 0;
-    for (int i = 0; i < 56; ++i) cd |= Bit(keyBits, kPermutedChoice1[i]) << (63 - i);
-    uint32_t c = static_cast<uint32_t>(cd >> 36) & 0x0fffffffu;
-    uint32_t d = static_cast<uint32_t>(cd >> 8) & 0x0fffffffu;
+// Builds the 16 round keys in the order of encryption: each key bit is spread
+// to a byte of its own, then gathered six at a time into the groups.
+void BuildEncryptionSchedule(const unsigned char* key, uint32_t* schedule) {
+    unsigned char keyBits[64];
+    for (int i = 0; i < 64; ++i) keyBits[i] = (key[i / 8] >> (7 - i % 8)) & 1;
 
     for (int round = 0; round < 16; ++round) {
-        for (int s = 0; s < kKeyShifts[round]; ++s) {
-            c = ((c << 1) | (c >> 27)) & 0x0fffffffu;
-            d = ((d << 1) | (d >> 27)) & 0x0fffffffu;
-        }
-        uint64_t joined = (uint64_t(c) << 36) | (uint64_t(d) << 8);
-        uint64_t roundKey = 0;  // 48 bits at the top
-        for (int i = 0; i < 48; ++i) roundKey |= Bit(joined, kPermutedChoice2[i]) << (63 - i);
-
+        const unsigned char* source = kRoundKeySources.of[round];
         uint32_t odd = 0, even = 0;  // groups 1,3,5,7 and 2,4,6,8, one per byte
-        for (int group = 0; group < 8; ++group) {
-            uint32_t six = static_cast<uint32_t>(roundKey >> (58 - 6 * group)) & 0x3f;
+        for (int group = 0; group < 8; ++group, source += 6) {
+            uint32_t six = 0;
+            for (int i = 0; i < 6; ++i) six = (six << 1) | keyBits[source[i]];
             uint32_t& word = (group % 2 == 0) ? odd : even;
             word |= six << (24 - 8 * (group / 2));
         }
         schedule[2 * round] = odd;
         schedule[2 * round + 1] = even;
     }
-    SecureWipe(&keyBits, sizeof keyBits);
-    SecureWipe(&cd, sizeof cd);
-    SecureWipe(&c, sizeof c);
-    SecureWipe(&d, sizeof d);
+    SecureWipe(keyBits, sizeof keyBits);
 }
 
 }  // namespace
@@ -162,6 +167,17 @@ void CDesCipher::Rounds(uint32_t& left, uint32_t& right) const {
         right = next;
     }
     std::swap(left, right);
+}
+
+void CDesCipher::RoundKeyBits(unsigned char (*bits)[48]) const {
+    for (int round = 0; round < 16; ++round) {
+        for (int group = 0; group < 8; ++group) {
+            const uint32_t word = keySchedule[2 * round + group % 2];
+            const uint32_t six = (word >> (24 - 8 * (group / 2))) & 0x3f;
+            for (int i = 0; i < 6; ++i)
+                bits[round][6 * group + i] = static_cast<unsigned char>((six >> (5 - i)) & 1);
+        }
+    }
 }
 
 void CDesCipher::TransformBlock(const unsigned char* input, unsigned char* output) const {

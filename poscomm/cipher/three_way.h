@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "poscomm/cipher/block_cipher.h"
+#include "poscomm/cipher/cipher_kernels.h"
 
 namespace poscomm {
 
@@ -24,6 +25,13 @@ public:
     void TransformBlockInPlace(unsigned char* block) const override;
     int BlockSize() const override { return kThreeWayBlockSize; }
 
+    // `count` consecutive blocks in place, each on its own, several at a time
+    // through the kernel chosen for this processor; the same bytes as
+    // TransformBlockInPlace on each block.
+    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
+    // The key as the kernels take it; it points into this object.
+    ThreeWayBlockKey BlockKey() const;
+
 private:
     uint32_t k0, k1, k2;
     int roundCount = kThreeWayRounds;
@@ -38,6 +46,13 @@ public:
     void TransformBlock(const unsigned char* input, unsigned char* output) const override;
     void TransformBlockInPlace(unsigned char* block) const override;
     int BlockSize() const override { return kThreeWayBlockSize; }
+
+    // `count` consecutive blocks in place, each on its own, several at a time
+    // through the kernel chosen for this processor; the same bytes as
+    // TransformBlockInPlace on each block.
+    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
+    // The key as the kernels take it; it points into this object.
+    ThreeWayBlockKey BlockKey() const;
 
 private:
     uint32_t k0, k1, k2;  // the decryption key: mu(theta(encryption key))

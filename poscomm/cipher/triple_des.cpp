@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "poscomm/cipher/des_permutation.h"
+#include "poscomm/cipher/cipher_kernels.h"
+#include "poscomm/util/util.h"
 
 namespace poscomm {
 
@@ -23,6 +25,23 @@ void RunThree(const CDesCipher& first, const CDesCipher& second, const CDesCiphe
     word_bits::StoreBigEndian32(lo, output + 4);
 }
 
+void RoundKeyBitsOfThree(const CDesCipher& first, const CDesCipher& second,
+                         const CDesCipher& third, TripleDesRoundKeyBits& keys) {
+    first.RoundKeyBits(keys.bits[0]);
+    second.RoundKeyBits(keys.bits[1]);
+    third.RoundKeyBits(keys.bits[2]);
+}
+
+// The round keys are copied as bits for the kernel and wiped as soon as the
+// blocks are done.
+template <typename TripleDes>
+void RunOverBlocks(const TripleDes& cipher, unsigned char* blocks, int count) {
+    TripleDesRoundKeyBits keys;
+    cipher.RoundKeyBits(keys);
+    SelectedCipherKernels().tripleDes(keys, blocks, count);
+    SecureWipe(&keys, sizeof keys);
+}
+
 }  // namespace
 
 CTripleDesEncryptor::CTripleDesEncryptor(const unsigned char* key)
@@ -38,6 +57,14 @@ void CTripleDesEncryptor::TransformBlockInPlace(unsigned char* block) const {
     RunThree(first, second, third, block, block);
 }
 
+void CTripleDesEncryptor::TransformBlocksInPlace(unsigned char* blocks, int count) const {
+    RunOverBlocks(*this, blocks, count);
+}
+
+void CTripleDesEncryptor::RoundKeyBits(TripleDesRoundKeyBits& keys) const {
+    RoundKeyBitsOfThree(first, second, third, keys);
+}
+
 CTripleDesDecryptor::CTripleDesDecryptor(const unsigned char* key)
     : first(key + 16, CipherDirection::kDecrypt),
       second(key + 8, CipherDirection::kEncrypt),
@@ -49,6 +76,14 @@ void CTripleDesDecryptor::TransformBlock(const unsigned char* input, unsigned ch
 
 void CTripleDesDecryptor::TransformBlockInPlace(unsigned char* block) const {
     RunThree(first, second, third, block, block);
+}
+
+void CTripleDesDecryptor::TransformBlocksInPlace(unsigned char* blocks, int count) const {
+    RunOverBlocks(*this, blocks, count);
+}
+
+void CTripleDesDecryptor::RoundKeyBits(TripleDesRoundKeyBits& keys) const {
+    RoundKeyBitsOfThree(first, second, third, keys);
 }
 
 }  // namespace poscomm

@@ -8,6 +8,7 @@
 // the keys and directions the members are built with differ.
 
 #include "poscomm/cipher/block_cipher.h"
+#include "poscomm/cipher/cipher_kernels.h"
 #include "poscomm/cipher/des_cipher.h"
 
 namespace poscomm {
@@ -22,6 +23,14 @@ public:
     void TransformBlockInPlace(unsigned char* block) const override;
     int BlockSize() const override { return CDesCipher::kBlockSize; }
 
+    // `count` consecutive blocks in place, each on its own, through the
+    // bitsliced kernel chosen for this processor; the same bytes as
+    // TransformBlockInPlace on each block.
+    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
+    // The three members' round keys as the kernels take them; the caller
+    // wipes them.
+    void RoundKeyBits(TripleDesRoundKeyBits& keys) const;
+
 private:
     CDesCipher first;   // E, key bytes 0-7
     CDesCipher second;  // D, key bytes 8-15
@@ -35,6 +44,14 @@ public:
     void TransformBlock(const unsigned char* input, unsigned char* output) const override;
     void TransformBlockInPlace(unsigned char* block) const override;
     int BlockSize() const override { return CDesCipher::kBlockSize; }
+
+    // `count` consecutive blocks in place, each on its own, through the
+    // bitsliced kernel chosen for this processor; the same bytes as
+    // TransformBlockInPlace on each block.
+    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
+    // The three members' round keys as the kernels take them; the caller
+    // wipes them.
+    void RoundKeyBits(TripleDesRoundKeyBits& keys) const;
 
 private:
     CDesCipher first;   // D, key bytes 16-23

@@ -1,0 +1,194 @@
+#ifndef POSCOMM_CIPHER_BITSLICED_TRIPLE_DES_H
+#define POSCOMM_CIPHER_BITSLICED_TRIPLE_DES_H
+
+// The bitsliced Triple DES shared by the kernels of triple_des_blocks.h,
+// written once over a lane type: a 64-bit word (64 blocks at a time) or a
+// vector of 64-bit words (64 blocks per word). Each kernel's file instantiates
+// it for its lane type, with the instruction set of that kernel; everything
+// here therefore has internal linkage, so that no copy built for a wider
+// instruction set can stand in for another file's.
+//
+// Lane n of a bit plane holds one bit of block n. The permutations and the
+// expansion are only a choice of plane, so they cost nothing; the S-boxes are
+// the circuits of des_sbox_circuits.h.
+
+#include <cstdint>
+#include <cstring>
+
+#include "poscomm/cipher/des_sbox_circuits.h"
+#include "poscomm/cipher/cipher_kernels.h"
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+namespace {
+
+namespace bitsliced_des {
+
+// Bit numbers count from 1 at the most significant bit of a block or half,
+// as the DES standard prints its tables.
+constexpr unsigned char kInitialPermutation[64] = {
+    58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,  //
+    62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,  //
+    57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,  //
+    61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
+
+constexpr unsigned char kExpansion[48] = {
+    32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,  //
+    12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,  //
+    22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
+
+constexpr unsigned char kPermutation[32] = {
+    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,  //
+    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+
+// Where each S-box output bit lands in the round function's result: the
+// inverse of the permutation P, counted from 0.
+struct OutputPositions {
+    unsigned char of[32];
+};
+constexpr OutputPositions MakeOutputPositions() {
+    OutputPositions positions{};
+    for (int i = 0; i < 32; ++i) positions.of[kPermutation[i] - 1] = static_cast<unsigned char>(i);
+    return positions;
+}
+constexpr OutputPositions kOutputPositions = MakeOutputPositions();
+
+// Exchanges bit (row i, column c) with bit (row c, column i) of a 64 x 64 bit
+// matrix held as 64 words, in six rounds of block exchanges: afterwards bit j
+// of word c is what bit c of word j was. Its own inverse.
+inline void Transpose64(uint64_t* rows) {
+    static constexpr uint64_t kMasks[6] = {0x00000000ffffffffull, 0x0000ffff0000ffffull,
+                                           0x00ff00ff00ff00ffull, 0x0f0f0f0f0f0f0f0full,
+                                           0x3333333333333333ull, 0x5555555555555555ull};
+    int step = 0;
+    for (int span = 32; span >= 1; span >>= 1, ++step) {
+        const uint64_t mask = kMasks[step];
+        for (int i = 0; i < 64; ++i) {
+            if (i & span) continue;
+            const uint64_t t = ((rows[i] >> span) ^ rows[i + span]) & mask;
+            rows[i + span] ^= t;
+            rows[i] ^= t << span;
+        }
+    }
+}
+
+inline uint64_t LoadBigEndian64(const unsigned char* p) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+inline void StoreBigEndian64(uint64_t value, unsigned char* p) {
+    for (int i = 7; i >= 0; --i, value >>= 8) p[i] = static_cast<unsigned char>(value);
+}
+
+// A round-key bit as a whole lane: all ones or all zeros.
+template <typename Lane>
+inline Lane KeyLane(unsigned char bit) {
+    return Lane{} - static_cast<uint64_t>(bit);
+}
+
+template <int Box, typename Lane>
+POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const unsigned char* key) {
+    Lane x[6];
+    Lane y[4];
+    for (int i = 0; i < 6; ++i) x[i] = right[kExpansion[6 * Box + i] - 1] ^ KeyLane<Lane>(key[6 * Box + i]);
+    if constexpr (Box == 0) DesSBox1(x, y);
+    if constexpr (Box == 1) DesSBox2(x, y);
+    if constexpr (Box == 2) DesSBox3(x, y);
+    if constexpr (Box == 3) DesSBox4(x, y);
+    if constexpr (Box == 4) DesSBox5(x, y);
+    if constexpr (Box == 5) DesSBox6(x, y);
+    if constexpr (Box == 6) DesSBox7(x, y);
+    if constexpr (Box == 7) DesSBox8(x, y);
+    for (int m = 0; m < 4; ++m) left[kOutputPositions.of[4 * Box + m]] ^= y[m];
+}
+
+// left ^= f(right, key).
+template <typename Lane>
+inline void Round(const Lane* right, Lane* left, const unsigned char* key) {
+    ApplySBox<0>(right, left, key);
+    ApplySBox<1>(right, left, key);
+    ApplySBox<2>(right, left, key);
+    ApplySBox<3>(right, left, key);
+    ApplySBox<4>(right, left, key);
+    ApplySBox<5>(right, left, key);
+    ApplySBox<6>(right, left, key);
+    ApplySBox<7>(right, left, key);
+}
+
+// Up to 64 * (words per lane) blocks from `blocks`, missing ones taken as zero.
+template <typename Lane>
+void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count,
+              uint64_t (*words)[64], Lane* state) {
+    constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
+    for (int g = 0; g < kWords; ++g) {
+        for (int j = 0; j < 64; ++j) {
+            const int block = 64 * g + j;
+            words[g][j] = block < count ? LoadBigEndian64(blocks + 8 * block) : 0;
+        }
+        Transpose64(words[g]);
+    }
+    // Word c of a transposed group holds bit 64 - c (from 1 at the top) of its
+    // blocks. The initial permutation is the order the planes are taken in.
+    for (int p = 0; p < 64; ++p) {
+        uint64_t lane[kWords];
+        for (int g = 0; g < kWords; ++g) lane[g] = words[g][64 - kInitialPermutation[p]];
+        std::memcpy(&state[p], lane, sizeof(Lane));
+    }
+
+    Lane* left = state;
+    Lane* right = state + 32;
+    for (int stage = 0; stage < 3; ++stage) {
+        for (int round = 0; round < 16; ++round) {
+            Round(right, left, keys.bits[stage][round]);
+            Lane* swap = left;
+            left = right;
+            right = swap;
+        }
+        // The halves come out of the last round exchanged; the next stage's
+        // initial permutation would undo this stage's final one, so only the
+        // exchange remains between stages.
+        Lane* swap = left;
+        left = right;
+        right = swap;
+    }
+
+    // The final permutation puts bit p of the halves back at bit
+    // kInitialPermutation[p] of the block.
+    for (int p = 0; p < 64; ++p) {
+        uint64_t lane[kWords];
+        std::memcpy(lane, p < 32 ? &left[p] : &right[p - 32], sizeof(Lane));
+        for (int g = 0; g < kWords; ++g) words[g][64 - kInitialPermutation[p]] = lane[g];
+    }
+    for (int g = 0; g < kWords; ++g) {
+        Transpose64(words[g]);
+        for (int j = 0; j < 64; ++j) {
+            const int block = 64 * g + j;
+            if (block < count) StoreBigEndian64(words[g][j], blocks + 8 * block);
+        }
+    }
+}
+
+// Every block of `blocks`, a batch at a time; the planes held text, so they
+// are wiped before the call returns.
+template <typename Lane>
+void RunTripleDes(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count) {
+    constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
+    constexpr int kBatch = 64 * kWords;
+    uint64_t words[kWords][64];
+    Lane state[64];
+    for (int first = 0; first < count; first += kBatch) {
+        const int n = count - first < kBatch ? count - first : kBatch;
+        RunBatch<Lane>(keys, blocks + 8 * first, n, words, state);
+    }
+    SecureWipe(words, sizeof words);
+    SecureWipe(state, sizeof state);
+}
+
+}  // namespace bitsliced_des
+
+}  // namespace
+}  // namespace poscomm
+
+#endif

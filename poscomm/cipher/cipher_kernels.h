@@ -1,0 +1,70 @@
+#ifndef POSCOMM_CIPHER_CIPHER_KERNELS_H
+#define POSCOMM_CIPHER_CIPHER_KERNELS_H
+
+// The many-block paths of the frame transform. Every block of a frame is
+// enciphered on its own (electronic codebook), so many run side by side:
+// - Triple DES bitsliced: bit n of every block sits in one machine word, so
+//   the S-boxes are Boolean circuits over whole words and no table is indexed
+//   by key or data;
+// - 3-Way with one block per element of a vector of 32-bit words.
+// Kernels of several widths give the same bytes; the widest one this
+// processor runs is chosen once, in cipher_kernels_selection.cpp.
+
+#include <cstdint>
+
+namespace poscomm {
+
+// The three DES round-key sets in the order they run: [stage][round][bit],
+// each byte 0 or 1, the 48 bits of a round key in the order of the
+// expansion (S-box 1 first).
+struct TripleDesRoundKeyBits {
+    unsigned char bits[3][16][48];
+};
+
+// A 3-Way key as one direction's object holds it: key words, round count,
+// round constants (rounds + 1 of them), and whether the block's bits are
+// reversed before and after the rounds (decryption).
+struct ThreeWayBlockKey {
+    uint32_t k0, k1, k2;
+    int rounds;
+    const uint32_t* constants;
+    bool reverseBits;
+};
+
+// Each runs over `count` blocks in place. Triple DES runs its three DES
+// stages with one initial and one final permutation around them.
+using TripleDesBlocksFunction = void (*)(const TripleDesRoundKeyBits& keys, unsigned char* blocks,
+                                         int count);
+using ThreeWayBlocksFunction = void (*)(const ThreeWayBlockKey& key, unsigned char* blocks,
+                                        int count);
+
+struct CipherKernels {
+    const char* name;
+    TripleDesBlocksFunction tripleDes;
+    ThreeWayBlocksFunction threeWay;
+};
+
+// The kernels every frame uses: the widest that this processor supports.
+const CipherKernels& SelectedCipherKernels();
+
+// Every kernel set that this processor can run, the portable one first; for
+// tests and benchmarks that compare them. Returns how many were written (at
+// most max).
+int AvailableCipherKernels(CipherKernels* kernels, int max);
+
+// The kernels themselves. The portable ones are built everywhere; the SSE2
+// and AVX2 ones only for x86-64.
+void RunTripleDesBlocksPortable(const TripleDesRoundKeyBits& keys, unsigned char* blocks,
+                                int count);
+void RunThreeWayBlocksPortable(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
+#if defined(__x86_64__) && defined(__GNUC__)
+#define POSCOMM_CIPHER_X86_64_KERNELS 1
+void RunTripleDesBlocksSse2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count);
+void RunThreeWayBlocksSse2(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
+void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count);
+void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
+#endif
+
+}  // namespace poscomm
+
+#endif

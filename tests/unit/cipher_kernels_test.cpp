@@ -1,0 +1,140 @@
+// Every cipher kernel this processor can run gives the bytes of the block
+// functions (which meet the published known answers), on random keys and
+// data, for block counts around the kernels' batch edges.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "poscomm/cipher/cipher_kernels.h"
+#include "poscomm/cipher/three_way.h"
+#include "poscomm/cipher/triple_des.h"
+#include "support/hex.h"
+
+namespace poscomm {
+namespace {
+
+using test::ToHex;
+
+std::vector<unsigned char> RandomBytes(std::mt19937& random, size_t count) {
+    std::vector<unsigned char> bytes(count);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+    return bytes;
+}
+
+std::vector<CipherKernels> Kernels() {
+    CipherKernels kernels[8];
+    int n = AvailableCipherKernels(kernels, 8);
+    return {kernels, kernels + n};
+}
+
+// 1 and 132 (a whole frame) and the edges of 64-, 128- and 256-block batches.
+const int kBlockCounts[] = {1, 5, 63, 64, 65, 127, 128, 129, 132, 255, 256, 257, 300};
+
+// The data once block by block through `blockCipher`, once through `run` over
+// all blocks, for every block count.
+template <typename Cipher, typename RunKernel>
+void ExpectSameAsBlockFunction(const Cipher& blockCipher, RunKernel run, std::mt19937& random) {
+    const int blockSize = blockCipher.BlockSize();
+    for (int count : kBlockCounts) {
+        SCOPED_TRACE("blocks " + std::to_string(count));
+        const std::vector<unsigned char> data = RandomBytes(random, size_t(count) * blockSize);
+        std::vector<unsigned char> expected = data;
+        for (int at = 0; at < count * blockSize; at += blockSize)
+            blockCipher.TransformBlockInPlace(&expected[at]);
+        std::vector<unsigned char> actual = data;
+        run(actual.data(), count);
+        ASSERT_EQ(ToHex(actual), ToHex(expected));
+    }
+}
+
+TEST(CipherKernels, ThePortableKernelsComeFirstAndTheSelectedOneIsAvailable) {
+    const std::vector<CipherKernels> kernels = Kernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(std::string(kernels[0].name), "portable");
+    bool found = false;
+    for (const CipherKernels& k : kernels) found |= k.tripleDes == SelectedCipherKernels().tripleDes;
+    EXPECT_TRUE(found) << SelectedCipherKernels().name;
+}
+
+TEST(CipherKernels, TripleDesGivesTheBytesOfTheBlockFunctionInBothDirections) {
+    std::mt19937 random(20261222);
+    for (const CipherKernels& kernel : Kernels()) {
+        SCOPED_TRACE(kernel.name);
+        for (int trial = 0; trial < 3; ++trial) {
+            const std::vector<unsigned char> key = RandomBytes(random, kTripleDesKeySize);
+            const CTripleDesEncryptor encryptor(key.data());
+            const CTripleDesDecryptor decryptor(key.data());
+            TripleDesRoundKeyBits encryptKeys, decryptKeys;
+            encryptor.RoundKeyBits(encryptKeys);
+            decryptor.RoundKeyBits(decryptKeys);
+            ExpectSameAsBlockFunction(
+                encryptor,
+                [&](unsigned char* blocks, int count) {
+                    kernel.tripleDes(encryptKeys, blocks, count);
+                },
+                random);
+            ExpectSameAsBlockFunction(
+                decryptor,
+                [&](unsigned char* blocks, int count) {
+                    kernel.tripleDes(decryptKeys, blocks, count);
+                },
+                random);
+        }
+    }
+}
+
+TEST(CipherKernels, ThreeWayGivesTheBytesOfTheBlockFunctionInBothDirections) {
+    std::mt19937 random(1056);
+    for (const CipherKernels& kernel : Kernels()) {
+        SCOPED_TRACE(kernel.name);
+        for (int trial = 0; trial < 3; ++trial) {
+            const std::vector<unsigned char> key = RandomBytes(random, kThreeWayKeySize);
+            const CThreeWayEncryptor encryptor(key.data());
+            const CThreeWayDecryptor decryptor(key.data());
+            ExpectSameAsBlockFunction(
+                encryptor,
+                [&](unsigned char* blocks, int count) {
+                    kernel.threeWay(encryptor.BlockKey(), blocks, count);
+                },
+                random);
+            ExpectSameAsBlockFunction(
+                decryptor,
+                [&](unsigned char* blocks, int count) {
+                    kernel.threeWay(decryptor.BlockKey(), blocks, count);
+                },
+                random);
+        }
+    }
+}
+
+// The frame path (the selected kernels) against the portable kernels, on
+// random frames and keys, through the many-block operations the frame
+// transform calls.
+TEST(CipherKernels, TheSelectedKernelsGiveThePortableBytesOnRandomFrames) {
+    const CipherKernels portable = Kernels()[0];
+    std::mt19937 random(88);
+    for (int trial = 0; trial < 8; ++trial) {
+        const std::vector<unsigned char> key24 = RandomBytes(random, kTripleDesKeySize);
+        const std::vector<unsigned char> key12 = RandomBytes(random, kThreeWayKeySize);
+        const std::vector<unsigned char> frame = RandomBytes(random, 1056);
+
+        const CTripleDesEncryptor tripleDes(key24.data());
+        const CThreeWayEncryptor threeWay(key12.data());
+        std::vector<unsigned char> fast = frame;
+        tripleDes.TransformBlocksInPlace(fast.data(), 132);
+        threeWay.TransformBlocksInPlace(fast.data(), 88);
+
+        TripleDesRoundKeyBits keys;
+        tripleDes.RoundKeyBits(keys);
+        std::vector<unsigned char> slow = frame;
+        portable.tripleDes(keys, slow.data(), 132);
+        portable.threeWay(threeWay.BlockKey(), slow.data(), 88);
+        ASSERT_EQ(ToHex(fast), ToHex(slow)) << "trial " << trial;
+    }
+}
+
+}  // namespace
+}  // namespace poscomm
