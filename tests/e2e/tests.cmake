@@ -26,5 +26,6 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_exports.sh $<TARGET_FILE:poscomm>
             Qel_CCTransaction Qel_CCTransaction_KOI Qel_CCExTransaction
             Qel_CCExTransaction_KOI Qel_CCReturn Qel_CCReversal Qel_Reversal2
-            Qel_PointTransaction Qel_PointReturn Qel_PointReversal Qel_Reversal3 Qel_Return)
+            Qel_PointTransaction Qel_PointReturn Qel_PointReversal Qel_Reversal3 Qel_Return
+            Qel_VFTTransaction_KOI Qel_VFTTransaction Qel_KOIInquiryTransaction)
 endif()

@@ -26,12 +26,28 @@ Function Find(HMODULE dll, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
 
-// Every name the library exports for the card and point transactions.
-const char* const kCardAndPointNames[] = {
-    "Qel_CCTransaction",    "Qel_CCTransaction_KOI", "Qel_CCExTransaction",
-    "Qel_CCExTransaction_KOI", "Qel_CCReturn",       "Qel_CCReversal",
-    "Qel_Reversal2",        "Qel_PointTransaction",  "Qel_PointReturn",
-    "Qel_PointReversal",    "Qel_Reversal3",         "Qel_Return",
+// Every name the library exports, with its decorated stdcall form, which
+// must not be exported.
+struct ExportName {
+    const char* name;
+    const char* decorated;
+};
+const ExportName kExportNames[] = {
+    {"Qel_CCTransaction", "_Qel_CCTransaction@124"},
+    {"Qel_CCTransaction_KOI", "_Qel_CCTransaction_KOI@128"},
+    {"Qel_CCExTransaction", "_Qel_CCExTransaction@124"},
+    {"Qel_CCExTransaction_KOI", "_Qel_CCExTransaction_KOI@152"},
+    {"Qel_CCReturn", "_Qel_CCReturn@72"},
+    {"Qel_CCReversal", "_Qel_CCReversal@44"},
+    {"Qel_Reversal2", "_Qel_Reversal2@44"},
+    {"Qel_PointTransaction", "_Qel_PointTransaction@80"},
+    {"Qel_PointReturn", "_Qel_PointReturn@64"},
+    {"Qel_PointReversal", "_Qel_PointReversal@56"},
+    {"Qel_Reversal3", "_Qel_Reversal3@56"},
+    {"Qel_Return", "_Qel_Return@64"},
+    {"Qel_VFTTransaction_KOI", "_Qel_VFTTransaction_KOI@120"},
+    {"Qel_VFTTransaction", "_Qel_VFTTransaction@116"},
+    {"Qel_KOIInquiryTransaction", "_Qel_KOIInquiryTransaction@80"},
 };
 
 struct Answer {
@@ -55,12 +71,15 @@ int main() {
     Check(dll != nullptr, "LoadLibraryA(\"poscomm.dll\")");
     if (dll == nullptr) return 1;
 
-    for (const char* name : kCardAndPointNames) Find<FARPROC>(dll, name);
+    for (const ExportName& e : kExportNames) {
+        Find<FARPROC>(dll, e.name);
+        Check(GetProcAddress(dll, e.decorated) == nullptr,
+              (std::string("not exported: ") + e.decorated).c_str());
+    }
     Check(GetProcAddress(dll, "Qel_CCReversal") == GetProcAddress(dll, "Qel_Reversal2"),
           "Qel_Reversal2 is Qel_CCReversal");
     Check(GetProcAddress(dll, "Qel_PointReversal") == GetProcAddress(dll, "Qel_Reversal3"),
           "Qel_Reversal3 is Qel_PointReversal");
-    Check(GetProcAddress(dll, "_Qel_CCReversal@44") == nullptr, "no decorated names");
 
     auto sale = Find<decltype(&Qel_CCTransaction)>(dll, "Qel_CCTransaction");
     auto reversal = Find<decltype(&Qel_Reversal2)>(dll, "Qel_Reversal2");
