@@ -36,7 +36,9 @@ struct ExchangeBuffers {
 
 }  // namespace
 
-InquiryContext::~InquiryContext() { SecureWipe(answer, sizeof answer); }
+InquiryContext::~InquiryContext() {
+    SecureWipe(answer, sizeof answer);
+}
 
 int InquiryExchange(const char* host, const char* port, const char* request, int requestLength,
                     char* answer, int& length, const char* keyText, const ExchangeTiming& timing) {
@@ -53,7 +55,8 @@ int InquiryExchange(const char* host, const char* port, const char* request, int
     {
         HostConnection connection;
         if (!ConnectToHost(connection, host, port, timing)) return kNoConnection;
-        if (connection.Send(buffers.frame, kCipherFrameSize, timing.sendWaitMs) != kCipherFrameSize) {
+        if (connection.Send(buffers.frame, kCipherFrameSize, timing.sendWaitMs) !=
+            kCipherFrameSize) {
             connection.Close();
             return kNotSentInFull;
         }
@@ -88,7 +91,9 @@ int InquiryExchange(const char* host, const char* port, const char* request, int
     return CheckLRC(answer + 1, length - 1) ? kCompleted : kAnswerLRCFailed;
 }
 
-bool HasLengthHeader(const char* answer) { return answer[1] == 'S' && answer[2] == 'S'; }
+bool HasLengthHeader(const char* answer) {
+    return answer[1] == 'S' && answer[2] == 'S';
+}
 
 void WriteOutput(char* destination, const char* text, int limit) {
     if (destination != nullptr) CopyBounded(destination, text, static_cast<size_t>(limit));

@@ -88,7 +88,7 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing) noexcep
         char* out = a.CampRecord[k];
         if (out == nullptr) continue;
         const char* slot = staging.records + k * kCampRecordSize;
-        out[0] = slot[0];                             // CampCode
+        out[0] = slot[0];                                   // CampCode
         std::memcpy(out + 1, slot + 2, kCampMessageWidth);  // CampMessage
         out[1 + kCampMessageWidth] = '\0';
     }

@@ -20,8 +20,8 @@ namespace {
 constexpr int kCompleted = 100;
 constexpr int kKindUnknown = 182;
 constexpr int kAnswerNotParsed = 301;
-constexpr int kTextLimit = 120;          // a host's texts
-constexpr int kWholeTextLimit = 2045;    // ResponseText holds 2046 bytes
+constexpr int kTextLimit = 120;        // a host's texts
+constexpr int kWholeTextLimit = 2045;  // ResponseText holds 2046 bytes
 
 // vftkind: the VFT transaction code it selects; 3 is the inquiry.
 struct VFTKind {
@@ -78,11 +78,16 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
             const char* value;
             int width;
         } copies[] = {
-            {a.hostlogkey, f.hostlogkey, 18}, {a.authcode, f.authcode, 6},
-            {a.InstNumber, f.InstNumber, 2},  {a.InstAmount, f.InstAmount, 12},
-            {a.Point, f.Point, 8},            {a.PointTL, f.PointTL, 12},
-            {a.TPPoint, f.TPPoint, 8},        {a.TPPointTL, f.TPPointTL, 12},
-            {a.VFTAmount, f.VFTAmount, 12},   {a.VFTRate, f.VFTRate, 6},
+            {a.hostlogkey, f.hostlogkey, 18},
+            {a.authcode, f.authcode, 6},
+            {a.InstNumber, f.InstNumber, 2},
+            {a.InstAmount, f.InstAmount, 12},
+            {a.Point, f.Point, 8},
+            {a.PointTL, f.PointTL, 12},
+            {a.TPPoint, f.TPPoint, 8},
+            {a.TPPointTL, f.TPPointTL, 12},
+            {a.VFTAmount, f.VFTAmount, 12},
+            {a.VFTRate, f.VFTRate, 6},
             {a.VFTDayCount, f.VFTDayCount, 4},
         };
         for (const auto& copy : copies) WriteOutput(copy.out, copy.value, copy.width);
@@ -112,8 +117,7 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, InquiryCo
     char transSeqNo[16];
     MakeSequenceNumber(transSeqNo);
 
-    CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode,
-                               a.amount);
+    CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
     context.requestLength = request.GetLength();
     context.result =
         InquiryExchange(a.hostip, a.port, request.GetBuffer(kCipherFrameSize), request.GetLength(),

@@ -41,7 +41,8 @@ void FieldReader::Read(char* out, const FieldLayout& field) {
 }
 
 bool FieldReader::At(const char* text, int width) const {
-    return cursor + width <= end && std::memcmp(frame + cursor, text, static_cast<std::size_t>(width)) == 0;
+    return cursor + width <= end &&
+           std::memcmp(frame + cursor, text, static_cast<std::size_t>(width)) == 0;
 }
 
 int PayloadEnd(int frameLength, int receivedCount) {

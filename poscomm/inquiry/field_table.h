@@ -76,9 +76,8 @@ bool RunChecks(Message& message, const CheckRule<Message> (&rules)[N], int& erro
 // that is sooner): a field that runs past it is cut there, one that starts
 // behind it is empty.
 class FieldReader {
-public:
-    FieldReader(const char* frame, int end, int& cursor)
-        : frame(frame), end(end), cursor(cursor) {}
+  public:
+    FieldReader(const char* frame, int end, int& cursor) : frame(frame), end(end), cursor(cursor) {}
 
     // Copies the field into out (width + 1 bytes) with a terminator and moves
     // the cursor on by its width; a Text field loses its blanks at both ends.
@@ -88,7 +87,7 @@ public:
     // True when the `width` characters at the cursor are `text`.
     bool At(const char* text, int width) const;
 
-private:
+  private:
     const char* frame;
     int end;
     int& cursor;

@@ -11,20 +11,21 @@ namespace poscomm {
 // The KOI request gives the sequence number the terminal id's code (143) and
 // the card number 181; the VFT requests keep codes of their own.
 const CheckRule<CKOIInquiryRequest> CKOIInquiryRequest::kChecks[] = {
-    {"mid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.mid, 10); },
-     142, "INVALID Mid - %s", [](const CKOIInquiryRequest& m) { return std::string(m.mid); }},
-    {"tid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.tid, 8); },
-     143, "INVALID Tid - %s", [](const CKOIInquiryRequest& m) { return std::string(m.tid); }},
-    {"transSeqNo", [](CKOIInquiryRequest& m) { return PadDigitsToWidth(m.transSeqNo, 4); },
-     143, "INVALID TransSeqNo - %s",
+    {"mid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.mid, 10); }, 142,
+     "INVALID Mid - %s", [](const CKOIInquiryRequest& m) { return std::string(m.mid); }},
+    {"tid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.tid, 8); }, 143,
+     "INVALID Tid - %s", [](const CKOIInquiryRequest& m) { return std::string(m.tid); }},
+    {"transSeqNo", [](CKOIInquiryRequest& m) { return PadDigitsToWidth(m.transSeqNo, 4); }, 143,
+     "INVALID TransSeqNo - %s",
      [](const CKOIInquiryRequest& m) { return std::string(m.transSeqNo); }},
-    {"ccno", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.ccno, 16); },
-     181, "INVALID Card Number - %s",
+    {"ccno", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.ccno, 16); }, 181,
+     "INVALID Card Number - %s",
      [](const CKOIInquiryRequest& m) { return MaskedCardNumber(m.ccno); }},
 };
 
 using M = CKOIInquiryRequest;
 
+// clang-format off
 // Offset 0: STX, "SS" and the length 0051; then:
 const WireField<M> M::kLayout[] = {
     //  name          width  kind                offset
@@ -34,9 +35,10 @@ const WireField<M> M::kLayout[] = {
     {{"transSeqNo",   4,  FieldKind::Number}, [](const M& m) -> const char* { return m.transSeqNo; }, nullptr},  // 29
     {{"ccno",         16, FieldKind::Number}, [](const M& m) -> const char* { return m.ccno; }, nullptr},        // 33
 };  // 49: ETX, LRC
+// clang-format on
 
-CKOIInquiryRequest::CKOIInquiryRequest(const char* mid, const char* tid,
-                                       const char* transSeqNo, const char* ccno)
+CKOIInquiryRequest::CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo,
+                                       const char* ccno)
     : mid(), tid(), transSeqNo(), ccno() {
     CopyBounded(this->mid, mid, sizeof this->mid - 1);
     CopyBounded(this->tid, tid, sizeof this->tid - 1);

@@ -11,10 +11,9 @@
 namespace poscomm {
 
 class CKOIInquiryRequest : public CHostMessage {
-public:
+  public:
     // A null text counts as empty.
-    CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo,
-                       const char* ccno);
+    CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo, const char* ccno);
     ~CKOIInquiryRequest() override;
 
     int Build() override;
@@ -23,7 +22,7 @@ public:
     // The sequence number as sent (zero-padded to four digits).
     const char* GetTransSeqNo() const { return transSeqNo; }
 
-private:
+  private:
     // One character wider than the wire field, so that a longer text fails
     // its check instead of being cut into another merchant, terminal or card.
     char mid[10 + 2];

@@ -19,13 +19,20 @@
 namespace poscomm {
 
 CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
-    : hostEcho(), transSeqNo(), CampRecord(), CampMessageCount(), ResponseText(),
-      trailer(), ResponseCode() {
+    : hostEcho(),
+      transSeqNo(),
+      CampRecord(),
+      CampMessageCount(),
+      ResponseText(),
+      trailer(),
+      ResponseCode() {
     SetReceived(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     if (Parse() == 0) throw CTARVIXRespException(301, GetErrorText());
 }
 
-bool CKOIInquiryResponse::HasRecords() const { return std::strcmp(ResponseCode, "00") == 0; }
+bool CKOIInquiryResponse::HasRecords() const {
+    return std::strcmp(ResponseCode, "00") == 0;
+}
 
 int CKOIInquiryResponse::Parse() {
     std::memset(hostEcho, 0, sizeof hostEcho);

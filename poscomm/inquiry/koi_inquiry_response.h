@@ -16,7 +16,7 @@ constexpr int kCampRecordSize = 123;  // code, zero, 119-character message, two 
 constexpr int kCampMessageWidth = 119;
 
 class CKOIInquiryResponse : public CHostMessage {
-public:
+  public:
     CKOIInquiryResponse(const char* bytes, int count);
 
     int Build() override { return 0; }  // this message only comes in

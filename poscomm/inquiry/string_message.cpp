@@ -11,7 +11,9 @@ namespace poscomm {
 
 CStringMessage::CStringMessage() : storage(kPacketCapacity + 1, '\0'), length(0) {}
 
-CStringMessage::~CStringMessage() { SecureWipe(storage.data(), storage.size()); }
+CStringMessage::~CStringMessage() {
+    SecureWipe(storage.data(), storage.size());
+}
 
 void CStringMessage::SetText(int count, const char* bytes) {
     if (count < 0 || bytes == nullptr) count = 0;

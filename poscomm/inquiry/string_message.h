@@ -12,7 +12,7 @@
 namespace poscomm {
 
 class CStringMessage {
-public:
+  public:
     CStringMessage();
     virtual ~CStringMessage();
     CStringMessage(const CStringMessage&) = delete;
@@ -28,11 +28,11 @@ public:
     // the length counts STX to LRC, then STX, ETX and LRC are added.
     void Finalize();
 
-protected:
+  protected:
     void Append(const char* text);
     const char* Bytes() const { return storage.data(); }
 
-private:
+  private:
     std::vector<char> storage;  // the text's bytes, then zeros
     int length;
 };

@@ -52,18 +52,20 @@ const InquiryRule kChecks[] = {
     {"vftcode", [](InquiryInputs& in) { return HasLength(in.vftcode, 4); }, 156},
     // Copied into its field first; one longer than the field is refused
     // without being copied.
-    {"amount", [](InquiryInputs& in) {
+    {"amount",
+     [](InquiryInputs& in) {
          if (in.amountGiven == nullptr || std::strlen(in.amountGiven) > 15) return false;
          CopyBounded(in.amount, in.amountGiven, 15);
          return std::strlen(in.amount) <= 12 && PadDigitsToWidth(in.amount, 12);
-     }, 137},
+     },
+     137},
 };
 
 }  // namespace
 
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
-                                       const char* ccno, char* instnumber,
-                                       const char* vftcode, const char* amount)
+                                       const char* ccno, char* instnumber, const char* vftcode,
+                                       const char* amount)
     : amount() {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
     for (const InquiryRule& rule : kChecks) {
@@ -74,14 +76,16 @@ CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* t
     }
 
     Append("SS0000VFTS");
-    for (const char* field : {mid, tid, static_cast<const char*>(transSeqNo), ccno,
-                              static_cast<const char*>(instnumber), vftcode,
-                              static_cast<const char*>(this->amount)}) {
+    for (const char* field :
+         {mid, tid, static_cast<const char*>(transSeqNo), ccno,
+          static_cast<const char*>(instnumber), vftcode, static_cast<const char*>(this->amount)}) {
         Append(field);
     }
     Finalize();
 }
 
-CVFTInquiryRequest::~CVFTInquiryRequest() { SecureWipe(amount, sizeof amount); }
+CVFTInquiryRequest::~CVFTInquiryRequest() {
+    SecureWipe(amount, sizeof amount);
+}
 
 }  // namespace poscomm

@@ -11,14 +11,14 @@
 namespace poscomm {
 
 class CVFTInquiryRequest : public CStringMessage {
-public:
+  public:
     // transSeqNo and instnumber are the caller's buffers (5 and 3 bytes at
     // least) and are rewritten in place when they are padded.
     CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo, const char* ccno,
                        char* instnumber, const char* vftcode, const char* amount);
     ~CVFTInquiryRequest() override;
 
-private:
+  private:
     char amount[16];
 };
 

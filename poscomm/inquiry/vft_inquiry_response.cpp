@@ -15,6 +15,7 @@ struct AnswerPosition {
     int width;
 };
 
+// clang-format off
 // Offsets from STX; 0 to 6 hold STX, "SS" and the length, 7 to 18 are not read.
 constexpr AnswerPosition kResponseCode = {"ResponseCode", 19, 2};
 constexpr AnswerPosition kInstNumber = {"InstNumber", 21, 2};      // approved
@@ -23,6 +24,7 @@ constexpr AnswerPosition kVFTAmount = {"VFTAmount", 35, 12};       // approved
 constexpr AnswerPosition kVFTRate = {"VFTRate", 47, 6};            // approved
 constexpr AnswerPosition kVFTDayCount = {"VFTDayCount", 53, 4};    // approved
 constexpr AnswerPosition kResponseText = {"ResponseText", 21, 120};  // not approved
+// clang-format on
 
 bool IsLengthHeader(const char* frame, int count) {
     if (count < 7 || frame[1] != 'S' || frame[2] != 'S') return false;
@@ -54,7 +56,8 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) : payload
     // Reads end with the frame that the header announces, never behind the
     // bytes that are held.
     payloadEnd = GetLength();
-    if (IsLengthHeader(Bytes(), GetLength())) payloadEnd = PayloadEnd(HeaderLength(Bytes()), GetLength());
+    if (IsLengthHeader(Bytes(), GetLength()))
+        payloadEnd = PayloadEnd(HeaderLength(Bytes()), GetLength());
 }
 
 char* CVFTInquiryResponse::ReadAt(int offset, int width, char* out) const {

@@ -11,12 +11,12 @@
 namespace poscomm {
 
 class CVFTInquiryResponse : public CStringMessage {
-public:
+  public:
     // Note the count first. A count of 0 takes the length from the frame's
     // header and throws the int 301 when characters 1 and 2 are not "SS".
     CVFTInquiryResponse(int count, const char* bytes);
 
-    bool IsApproved() const;  // ResponseCode "00"
+    bool IsApproved() const;                 // ResponseCode "00"
     char* GetResponseCode(char* out) const;  // 2
     char* GetInstNumber(char* out) const;    // 2
     char* GetInstAmount(char* out) const;    // 12
@@ -25,7 +25,7 @@ public:
     char* GetVFTDayCount(char* out) const;   // 4
     char* GetResponseText(char* out) const;  // 120
 
-private:
+  private:
     char* ReadAt(int offset, int width, char* out) const;
     int payloadEnd;  // reads stop here: the frame's ETX, or the last byte received
 };

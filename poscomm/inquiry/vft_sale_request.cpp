@@ -9,7 +9,9 @@
 namespace poscomm {
 namespace {
 
-bool Is(const char* text, const char* value) { return std::strcmp(text, value) == 0; }
+bool Is(const char* text, const char* value) {
+    return std::strcmp(text, value) == 0;
+}
 
 // Copies a caller's text into a field of `width` characters, cut there.
 template <std::size_t N>
@@ -41,19 +43,23 @@ const CheckRule<R> R::kSaleChecks[] = {
      [](const R& m) { return MaskedCardNumber(m.f.ccno); }},
     {"expdate", [](R& m) { return IsDigitsOfLength(m.f.expdate, 4); }, 138, "ExpireDate - %s",
      [](const R& m) { return std::string(m.f.expdate); }},
-    {"orderid", [](R& m) {
+    {"orderid",
+     [](R& m) {
          if (std::strlen(m.f.orderid) != 24 || !IsReferenceText(m.f.orderid)) return false;
          m.f.orderidPresent = 1;
          m.f.flags[2] = 'Y';
          return true;
-     }, 144, "INVALID OrderID - %s", [](const R& m) { return std::string(m.f.orderid); }},
+     },
+     144, "INVALID OrderID - %s", [](const R& m) { return std::string(m.f.orderid); }},
     {"instnumber", [](R& m) { return CheckInstalmentCount(m.f.instnumber); }, 140,
      "INVALID Instalment Count - %s", [](const R& m) { return std::string(m.f.instnumber); }},
-    {"amount", [](R& m) { return std::strlen(m.f.amount) <= 12 && PadDigitsToWidth(m.f.amount, 12); }, 137,
+    {"amount",
+     [](R& m) { return std::strlen(m.f.amount) <= 12 && PadDigitsToWidth(m.f.amount, 12); }, 137,
      "INVALID Amount - %s", [](const R& m) { return std::string(m.f.amount); }},
     {"CurrencyCode", [](R& m) { return Is(m.f.CurrencyCode, "TL") || Is(m.f.CurrencyCode, "YT"); },
      147, "INVALID Currency - %s", [](const R& m) { return std::string(m.f.CurrencyCode); }},
-    {"extField", [](R& m) {
+    {"extField",
+     [](R& m) {
          if (m.f.extField[0] == '\0') {
              std::memset(m.f.extField, ' ', 24);  // not sent
          } else {
@@ -62,52 +68,66 @@ const CheckRule<R> R::kSaleChecks[] = {
              m.f.flags[0] = 'Y';
          }
          return true;
-     }, 0, "", [](const R&) { return std::string(); }},
-    {"cvc", [](R& m) {
+     },
+     0, "", [](const R&) { return std::string(); }},
+    {"cvc",
+     [](R& m) {
          if (m.f.cvc[0] == '\0' || Is(m.f.cvc, "XXX")) return true;  // no CVV2
          if (!IsDigitsOfLength(m.f.cvc, 3)) return false;
          m.f.cvcPresent = 1;
          m.f.flags[1] = 'Y';
          return true;
-     }, 139, "INVALID CVV2 - %s", [](const R& m) { return MaskedSecret(m.f.cvc); }},
-    {"koicode", [](R& m) {
+     },
+     139, "INVALID CVV2 - %s", [](const R& m) { return MaskedSecret(m.f.cvc); }},
+    {"koicode",
+     [](R& m) {
          if (m.f.koicode[0] == '\0') return true;  // no KOI code
          const long value = TextToInt(m.f.koicode);
          if (std::strlen(m.f.koicode) > 1 || value < 1 || value > 9) return false;
          m.f.flags[3] = 'Y';
          return true;
-     }, 157, "INVALID KOI Code - %s", [](const R& m) { return std::string(m.f.koicode); }},
+     },
+     157, "INVALID KOI Code - %s", [](const R& m) { return std::string(m.f.koicode); }},
 };
 
 // Reversal "75" of a sale named by its 24-character order id: the card
 // fields are blanked and no authorisation code is needed.
 const CheckRule<R> R::kOrderReferenceChecks[] = {
-    {"hostlogkey", [](R& m) {
+    {"hostlogkey",
+     [](R& m) {
          if (!IsReferenceText(m.f.hostlogkey)) return false;
          m.f.orderidPresent = 1;
          m.f.flags[2] = 'Y';
          return true;
-     }, 144, "INVALID OrderID - %s", [](const R& m) { return std::string(m.f.hostlogkey); }},
+     },
+     144, "INVALID OrderID - %s", [](const R& m) { return std::string(m.f.hostlogkey); }},
 };
 
 // Every "66", and "75" by host log key.
 const CheckRule<R> R::kHostLogKeyChecks[] = {
-    {"hostlogkey", [](R& m) {
+    {"hostlogkey",
+     [](R& m) {
          if (std::strlen(m.f.hostlogkey) != 18 || !IsAlnum(m.f.hostlogkey)) return false;
          m.f.hostlogkeyPresent = 1;
          return true;
-     }, 132, "INVALID HostLogKey - %s", [](const R& m) { return std::string(m.f.hostlogkey); }},
-    {"authcode", [](R& m) {
+     },
+     132, "INVALID HostLogKey - %s", [](const R& m) { return std::string(m.f.hostlogkey); }},
+    {"authcode",
+     [](R& m) {
          if (std::strlen(m.f.authcode) != 6 || !IsAlnum(m.f.authcode)) return false;
          m.f.authcodePresent = 1;
          return true;
-     }, 133, "INVALID AuthCode - %s", [](const R& m) { return std::string(m.f.authcode); }},
+     },
+     133, "INVALID AuthCode - %s", [](const R& m) { return std::string(m.f.authcode); }},
 };
 
 namespace {
-bool IsSale(const R::Fields& f) { return Is(f.transactionCode, "54"); }
+bool IsSale(const R::Fields& f) {
+    return Is(f.transactionCode, "54");
+}
 }  // namespace
 
+// clang-format off
 // Offset 0: STX, "SS" and the length; then, in wire order:
 const WireField<R> R::kLayout[] = {
     //  name                width  kind             content, sent when
@@ -142,14 +162,14 @@ const WireField<R> R::kLayout[] = {
     {{"koicode",         1,  FieldKind::Number}, [](const R& m) -> const char* { return m.f.koicode; },
      [](const R& m) { return m.f.flags[3] == 'Y'; }},
 };  // then ETX, LRC
+// clang-format on
 
 CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* transSeqNo,
-                                 const char* transactionCode, const char* ccno,
-                                 const char* expdate, const char* cvc, const char* extField,
-                                 const char* instnumber, const char* vftcode,
-                                 const char* amount, const char* CurrencyCode,
-                                 const char* orderid, const char* koicode,
-                                 const char* hostlogkey, const char* authcode)
+                                 const char* transactionCode, const char* ccno, const char* expdate,
+                                 const char* cvc, const char* extField, const char* instnumber,
+                                 const char* vftcode, const char* amount, const char* CurrencyCode,
+                                 const char* orderid, const char* koicode, const char* hostlogkey,
+                                 const char* authcode)
     : f() {
     std::memcpy(f.flags, "NNNNNNNN", 8);
     CopyField(f.mid, mid);
@@ -175,7 +195,9 @@ CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* t
     }
 }
 
-CVFTSaleRequest::~CVFTSaleRequest() { Wipe(); }
+CVFTSaleRequest::~CVFTSaleRequest() {
+    Wipe();
+}
 
 void CVFTSaleRequest::Wipe() {
     SecureWipe(&f, sizeof f);
@@ -216,8 +238,7 @@ int CVFTSaleRequest::Build() {
     return GetLength();
 }
 
-CVFTSaleRequest::CVFTSaleRequest(const char* bytes, int count)
-    : f() {
+CVFTSaleRequest::CVFTSaleRequest(const char* bytes, int count) : f() {
     SetReceived(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     if (Parse() == 0) {
         const CTARVIXRespException failure(301, GetErrorText());
@@ -247,7 +268,8 @@ int CVFTSaleRequest::Parse() {
     reader.Read(f.vftcode, 4);
     reader.Read(f.flags, 8);
     reader.Read(f.ccno, 27);
-    for (std::size_t n = std::strlen(f.ccno); n > 0 && f.ccno[n - 1] == ' '; --n) f.ccno[n - 1] = '\0';
+    for (std::size_t n = std::strlen(f.ccno); n > 0 && f.ccno[n - 1] == ' '; --n)
+        f.ccno[n - 1] = '\0';
     reader.Skip(1);  // "="
     reader.Read(f.expdate, 4);
     if (f.flags[1] == 'Y') {

@@ -15,7 +15,7 @@
 namespace poscomm {
 
 class CVFTSaleRequest : public CHostMessage {
-public:
+  public:
     // The texts as checked and sent. Each buffer is one character wider than
     // its wire field, so that a longer text fails its field's check instead of
     // being cut into another value; only the currency is cut to its two
@@ -59,7 +59,7 @@ public:
 
     const Fields& GetFields() const { return f; }
 
-private:
+  private:
     void Wipe();
 
     Fields f;

@@ -14,9 +14,13 @@ namespace {
 
 using Fields = CVFTSaleResponse::Fields;
 
-bool Is(const char* text, const char* value) { return std::strcmp(text, value) == 0; }
+bool Is(const char* text, const char* value) {
+    return std::strcmp(text, value) == 0;
+}
 
-bool IsApprovalCode(const char* code) { return Is(code, "00") || Is(code, "SA"); }
+bool IsApprovalCode(const char* code) {
+    return Is(code, "00") || Is(code, "SA");
+}
 
 // A field of the answer and where it is kept in Fields. Nothing is trimmed
 // when the answer is read; the kind says how the host pads it.
@@ -37,6 +41,7 @@ struct AnswerGroup {
     const char* errorFormat;
 };
 
+// clang-format off
 #define FIELD(member, width, kind) {{#member, width, FieldKind::kind}, offsetof(Fields, member)}
 
 // Offset 0: STX, "SS", length; offset 7: "VFTONL", optional; then (t = 6 with
@@ -68,6 +73,7 @@ const AnswerGroup kGroups[] = {
     {When::Flag2, kPoints, std::size(kPoints), 186, "INVALID Point - %s"},
     {When::Flag3, kText, std::size(kText), 0, ""},
 };
+// clang-format on
 
 char* FieldOf(Fields& f, const AnswerField& field) {
     return reinterpret_cast<char*>(&f) + field.offset;
@@ -75,12 +81,18 @@ char* FieldOf(Fields& f, const AnswerField& field) {
 
 bool IsSent(const Fields& f, When when) {
     switch (when) {
-        case When::Always: return true;
-        case When::Approved: return IsApprovalCode(f.ResponseCode);
-        case When::Flag1: return f.flags[0] == 'Y';
-        case When::Flag2: return f.flags[1] == 'Y';
-        case When::Flag3: return f.flags[2] == 'Y';
-        case When::Flag4: return f.flags[3] == 'Y';
+        case When::Always:
+            return true;
+        case When::Approved:
+            return IsApprovalCode(f.ResponseCode);
+        case When::Flag1:
+            return f.flags[0] == 'Y';
+        case When::Flag2:
+            return f.flags[1] == 'Y';
+        case When::Flag3:
+            return f.flags[2] == 'Y';
+        case When::Flag4:
+            return f.flags[3] == 'Y';
     }
     return false;
 }
@@ -88,11 +100,16 @@ bool IsSent(const Fields& f, When when) {
 // The flag a group sets when any of its values is given (host side).
 int FlagOf(When when) {
     switch (when) {
-        case When::Flag1: return 0;
-        case When::Flag2: return 1;
-        case When::Flag3: return 2;
-        case When::Flag4: return 3;
-        default: return -1;
+        case When::Flag1:
+            return 0;
+        case When::Flag2:
+            return 1;
+        case When::Flag3:
+            return 2;
+        case When::Flag4:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -112,7 +129,9 @@ CVFTSaleResponse::~CVFTSaleResponse() {
     SecureWipe(received, sizeof received);
 }
 
-bool CVFTSaleResponse::IsApproved() const { return IsApprovalCode(f.ResponseCode); }
+bool CVFTSaleResponse::IsApproved() const {
+    return IsApprovalCode(f.ResponseCode);
+}
 
 int CVFTSaleResponse::Parse() {
     std::memset(&f, 0, sizeof f);
@@ -172,7 +191,8 @@ int CVFTSaleResponse::Build() {
             const char* value = FieldOf(f, field);
             if (group.when != When::Always && field.layout.kind == FieldKind::Number) {
                 // The groups' figures are digit strings of at most their widths.
-                const bool fits = std::strlen(value) <= static_cast<std::size_t>(field.layout.width);
+                const bool fits =
+                    std::strlen(value) <= static_cast<std::size_t>(field.layout.width);
                 if (value[0] == '\0') value = "0";
                 if (!fits || !IsDigits(value)) {
                     errorCode = group.errorCode;

@@ -17,7 +17,7 @@
 namespace poscomm {
 
 class CVFTSaleResponse : public CHostMessage {
-public:
+  public:
     struct Fields {
         char tag[6 + 1];  // "VFTONL" when the answer carries it
         char hostEcho[8 + 1];
@@ -48,7 +48,7 @@ public:
     bool IsApproved() const;  // ResponseCode "00" or "SA"
     const Fields& GetFields() const { return f; }
 
-private:
+  private:
     Fields f;
 };
 
