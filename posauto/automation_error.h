@@ -12,7 +12,7 @@ namespace poscomm {
 // an export is missing, or memory ran out. The library's own outcomes
 // (declines, bad input, network faults) are result codes, never this error.
 class POSAUTO_EXPORT AutomationError : public std::runtime_error {
-public:
+  public:
     enum class Kind { LibraryMissing, ExportMissing, OutOfMemory };
 
     AutomationError(Kind kind, const std::string& message)
@@ -20,7 +20,7 @@ public:
 
     Kind kind() const noexcept { return kind_; }
 
-private:
+  private:
     Kind kind_;
 };
 

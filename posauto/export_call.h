@@ -18,7 +18,7 @@ enum class From {
     Random,    // the call's Random3Digits() value; dropped afterwards
 };
 
-struct ArgSpec {
+struct ArgumentSource {
     From from;
     int which;             // Setting, Field or argument index
     const char* constant;  // From::Constant only
@@ -27,7 +27,7 @@ struct ArgSpec {
 
 struct ExportCall {
     Export which;
-    const ArgSpec* arguments;
+    const ArgumentSource* arguments;
     int count;
 };
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+
 #include <cstdlib>
 #endif
 
@@ -33,7 +34,9 @@ constexpr ExportEntry kExports[kExportCount] = {
     {Export::KOIInquiryTransaction, "Qel_KOIInquiryTransaction", 20},
 };
 
-const ExportEntry& Entry(Export which) { return kExports[static_cast<int>(which)]; }
+const ExportEntry& Entry(Export which) {
+    return kExports[static_cast<int>(which)];
+}
 
 // The only process-wide state of the component: addresses found, never
 // changed once set.
@@ -68,9 +71,9 @@ void* LookUp(const char* exportName) {
     void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
-        throw AutomationError(AutomationError::Kind::LibraryMissing,
-                              std::string("The library poscomm could not be loaded: ") +
-                                  (why ? why : path));
+        throw AutomationError(
+            AutomationError::Kind::LibraryMissing,
+            std::string("The library poscomm could not be loaded: ") + (why ? why : path));
     }
     void* address = dlsym(library, exportName);
     if (!address) {
@@ -95,8 +98,12 @@ int Invoke(void* address, char* const* arguments) {
 
 }  // namespace
 
-const char* ExportName(Export which) { return Entry(which).name; }
-int ExportArity(Export which) { return Entry(which).arity; }
+const char* ExportName(Export which) {
+    return Entry(which).name;
+}
+int ExportArity(Export which) {
+    return Entry(which).arity;
+}
 
 void* FindExport(Export which) {
     std::atomic<void*>& slot = foundExports[static_cast<int>(which)];

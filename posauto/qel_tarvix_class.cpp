@@ -13,11 +13,25 @@ namespace {
 using Q = QELTarvixClass;
 
 constexpr size_t kFieldWidth[Q::kFieldCount] = {
-    /* ApprovedCode */ 1,  /* InstNumber */ 2,   /* InstAmount */ 12, /* Authcode */ 6,
-    /* Hostlogkey */ 18,   /* Point */ 9,        /* PointTL */ 12,    /* TPPoint */ 9,
-    /* TPPointTL */ 12,    /* VFTAmount */ 12,   /* VFTRate */ 6,     /* VFTDayCount */ 4,
-    /* ResponseText */ 150, /* ResponseCode */ 5, /* CampMessageCount */ 5,
-    /* MessageLine 1-4 */ 120, 120, 120, 120,
+    /* ApprovedCode */ 1,
+    /* InstNumber */ 2,
+    /* InstAmount */ 12,
+    /* Authcode */ 6,
+    /* Hostlogkey */ 18,
+    /* Point */ 9,
+    /* PointTL */ 12,
+    /* TPPoint */ 9,
+    /* TPPointTL */ 12,
+    /* VFTAmount */ 12,
+    /* VFTRate */ 6,
+    /* VFTDayCount */ 4,
+    /* ResponseText */ 150,
+    /* ResponseCode */ 5,
+    /* CampMessageCount */ 5,
+    /* MessageLine 1-4 */ 120,
+    120,
+    120,
+    120,
 };
 constexpr size_t kCampMessageWidth = 120;
 constexpr size_t kCampCodeWidth = 1;
@@ -31,169 +45,384 @@ constexpr unsigned kAuthcodeSize = 7;
 constexpr unsigned kInstnumberSize = 3;
 constexpr unsigned kCampRecordSize = 121;
 
-constexpr ArgSpec S(Q::Setting s) { return {From::Setting, s, nullptr, 0}; }
-constexpr ArgSpec F(Q::Field f, unsigned minSize = 0) { return {From::Field, f, nullptr, minSize}; }
-constexpr ArgSpec A(int index, unsigned minSize = 0) {
+constexpr ArgumentSource S(Q::Setting s) {
+    return {From::Setting, s, nullptr, 0};
+}
+constexpr ArgumentSource F(Q::Field f, unsigned minSize = 0) {
+    return {From::Field, f, nullptr, minSize};
+}
+constexpr ArgumentSource A(int index, unsigned minSize = 0) {
     return {From::Argument, index, nullptr, minSize};
 }
-constexpr ArgSpec C(const char* text, unsigned minSize = 0) {
+constexpr ArgumentSource C(const char* text, unsigned minSize = 0) {
     return {From::Constant, 0, text, minSize};
 }
-constexpr ArgSpec R() { return {From::Random, 0, nullptr, 0}; }
+constexpr ArgumentSource R() {
+    return {From::Random, 0, nullptr, 0};
+}
 
 // --- Qel_CCTransaction_KOI (32) ----------------------------------------------
 // DoAuthTran, DoSaleTran: ccno, expdate, cvc, orderid, amount, CurrencyCode,
 // instnumber, multpoint, extpoint.
 enum { kCcno, kExpdate, kCvc, kOrderid, kAmount, kCurrency, kInstnumber, kMultpoint, kExtpoint };
 
-constexpr ArgSpec kAuthTran[32] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    A(kCcno), A(kExpdate), A(kAmount, kAmountSize), A(kCurrency),
-    F(Q::kAuthcode), C("0"), A(kCvc), A(kInstnumber), A(kOrderid), S(Q::kKOICode),
-    F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode), F(Q::kHostlogkey), R(),
-    A(kMultpoint), A(kExtpoint), F(Q::kInstNumber), F(Q::kInstAmount),
-    F(Q::kMessageLine1), F(Q::kMessageLine2), F(Q::kMessageLine3), F(Q::kMessageLine4),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
+constexpr ArgumentSource kAuthTran[32] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    A(kCcno),
+    A(kExpdate),
+    A(kAmount, kAmountSize),
+    A(kCurrency),
+    F(Q::kAuthcode),
+    C("0"),
+    A(kCvc),
+    A(kInstnumber),
+    A(kOrderid),
+    S(Q::kKOICode),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
+    F(Q::kHostlogkey),
+    R(),
+    A(kMultpoint),
+    A(kExtpoint),
+    F(Q::kInstNumber),
+    F(Q::kInstAmount),
+    F(Q::kMessageLine1),
+    F(Q::kMessageLine2),
+    F(Q::kMessageLine3),
+    F(Q::kMessageLine4),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
 };
-constexpr ArgSpec kSaleTran[32] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    A(kCcno), A(kExpdate), A(kAmount, kAmountSize), A(kCurrency),
-    F(Q::kAuthcode), C("5"), A(kCvc), A(kInstnumber), A(kOrderid), S(Q::kKOICode),
-    F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode), F(Q::kHostlogkey), R(),
-    A(kMultpoint), A(kExtpoint), F(Q::kInstNumber), F(Q::kInstAmount),
-    F(Q::kMessageLine1), F(Q::kMessageLine2), F(Q::kMessageLine3), F(Q::kMessageLine4),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
+constexpr ArgumentSource kSaleTran[32] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    A(kCcno),
+    A(kExpdate),
+    A(kAmount, kAmountSize),
+    A(kCurrency),
+    F(Q::kAuthcode),
+    C("5"),
+    A(kCvc),
+    A(kInstnumber),
+    A(kOrderid),
+    S(Q::kKOICode),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
+    F(Q::kHostlogkey),
+    R(),
+    A(kMultpoint),
+    A(kExtpoint),
+    F(Q::kInstNumber),
+    F(Q::kInstAmount),
+    F(Q::kMessageLine1),
+    F(Q::kMessageLine2),
+    F(Q::kMessageLine3),
+    F(Q::kMessageLine4),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
 };
 
 // DoCaptTran: hostlogkey, authcode, amount, CurrencyCode, instnumber, multpoint, extpoint.
-enum { kCapHostlogkey, kCapAuthcode, kCapAmount, kCapCurrency, kCapInstnumber, kCapMultpoint,
-       kCapExtpoint };
+enum {
+    kCapHostlogkey,
+    kCapAuthcode,
+    kCapAmount,
+    kCapCurrency,
+    kCapInstnumber,
+    kCapMultpoint,
+    kCapExtpoint
+};
 
-constexpr ArgSpec kCaptTran[32] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C(""), C(""), A(kCapAmount, kAmountSize), A(kCapCurrency),
-    A(kCapAuthcode, kAuthcodeSize), C("1"), C(""), A(kCapInstnumber), C(""), S(Q::kKOICode),
-    F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
-    A(kCapHostlogkey, kHostlogkeySize), R(),
-    A(kCapMultpoint), A(kCapExtpoint), F(Q::kInstNumber), F(Q::kInstAmount),
-    F(Q::kMessageLine1), F(Q::kMessageLine2), F(Q::kMessageLine3), F(Q::kMessageLine4),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
+constexpr ArgumentSource kCaptTran[32] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    C(""),
+    C(""),
+    A(kCapAmount, kAmountSize),
+    A(kCapCurrency),
+    A(kCapAuthcode, kAuthcodeSize),
+    C("1"),
+    C(""),
+    A(kCapInstnumber),
+    C(""),
+    S(Q::kKOICode),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
+    A(kCapHostlogkey, kHostlogkeySize),
+    R(),
+    A(kCapMultpoint),
+    A(kCapExtpoint),
+    F(Q::kInstNumber),
+    F(Q::kInstAmount),
+    F(Q::kMessageLine1),
+    F(Q::kMessageLine2),
+    F(Q::kMessageLine3),
+    F(Q::kMessageLine4),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
 };
 
 // --- Qel_CCTransaction (31) --------------------------------------------------
 // DoReturnTran: hostlogkey, authcode, amount, CurrencyCode.
 enum { kRetHostlogkey, kRetAuthcode, kRetAmount, kRetCurrency };
 
-constexpr ArgSpec kReturnTran[31] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C(""), C(""), A(kRetAmount, kAmountSize), A(kRetCurrency),
-    A(kRetAuthcode, kAuthcodeSize), C("2"), C(""), C("00"), C(""),
-    F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
-    A(kRetHostlogkey, kHostlogkeySize), R(), C("00"), C("000000"),
-    F(Q::kInstNumber), F(Q::kInstAmount), C(""), C(""), C(""), C(""),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
+constexpr ArgumentSource kReturnTran[31] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    C(""),
+    C(""),
+    A(kRetAmount, kAmountSize),
+    A(kRetCurrency),
+    A(kRetAuthcode, kAuthcodeSize),
+    C("2"),
+    C(""),
+    C("00"),
+    C(""),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
+    A(kRetHostlogkey, kHostlogkeySize),
+    R(),
+    C("00"),
+    C("000000"),
+    F(Q::kInstNumber),
+    F(Q::kInstAmount),
+    C(""),
+    C(""),
+    C(""),
+    C(""),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
 };
 
 // --- Qel_CCReversal (11) -----------------------------------------------------
 // DoAuthReverseTran, DoCaptReverseTran: hostlogkey, authcode (never sent).
 enum { kRevHostlogkey, kRevAuthcode };
 
-constexpr ArgSpec kAuthReverseTran[11] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    R(), A(kRevHostlogkey, kHostlogkeySize), C("0"),
-    F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
+constexpr ArgumentSource kAuthReverseTran[11] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    R(),
+    A(kRevHostlogkey, kHostlogkeySize),
+    C("0"),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
 };
-constexpr ArgSpec kCaptReverseTran[11] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    R(), A(kRevHostlogkey, kHostlogkeySize), C("1"),
-    F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
+constexpr ArgumentSource kCaptReverseTran[11] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    R(),
+    A(kRevHostlogkey, kHostlogkeySize),
+    C("1"),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
 };
 
 // --- Qel_PointTransaction (20) -----------------------------------------------
 // DoPointUsageTran: ccno, expdate, orderid, amount, CurrencyCode.
 enum { kPntCcno, kPntExpdate, kPntOrderid, kPntAmount, kPntCurrency };
 
-constexpr ArgSpec kPointUsageTran[20] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C("PNTU"), A(kPntCcno), A(kPntExpdate), A(kPntAmount, kAmountSize), A(kPntCurrency),
-    A(kPntOrderid), F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
-    F(Q::kHostlogkey), R(),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
+constexpr ArgumentSource kPointUsageTran[20] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    C("PNTU"),
+    A(kPntCcno),
+    A(kPntExpdate),
+    A(kPntAmount, kAmountSize),
+    A(kPntCurrency),
+    A(kPntOrderid),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
+    F(Q::kHostlogkey),
+    R(),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
 };
 // DoPointInquiryTran: ccno, expdate. The balance that poscomm writes as Point
 // and PointTL lands in TPPoint and TPPointTL.
-constexpr ArgSpec kPointInquiryTran[20] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C("PNTI"), A(kPntCcno), A(kPntExpdate), C("", kAmountSize), C(""),
-    C(""), F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
-    F(Q::kHostlogkey), R(),
-    F(Q::kTPPoint), F(Q::kTPPointTL), F(Q::kPoint), F(Q::kPointTL),
+constexpr ArgumentSource kPointInquiryTran[20] = {
+    S(Q::kOwnIP), S(Q::kHostIP),       S(Q::kPort),         S(Q::kMid),          S(Q::kTid),
+    C("PNTI"),    A(kPntCcno),         A(kPntExpdate),      C("", kAmountSize),  C(""),
+    C(""),        F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode), F(Q::kHostlogkey),
+    R(),          F(Q::kTPPoint),      F(Q::kTPPointTL),    F(Q::kPoint),        F(Q::kPointTL),
 };
 
 // --- Qel_PointReversal (14) --------------------------------------------------
 // DoPointReverseTran: hostlogkey.
-constexpr ArgSpec kPointReverseTran[14] = {
-    S(Q::kOwnIP), S(Q::kHostIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C("PNTV"), R(), C(""), F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode),
-    A(0, kHostlogkeySize), F(Q::kTPPoint), F(Q::kTPPointTL),
+constexpr ArgumentSource kPointReverseTran[14] = {
+    S(Q::kOwnIP),
+    S(Q::kHostIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    C("PNTV"),
+    R(),
+    C(""),
+    F(Q::kApprovedCode),
+    F(Q::kResponseText),
+    F(Q::kResponseCode),
+    A(0, kHostlogkeySize),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
 };
 
 // --- Qel_VFTTransaction_KOI (30): host address first -------------------------
 // DoVFTInquiry: ccno, amount, instnumber, vftcode.
 enum { kVinCcno, kVinAmount, kVinInstnumber, kVinVftcode };
 
-constexpr ArgSpec kVFTInquiry[30] = {
-    S(Q::kHostIP), S(Q::kOwnIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C("3"), A(kVinCcno), C(""), C(""), C(""), A(kVinVftcode), A(kVinAmount), C(""),
+constexpr ArgumentSource kVFTInquiry[30] = {
+    S(Q::kHostIP),
+    S(Q::kOwnIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    C("3"),
+    A(kVinCcno),
+    C(""),
+    C(""),
+    C(""),
+    A(kVinVftcode),
+    A(kVinAmount),
+    C(""),
     A(kVinInstnumber, kInstnumberSize),
-    F(Q::kMessageLine1), F(Q::kMessageLine2), F(Q::kMessageLine3), F(Q::kMessageLine4),
-    F(Q::kApprovedCode), F(Q::kInstNumber), F(Q::kInstAmount),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
-    F(Q::kVFTAmount), F(Q::kVFTRate), F(Q::kVFTDayCount),
-    F(Q::kResponseCode), F(Q::kResponseText, kLongResponseSize),
+    F(Q::kMessageLine1),
+    F(Q::kMessageLine2),
+    F(Q::kMessageLine3),
+    F(Q::kMessageLine4),
+    F(Q::kApprovedCode),
+    F(Q::kInstNumber),
+    F(Q::kInstAmount),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
+    F(Q::kVFTAmount),
+    F(Q::kVFTRate),
+    F(Q::kVFTDayCount),
+    F(Q::kResponseCode),
+    F(Q::kResponseText, kLongResponseSize),
 };
 
 // DoVFTSale: ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, vftcode.
-enum { kVsCcno, kVsExpdate, kVsCvc, kVsOrderid, kVsAmount, kVsCurrency, kVsInstnumber,
-       kVsVftcode };
+enum { kVsCcno, kVsExpdate, kVsCvc, kVsOrderid, kVsAmount, kVsCurrency, kVsInstnumber, kVsVftcode };
 
-constexpr ArgSpec kVFTSale[30] = {
-    S(Q::kHostIP), S(Q::kOwnIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C("0"), A(kVsCcno), A(kVsExpdate), A(kVsCvc), C(""), A(kVsVftcode), A(kVsAmount),
-    A(kVsCurrency), A(kVsInstnumber, kInstnumberSize),
-    A(kVsOrderid), S(Q::kKOICode), F(Q::kHostlogkey), F(Q::kAuthcode),
-    F(Q::kApprovedCode), F(Q::kInstNumber), F(Q::kInstAmount),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
-    F(Q::kVFTAmount), F(Q::kVFTRate), F(Q::kVFTDayCount),
+constexpr ArgumentSource kVFTSale[30] = {
+    S(Q::kHostIP),       S(Q::kOwnIP),
+    S(Q::kPort),         S(Q::kMid),
+    S(Q::kTid),          C("0"),
+    A(kVsCcno),          A(kVsExpdate),
+    A(kVsCvc),           C(""),
+    A(kVsVftcode),       A(kVsAmount),
+    A(kVsCurrency),      A(kVsInstnumber, kInstnumberSize),
+    A(kVsOrderid),       S(Q::kKOICode),
+    F(Q::kHostlogkey),   F(Q::kAuthcode),
+    F(Q::kApprovedCode), F(Q::kInstNumber),
+    F(Q::kInstAmount),   F(Q::kPoint),
+    F(Q::kPointTL),      F(Q::kTPPoint),
+    F(Q::kTPPointTL),    F(Q::kVFTAmount),
+    F(Q::kVFTRate),      F(Q::kVFTDayCount),
     F(Q::kResponseCode), F(Q::kResponseText, kLongResponseSize),
 };
 
 // --- Qel_VFTTransaction (29) -------------------------------------------------
 // DoVFTSaleReverse: hostlogkey, authcode.
-constexpr ArgSpec kVFTSaleReverse[29] = {
-    S(Q::kHostIP), S(Q::kOwnIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    C("1"), C(""), C(""), C(""), C(""), C(""), C(""), C(""), C("", kInstnumberSize), C(""),
-    A(kRevHostlogkey, kHostlogkeySize), A(kRevAuthcode, kAuthcodeSize),
-    F(Q::kApprovedCode), F(Q::kInstNumber), F(Q::kInstAmount),
-    F(Q::kPoint), F(Q::kPointTL), F(Q::kTPPoint), F(Q::kTPPointTL),
-    F(Q::kVFTAmount), F(Q::kVFTRate), F(Q::kVFTDayCount),
-    F(Q::kResponseCode), F(Q::kResponseText, kLongResponseSize),
+constexpr ArgumentSource kVFTSaleReverse[29] = {
+    S(Q::kHostIP),
+    S(Q::kOwnIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    C("1"),
+    C(""),
+    C(""),
+    C(""),
+    C(""),
+    C(""),
+    C(""),
+    C(""),
+    C("", kInstnumberSize),
+    C(""),
+    A(kRevHostlogkey, kHostlogkeySize),
+    A(kRevAuthcode, kAuthcodeSize),
+    F(Q::kApprovedCode),
+    F(Q::kInstNumber),
+    F(Q::kInstAmount),
+    F(Q::kPoint),
+    F(Q::kPointTL),
+    F(Q::kTPPoint),
+    F(Q::kTPPointTL),
+    F(Q::kVFTAmount),
+    F(Q::kVFTRate),
+    F(Q::kVFTDayCount),
+    F(Q::kResponseCode),
+    F(Q::kResponseText, kLongResponseSize),
 };
 
 // --- Qel_KOIInquiryTransaction (20) ------------------------------------------
 // DoKOIInquiryTran: ccno, then the ten local campaign buffers.
-constexpr ArgSpec kKOIInquiryTran[20] = {
-    S(Q::kHostIP), S(Q::kOwnIP), S(Q::kPort), S(Q::kMid), S(Q::kTid),
-    A(0), F(Q::kApprovedCode), F(Q::kCampMessageCount),
-    A(1, kCampRecordSize), A(2, kCampRecordSize), A(3, kCampRecordSize),
-    A(4, kCampRecordSize), A(5, kCampRecordSize), A(6, kCampRecordSize),
-    A(7, kCampRecordSize), A(8, kCampRecordSize), A(9, kCampRecordSize),
+constexpr ArgumentSource kKOIInquiryTran[20] = {
+    S(Q::kHostIP),
+    S(Q::kOwnIP),
+    S(Q::kPort),
+    S(Q::kMid),
+    S(Q::kTid),
+    A(0),
+    F(Q::kApprovedCode),
+    F(Q::kCampMessageCount),
+    A(1, kCampRecordSize),
+    A(2, kCampRecordSize),
+    A(3, kCampRecordSize),
+    A(4, kCampRecordSize),
+    A(5, kCampRecordSize),
+    A(6, kCampRecordSize),
+    A(7, kCampRecordSize),
+    A(8, kCampRecordSize),
+    A(9, kCampRecordSize),
     A(10, kCampRecordSize),
-    F(Q::kResponseCode), F(Q::kResponseText, kLongResponseSize),
+    F(Q::kResponseCode),
+    F(Q::kResponseText, kLongResponseSize),
 };
 
 template <size_t N>
-constexpr ExportCall Call(Export which, const ArgSpec (&table)[N]) {
+constexpr ExportCall Call(Export which, const ArgumentSource (&table)[N]) {
     return {which, table, static_cast<int>(N)};
 }
 
@@ -245,7 +474,9 @@ void QELTarvixClass::StoreField(Field field, const std::string& value) {
     fields_[field] = FixedWidth(value, kFieldWidth[field]);
 }
 
-std::string QELTarvixClass::ReadField(Field field) const { return CleanField(fields_[field]); }
+std::string QELTarvixClass::ReadField(Field field) const {
+    return CleanField(fields_[field]);
+}
 
 std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) {
     try {
@@ -256,20 +487,28 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
         std::vector<size_t> lengths(call.count);
         std::vector<char*> pointers(call.count);
         for (int i = 0; i < call.count; ++i) {
-            const ArgSpec& spec = call.arguments[i];
+            const ArgumentSource& source = call.arguments[i];
             std::string text;
-            switch (spec.from) {
-                case From::Setting: text = settings_[spec.which].value_or(std::string()); break;
-                case From::Field: text = fields_[spec.which]; break;
-                case From::Argument: text = arguments[spec.which]; break;
-                case From::Constant: text = spec.constant; break;
+            switch (source.from) {
+                case From::Setting:
+                    text = settings_[source.which].value_or(std::string());
+                    break;
+                case From::Field:
+                    text = fields_[source.which];
+                    break;
+                case From::Argument:
+                    text = arguments[source.which];
+                    break;
+                case From::Constant:
+                    text = source.constant;
+                    break;
                 case From::Random:
                     if (sequenceNumber.empty()) sequenceNumber = Random3Digits();
                     text = sequenceNumber;
                     break;
             }
             std::vector<char>& buffer = held.buffers[i];
-            buffer.assign(std::max<size_t>(text.size() + 1, spec.minSize), '\0');
+            buffer.assign(std::max<size_t>(text.size() + 1, source.minSize), '\0');
             std::copy(text.begin(), text.end(), buffer.begin());
             lengths[i] = text.size();
             pointers[i] = buffer.data();
@@ -281,16 +520,21 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
         // Each buffer comes back over the length of the text put in, NULs
         // included; what poscomm wrote beyond it is not read.
         for (int i = 0; i < call.count; ++i) {
-            const ArgSpec& spec = call.arguments[i];
+            const ArgumentSource& source = call.arguments[i];
             const std::string back(held.buffers[i].data(), lengths[i]);
-            switch (spec.from) {
+            switch (source.from) {
                 case From::Setting:
-                    if (settings_[spec.which]) settings_[spec.which] = back;
+                    if (settings_[source.which]) settings_[source.which] = back;
                     break;
-                case From::Field: StoreField(static_cast<Field>(spec.which), back); break;
-                case From::Argument: arguments[spec.which] = back; break;
+                case From::Field:
+                    StoreField(static_cast<Field>(source.which), back);
+                    break;
+                case From::Argument:
+                    arguments[source.which] = back;
+                    break;
                 case From::Constant:
-                case From::Random: break;
+                case From::Random:
+                    break;
             }
         }
         return std::to_string(static_cast<short>(result));
@@ -303,38 +547,32 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
 
 std::string QELTarvixClass::DoAuthTran(const std::string& ccno, const std::string& expdate,
                                        const std::string& cvc, const std::string& orderid,
-                                       const std::string& amount,
-                                       const std::string& CurrencyCode,
-                                       const std::string& instnumber,
-                                       const std::string& multpoint,
+                                       const std::string& amount, const std::string& CurrencyCode,
+                                       const std::string& instnumber, const std::string& multpoint,
                                        const std::string& extpoint) {
-    LocalArguments args{ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber,
-                        multpoint, extpoint};
+    LocalArguments args{ccno,         expdate,    cvc,       orderid, amount,
+                        CurrencyCode, instnumber, multpoint, extpoint};
     ClearAnswer();
     return Run(Call(Export::CCTransactionKOI, kAuthTran), args.texts.data());
 }
 
 std::string QELTarvixClass::DoSaleTran(const std::string& ccno, const std::string& expdate,
                                        const std::string& cvc, const std::string& orderid,
-                                       const std::string& amount,
-                                       const std::string& CurrencyCode,
-                                       const std::string& instnumber,
-                                       const std::string& multpoint,
+                                       const std::string& amount, const std::string& CurrencyCode,
+                                       const std::string& instnumber, const std::string& multpoint,
                                        const std::string& extpoint) {
-    LocalArguments args{ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber,
-                        multpoint, extpoint};
+    LocalArguments args{ccno,         expdate,    cvc,       orderid, amount,
+                        CurrencyCode, instnumber, multpoint, extpoint};
     ClearAnswer();
     return Run(Call(Export::CCTransactionKOI, kSaleTran), args.texts.data());
 }
 
-std::string QELTarvixClass::DoCaptTran(const std::string& hostlogkey,
-                                       const std::string& authcode, const std::string& amount,
-                                       const std::string& CurrencyCode,
-                                       const std::string& instnumber,
-                                       const std::string& multpoint,
+std::string QELTarvixClass::DoCaptTran(const std::string& hostlogkey, const std::string& authcode,
+                                       const std::string& amount, const std::string& CurrencyCode,
+                                       const std::string& instnumber, const std::string& multpoint,
                                        const std::string& extpoint) {
-    LocalArguments args{hostlogkey, authcode, amount, CurrencyCode, instnumber, multpoint,
-                        extpoint};
+    LocalArguments args{hostlogkey, authcode,  amount,  CurrencyCode,
+                        instnumber, multpoint, extpoint};
     ClearAnswer();
     std::string result = Run(Call(Export::CCTransactionKOI, kCaptTran), args.texts.data());
     StoreField(kHostlogkey, args[kCapHostlogkey]);
@@ -367,8 +605,8 @@ std::string QELTarvixClass::DoCaptReverseTran(const std::string& hostlogkey,
     return result;
 }
 
-std::string QELTarvixClass::DoReturnTran(const std::string& hostlogkey,
-                                         const std::string& authcode, const std::string& amount,
+std::string QELTarvixClass::DoReturnTran(const std::string& hostlogkey, const std::string& authcode,
+                                         const std::string& amount,
                                          const std::string& CurrencyCode) {
     LocalArguments args{hostlogkey, authcode, amount, CurrencyCode};
     ClearAnswer();
@@ -383,10 +621,8 @@ std::string QELTarvixClass::DoReturnReverseTran(const std::string& hostlogkey,
     return DoAuthReverseTran(hostlogkey, authcode);
 }
 
-std::string QELTarvixClass::DoPointUsageTran(const std::string& ccno,
-                                             const std::string& expdate,
-                                             const std::string& orderid,
-                                             const std::string& amount,
+std::string QELTarvixClass::DoPointUsageTran(const std::string& ccno, const std::string& expdate,
+                                             const std::string& orderid, const std::string& amount,
                                              const std::string& CurrencyCode) {
     LocalArguments args{ccno, expdate, orderid, amount, CurrencyCode};
     ClearAnswer();
@@ -423,10 +659,8 @@ std::string QELTarvixClass::DoVFTInquiry(const std::string& ccno, const std::str
 
 std::string QELTarvixClass::DoVFTSale(const std::string& ccno, const std::string& expdate,
                                       const std::string& cvc, const std::string& orderid,
-                                      const std::string& amount,
-                                      const std::string& CurrencyCode,
-                                      const std::string& instnumber,
-                                      const std::string& vftcode) {
+                                      const std::string& amount, const std::string& CurrencyCode,
+                                      const std::string& instnumber, const std::string& vftcode) {
     LocalArguments args{ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, vftcode};
     ClearAnswer();
     return Run(Call(Export::VFTTransactionKOI, kVFTSale), args.texts.data());
@@ -444,14 +678,16 @@ std::string QELTarvixClass::DoVFTSaleReverse(const std::string& hostlogkey,
 
 std::string QELTarvixClass::DoKOIInquiryTran(const std::string& ccno) {
     const std::string blankRecord(kKOIBufferWidth, ' ');
-    LocalArguments args{ccno, blankRecord, blankRecord, blankRecord, blankRecord, blankRecord,
-                        blankRecord, blankRecord, blankRecord, blankRecord, blankRecord};
+    LocalArguments args{ccno,        blankRecord, blankRecord, blankRecord,
+                        blankRecord, blankRecord, blankRecord, blankRecord,
+                        blankRecord, blankRecord, blankRecord};
     for (int i = 0; i < kCampaignCount; ++i) {
         campMessage_[i] = FixedWidth(std::string(), kCampMessageWidth);
         campCode_[i] = FixedWidth(std::string(), kCampCodeWidth);
     }
     ClearAnswer();
-    std::string result = Run(Call(Export::KOIInquiryTransaction, kKOIInquiryTran), args.texts.data());
+    std::string result =
+        Run(Call(Export::KOIInquiryTransaction, kKOIInquiryTran), args.texts.data());
     for (int i = 0; i < kCampaignCount; ++i) {
         const std::string& record = args[1 + i];
         campCode_[i] = FixedWidth(record.substr(0, 1), kCampCodeWidth);
@@ -462,28 +698,66 @@ std::string QELTarvixClass::DoKOIInquiryTran(const std::string& ccno) {
 
 // --- settings -------------------------------------------------------------------
 
-void QELTarvixClass::SetHostIP(const std::string& hostip) { settings_[kHostIP] = hostip; }
-void QELTarvixClass::SetOwnIP(const std::string& ownip) { settings_[kOwnIP] = ownip; }
-void QELTarvixClass::SetPort(const std::string& port) { settings_[kPort] = port; }
-void QELTarvixClass::SetMid(const std::string& mid) { settings_[kMid] = mid; }
-void QELTarvixClass::SetTid(const std::string& tid) { settings_[kTid] = tid; }
-void QELTarvixClass::SetKOICode(const std::string& koicode) { settings_[kKOICode] = koicode; }
+void QELTarvixClass::SetHostIP(const std::string& hostip) {
+    settings_[kHostIP] = hostip;
+}
+void QELTarvixClass::SetOwnIP(const std::string& ownip) {
+    settings_[kOwnIP] = ownip;
+}
+void QELTarvixClass::SetPort(const std::string& port) {
+    settings_[kPort] = port;
+}
+void QELTarvixClass::SetMid(const std::string& mid) {
+    settings_[kMid] = mid;
+}
+void QELTarvixClass::SetTid(const std::string& tid) {
+    settings_[kTid] = tid;
+}
+void QELTarvixClass::SetKOICode(const std::string& koicode) {
+    settings_[kKOICode] = koicode;
+}
 
 // --- accessors ------------------------------------------------------------------
 
-std::string QELTarvixClass::GetInstNumber() const { return ReadField(kInstNumber); }
-std::string QELTarvixClass::GetInstAmount() const { return ReadField(kInstAmount); }
-std::string QELTarvixClass::GetApprovedCode() const { return ReadField(kApprovedCode); }
-std::string QELTarvixClass::GetPoint() const { return ReadField(kPoint); }
-std::string QELTarvixClass::GetPointTL() const { return ReadField(kPointTL); }
-std::string QELTarvixClass::GetTPPoint() const { return ReadField(kTPPoint); }
-std::string QELTarvixClass::GetTPPointTL() const { return ReadField(kTPPointTL); }
-std::string QELTarvixClass::GetAuthcode() const { return ReadField(kAuthcode); }
-std::string QELTarvixClass::GetHostlogkey() const { return ReadField(kHostlogkey); }
-std::string QELTarvixClass::GetVFTAmount() const { return ReadField(kVFTAmount); }
-std::string QELTarvixClass::GetVFTRate() const { return ReadField(kVFTRate); }
-std::string QELTarvixClass::GetVFTDayCount() const { return ReadField(kVFTDayCount); }
-std::string QELTarvixClass::GetCampMessageCount() const { return ReadField(kCampMessageCount); }
+std::string QELTarvixClass::GetInstNumber() const {
+    return ReadField(kInstNumber);
+}
+std::string QELTarvixClass::GetInstAmount() const {
+    return ReadField(kInstAmount);
+}
+std::string QELTarvixClass::GetApprovedCode() const {
+    return ReadField(kApprovedCode);
+}
+std::string QELTarvixClass::GetPoint() const {
+    return ReadField(kPoint);
+}
+std::string QELTarvixClass::GetPointTL() const {
+    return ReadField(kPointTL);
+}
+std::string QELTarvixClass::GetTPPoint() const {
+    return ReadField(kTPPoint);
+}
+std::string QELTarvixClass::GetTPPointTL() const {
+    return ReadField(kTPPointTL);
+}
+std::string QELTarvixClass::GetAuthcode() const {
+    return ReadField(kAuthcode);
+}
+std::string QELTarvixClass::GetHostlogkey() const {
+    return ReadField(kHostlogkey);
+}
+std::string QELTarvixClass::GetVFTAmount() const {
+    return ReadField(kVFTAmount);
+}
+std::string QELTarvixClass::GetVFTRate() const {
+    return ReadField(kVFTRate);
+}
+std::string QELTarvixClass::GetVFTDayCount() const {
+    return ReadField(kVFTDayCount);
+}
+std::string QELTarvixClass::GetCampMessageCount() const {
+    return ReadField(kCampMessageCount);
+}
 
 std::string QELTarvixClass::GetCampMessage(short index) const {
     if (index < 1 || index > kCampaignCount) return std::string();
@@ -495,7 +769,11 @@ std::string QELTarvixClass::GetCampCode(short index) const {
     return CleanField(campCode_[index - 1]);
 }
 
-std::string QELTarvixClass::GetResponseCode() const { return ReadField(kResponseCode); }
-std::string QELTarvixClass::GetResponseText() const { return ReadField(kResponseText); }
+std::string QELTarvixClass::GetResponseCode() const {
+    return ReadField(kResponseCode);
+}
+std::string QELTarvixClass::GetResponseText() const {
+    return ReadField(kResponseText);
+}
 
 }  // namespace poscomm

@@ -25,7 +25,7 @@ namespace poscomm {
 struct ExportCall;
 
 class POSAUTO_EXPORT QELTarvixClass {
-public:
+  public:
     QELTarvixClass();
 
     std::string DoAuthTran(const std::string& ccno, const std::string& expdate,
@@ -94,14 +94,30 @@ public:
     // The fixed-width answer fields, in declaration order; the four message
     // lines take the campaign texts of a card answer and have no accessor.
     enum Field {
-        kApprovedCode, kInstNumber, kInstAmount, kAuthcode, kHostlogkey, kPoint, kPointTL,
-        kTPPoint, kTPPointTL, kVFTAmount, kVFTRate, kVFTDayCount, kResponseText,
-        kResponseCode, kCampMessageCount, kMessageLine1, kMessageLine2, kMessageLine3,
-        kMessageLine4, kFieldCount
+        kApprovedCode,
+        kInstNumber,
+        kInstAmount,
+        kAuthcode,
+        kHostlogkey,
+        kPoint,
+        kPointTL,
+        kTPPoint,
+        kTPPointTL,
+        kVFTAmount,
+        kVFTRate,
+        kVFTDayCount,
+        kResponseText,
+        kResponseCode,
+        kCampMessageCount,
+        kMessageLine1,
+        kMessageLine2,
+        kMessageLine3,
+        kMessageLine4,
+        kFieldCount
     };
     static constexpr int kCampaignCount = 10;
 
-private:
+  private:
     void ClearAnswer();
     void StoreField(Field field, const std::string& value);
     std::string ReadField(Field field) const;

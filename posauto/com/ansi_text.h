@@ -5,6 +5,7 @@
 // system's default single-byte code page, one byte per character.
 
 #include <windows.h>
+// oleauto.h needs the types of windows.h.
 #include <oleauto.h>
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "posauto/com/registration.h"
 
-#include <string>
-
 #include <olectl.h>
+
+#include <string>
 
 #include "posauto/com/posauto_idl.h"
 #include "posauto/com/server_module.h"
@@ -22,14 +22,16 @@ std::wstring GuidText(REFGUID guid) {
     return text;
 }
 
-std::wstring ClassKey() { return L"CLSID\\" + GuidText(CLSID_QELTarvixClass); }
+std::wstring ClassKey() {
+    return L"CLSID\\" + GuidText(CLSID_QELTarvixClass);
+}
 
 // Sets a value (default value when name is null) under HKEY_CLASSES_ROOT\key.
 HRESULT SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY handle = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &handle,
-                                  nullptr);
+    LONG status =
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &handle, nullptr);
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(status);
     status = RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -92,8 +94,8 @@ HRESULT UnregisterServer() {
 
     // Asking first: unregistering a type library that is not registered fails.
     BSTR registered = nullptr;
-    if (SUCCEEDED(QueryPathOfRegTypeLib(LIBID_posauto, kLibraryMajor, kLibraryMinor,
-                                        kLibraryLocale, &registered))) {
+    if (SUCCEEDED(QueryPathOfRegTypeLib(LIBID_posauto, kLibraryMajor, kLibraryMinor, kLibraryLocale,
+                                        &registered))) {
         SysFreeString(registered);
         if (FAILED(UnRegisterTypeLib(LIBID_posauto, kLibraryMajor, kLibraryMinor, kLibraryLocale,
                                      SYS_WIN32))) {

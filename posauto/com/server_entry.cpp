@@ -1,6 +1,7 @@
 // The four entry points of the in-process server, the only exports of
 // posauto.dll. None of them loads poscomm.
 #include <windows.h>
+// olectl.h needs the types of windows.h.
 #include <olectl.h>
 
 #include "posauto/com/class_factory.h"
@@ -8,9 +9,13 @@
 #include "posauto/com/registration.h"
 #include "posauto/com/server_module.h"
 
-STDAPI DllRegisterServer() { return poscomm::RegisterServer(); }
+STDAPI DllRegisterServer() {
+    return poscomm::RegisterServer();
+}
 
-STDAPI DllUnregisterServer() { return poscomm::UnregisterServer(); }
+STDAPI DllUnregisterServer() {
+    return poscomm::UnregisterServer();
+}
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* factory) {
     if (!factory) return E_POINTER;
@@ -19,4 +24,6 @@ STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* factory) {
     return poscomm::GetTarvixFactory(riid, factory);
 }
 
-STDAPI DllCanUnloadNow() { return poscomm::ServerCanUnload() ? S_OK : S_FALSE; }
+STDAPI DllCanUnloadNow() {
+    return poscomm::ServerCanUnload() ? S_OK : S_FALSE;
+}

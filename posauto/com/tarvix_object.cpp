@@ -14,22 +14,25 @@ namespace {
 // A method argument as single-byte text, wiped when the call is over since it
 // may hold a card number or CVV2.
 class Ansi {
-public:
+  public:
     explicit Ansi(BSTR text) : text_(ToAnsi(text)) {}
     ~Ansi() { WipeText(text_); }
     Ansi(const Ansi&) = delete;
     Ansi& operator=(const Ansi&) = delete;
     operator const std::string&() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
 HRESULT HresultOf(AutomationError::Kind kind) {
     switch (kind) {
-        case AutomationError::Kind::LibraryMissing: return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
-        case AutomationError::Kind::ExportMissing: return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-        case AutomationError::Kind::OutOfMemory: return E_OUTOFMEMORY;
+        case AutomationError::Kind::LibraryMissing:
+            return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+        case AutomationError::Kind::ExportMissing:
+            return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+        case AutomationError::Kind::OutOfMemory:
+            return E_OUTOFMEMORY;
     }
     return E_FAIL;
 }
@@ -81,7 +84,9 @@ HRESULT EmptyResult(VARIANT* result, Body body) {
 
 }  // namespace
 
-TarvixObject::TarvixObject() { ObjectCreated(); }
+TarvixObject::TarvixObject() {
+    ObjectCreated();
+}
 
 TarvixObject::~TarvixObject() {
     if (typeInfo_) typeInfo_->Release();
@@ -105,7 +110,9 @@ STDMETHODIMP TarvixObject::QueryInterface(REFIID riid, void** object) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) TarvixObject::AddRef() { return ++references_; }
+STDMETHODIMP_(ULONG) TarvixObject::AddRef() {
+    return ++references_;
+}
 
 STDMETHODIMP_(ULONG) TarvixObject::Release() {
     const ULONG left = --references_;
@@ -202,9 +209,9 @@ STDMETHODIMP TarvixObject::InterfaceSupportsErrorInfo(REFIID riid) {
 
 // --- transaction methods ----------------------------------------------------------
 
-STDMETHODIMP TarvixObject::DoAuthTran(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid,
-                                      BSTR amount, BSTR CurrencyCode, BSTR instnumber,
-                                      BSTR multpoint, BSTR extpoint, BSTR* result) {
+STDMETHODIMP TarvixObject::DoAuthTran(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid, BSTR amount,
+                                      BSTR CurrencyCode, BSTR instnumber, BSTR multpoint,
+                                      BSTR extpoint, BSTR* result) {
     return TextResult(result, [&] {
         return core_.DoAuthTran(Ansi(ccno), Ansi(expdate), Ansi(cvc), Ansi(orderid), Ansi(amount),
                                 Ansi(CurrencyCode), Ansi(instnumber), Ansi(multpoint),
@@ -212,9 +219,9 @@ STDMETHODIMP TarvixObject::DoAuthTran(BSTR ccno, BSTR expdate, BSTR cvc, BSTR or
     });
 }
 
-STDMETHODIMP TarvixObject::DoSaleTran(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid,
-                                      BSTR amount, BSTR CurrencyCode, BSTR instnumber,
-                                      BSTR multpoint, BSTR extpoint, BSTR* result) {
+STDMETHODIMP TarvixObject::DoSaleTran(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid, BSTR amount,
+                                      BSTR CurrencyCode, BSTR instnumber, BSTR multpoint,
+                                      BSTR extpoint, BSTR* result) {
     return TextResult(result, [&] {
         return core_.DoSaleTran(Ansi(ccno), Ansi(expdate), Ansi(cvc), Ansi(orderid), Ansi(amount),
                                 Ansi(CurrencyCode), Ansi(instnumber), Ansi(multpoint),
@@ -226,9 +233,8 @@ STDMETHODIMP TarvixObject::DoCaptTran(BSTR hostlogkey, BSTR authcode, BSTR amoun
                                       BSTR CurrencyCode, BSTR instnumber, BSTR multpoint,
                                       BSTR extpoint, BSTR* result) {
     return TextResult(result, [&] {
-        return core_.DoCaptTran(Ansi(hostlogkey), Ansi(authcode), Ansi(amount),
-                                Ansi(CurrencyCode), Ansi(instnumber), Ansi(multpoint),
-                                Ansi(extpoint));
+        return core_.DoCaptTran(Ansi(hostlogkey), Ansi(authcode), Ansi(amount), Ansi(CurrencyCode),
+                                Ansi(instnumber), Ansi(multpoint), Ansi(extpoint));
     });
 }
 
@@ -283,9 +289,9 @@ STDMETHODIMP TarvixObject::DoVFTInquiry(BSTR ccno, BSTR amount, BSTR instnumber,
     });
 }
 
-STDMETHODIMP TarvixObject::DoVFTSale(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid,
-                                     BSTR amount, BSTR CurrencyCode, BSTR instnumber,
-                                     BSTR vftcode, BSTR* result) {
+STDMETHODIMP TarvixObject::DoVFTSale(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid, BSTR amount,
+                                     BSTR CurrencyCode, BSTR instnumber, BSTR vftcode,
+                                     BSTR* result) {
     return TextResult(result, [&] {
         return core_.DoVFTSale(Ansi(ccno), Ansi(expdate), Ansi(cvc), Ansi(orderid), Ansi(amount),
                                Ansi(CurrencyCode), Ansi(instnumber), Ansi(vftcode));

@@ -20,7 +20,7 @@
 namespace poscomm {
 
 class TarvixObject final : public _QELTarvixClass, public ISupportErrorInfo {
-public:
+  public:
     TarvixObject();
     ~TarvixObject();
 
@@ -48,8 +48,7 @@ public:
                             BSTR CurrencyCode, BSTR instnumber, BSTR multpoint, BSTR extpoint,
                             BSTR* result) override;
     STDMETHODIMP DoCaptTran(BSTR hostlogkey, BSTR authcode, BSTR amount, BSTR CurrencyCode,
-                            BSTR instnumber, BSTR multpoint, BSTR extpoint,
-                            BSTR* result) override;
+                            BSTR instnumber, BSTR multpoint, BSTR extpoint, BSTR* result) override;
     STDMETHODIMP DoAuthReverseTran(BSTR hostlogkey, BSTR authcode, BSTR* result) override;
     STDMETHODIMP DoSaleReverseTran(BSTR hostlogkey, BSTR authcode, BSTR* result) override;
     STDMETHODIMP DoCaptReverseTran(BSTR hostlogkey, BSTR authcode, BSTR* result) override;
@@ -63,8 +62,7 @@ public:
     STDMETHODIMP DoVFTInquiry(BSTR ccno, BSTR amount, BSTR instnumber, BSTR vftcode,
                               BSTR* result) override;
     STDMETHODIMP DoVFTSale(BSTR ccno, BSTR expdate, BSTR cvc, BSTR orderid, BSTR amount,
-                           BSTR CurrencyCode, BSTR instnumber, BSTR vftcode,
-                           BSTR* result) override;
+                           BSTR CurrencyCode, BSTR instnumber, BSTR vftcode, BSTR* result) override;
     STDMETHODIMP DoVFTSaleReverse(BSTR hostlogkey, BSTR authcode, BSTR* result) override;
     STDMETHODIMP DoKOIInquiryTran(BSTR ccno, BSTR* result) override;
 
@@ -93,7 +91,7 @@ public:
     STDMETHODIMP get_GetResponseCode(BSTR* result) override;
     STDMETHODIMP get_GetResponseText(BSTR* result) override;
 
-private:
+  private:
     HRESULT LoadTypeInfo();
 
     std::atomic<ULONG> references_{1};

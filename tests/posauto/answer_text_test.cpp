@@ -1,11 +1,11 @@
 // The text rules of the automation class's answer fields.
+#include "posauto/answer_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 #include <string>
-
-#include "posauto/answer_text.h"
 
 namespace poscomm {
 namespace {
@@ -24,7 +24,11 @@ TEST(FixedWidth, KeepsTheFirstCharactersAndPadsWithSpaces) {
         {"A", 6, "A     "},
         {"", 5, "     "},
         {"12345", 5, "12345"},
-        {"1\0" "23"s, 6, "1\0" "23  "s},  // a NUL is an ordinary character here
+        {"1\0"
+         "23"s,
+         6,
+         "1\0"
+         "23  "s},  // a NUL is an ordinary character here
         {" x", 1, " "},
     };
     for (const FixedCase& c : cases) {

@@ -34,7 +34,7 @@ std::string Order(int n) {
 }
 
 class ClassAgainstHost : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         setenv("POSAUTO_POSCOMM", POSCOMM_LIBRARY_PATH, 1);
         logPath_ = testing::TempDir() + "posauto_class_host_" + std::to_string(getpid()) + ".log";
@@ -99,10 +99,10 @@ protected:
         EXPECT_EQ(got, result) << what;
         const std::string line = LoggedRequest(before);
         // Card and point requests: "KIND mode=plain mid=...", the others "KIND mid=...".
-        const bool card = line.find(" " + kind + " mode=plain mid=1234567890 tid=12345678 ") !=
-                          std::string::npos;
-        const bool inquiry = line.find(" " + kind + " mid=1234567890 tid=12345678 seq=") !=
-                             std::string::npos;
+        const bool card =
+            line.find(" " + kind + " mode=plain mid=1234567890 tid=12345678 ") != std::string::npos;
+        const bool inquiry =
+            line.find(" " + kind + " mid=1234567890 tid=12345678 seq=") != std::string::npos;
         EXPECT_TRUE(card || inquiry) << what << ": " << line;
         for (const std::string& fact : facts) {
             EXPECT_NE(line.find(fact), std::string::npos) << what << ": " << fact << " in " << line;
@@ -127,8 +127,10 @@ std::string ClassAgainstHost::logPath_;
 std::unique_ptr<RunningProgram> ClassAgainstHost::host_;
 
 TEST_F(ClassAgainstHost, AuthorisationCaptureAndTheirReversals) {
-    Expect("DoAuthTran", [&] { return object.DoAuthTran(kApproved, "3012", "123", Order(1), "1000", "TL", "00"); },
-           "100", "auth", {"amount=000000001000"});
+    Expect(
+        "DoAuthTran",
+        [&] { return object.DoAuthTran(kApproved, "3012", "123", Order(1), "1000", "TL", "00"); },
+        "100", "auth", {"amount=000000001000"});
     ExpectApproved("DoAuthTran");
     EXPECT_EQ(object.GetAuthcode().size(), 6u);
     const std::string key = object.GetHostlogkey();
@@ -143,7 +145,10 @@ TEST_F(ClassAgainstHost, AuthorisationCaptureAndTheirReversals) {
     EXPECT_EQ(object.GetAuthcode(), "ZZ99ZZ") << "the argument, never sent";
 
     Expect("second DoAuthTran",
-           [&] { return object.DoAuthTran(kApproved, "3012", "123", Order(2), "1500", "TL", "00", "00", "000000"); },
+           [&] {
+               return object.DoAuthTran(kApproved, "3012", "123", Order(2), "1500", "TL", "00",
+                                        "00", "000000");
+           },
            "100", "auth", {"amount=000000001500"});
     const std::string second = object.GetHostlogkey();
     Expect("DoAuthReverseTran", [&] { return object.DoAuthReverseTran(second, "AB12CD"); }, "100",
@@ -151,12 +156,15 @@ TEST_F(ClassAgainstHost, AuthorisationCaptureAndTheirReversals) {
 }
 
 TEST_F(ClassAgainstHost, SaleReturnAndTheirReversals) {
-    Expect("DoSaleTran", [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(3), "2000", "TL", "00"); },
-           "100", "sale", {"amount=000000002000"});
+    Expect(
+        "DoSaleTran",
+        [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(3), "2000", "TL", "00"); },
+        "100", "sale", {"amount=000000002000"});
     ExpectApproved("DoSaleTran");
     const std::string sale = object.GetHostlogkey();
-    Expect("DoReturnTran", [&] { return object.DoReturnTran(sale, object.GetAuthcode(), "500", "TL"); },
-           "100", "return", {"amount=000000000500"});
+    Expect("DoReturnTran",
+           [&] { return object.DoReturnTran(sale, object.GetAuthcode(), "500", "TL"); }, "100",
+           "return", {"amount=000000000500"});
     ExpectApproved("DoReturnTran");
     const std::string refund = object.GetHostlogkey();
     Expect("DoReturnReverseTran", [&] { return object.DoReturnReverseTran(refund, "AB12CD"); },
@@ -173,12 +181,20 @@ TEST_F(ClassAgainstHost, TheOptionalPointFieldsReachTheHost) {
         const char* pointTL;
     };
     const Case cases[] = {
-        {"defaults", [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(31), "1000", "TL", "00"); },
+        {"defaults",
+         [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(31), "1000", "TL", "00"); },
          "000000000010"},
-        {"multpoint 02", [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(32), "1000", "TL", "00", "02"); },
+        {"multpoint 02",
+         [&] {
+             return object.DoSaleTran(kApproved, "3012", "123", Order(32), "1000", "TL", "00",
+                                      "02");
+         },
          "000000000030"},
         {"extpoint 000005",
-         [&] { return object.DoSaleTran(kApproved, "3012", "123", Order(33), "1000", "TL", "00", "00", "000005"); },
+         [&] {
+             return object.DoSaleTran(kApproved, "3012", "123", Order(33), "1000", "TL", "00", "00",
+                                      "000005");
+         },
          "000000000015"},
     };
     for (const Case& c : cases) {
@@ -207,9 +223,10 @@ TEST_F(ClassAgainstHost, PointsLandInTheFieldsOfEachMethod) {
 }
 
 TEST_F(ClassAgainstHost, DeclinesAndRefusedSettingsAreResultsNotErrors) {
-    Expect("declined DoSaleTran",
-           [&] { return object.DoSaleTran(kDeclined, "3012", "123", Order(5), "1000", "TL", "00"); },
-           "100", "sale", {});
+    Expect(
+        "declined DoSaleTran",
+        [&] { return object.DoSaleTran(kDeclined, "3012", "123", Order(5), "1000", "TL", "00"); },
+        "100", "sale", {});
     EXPECT_EQ(object.GetApprovedCode(), "0");
     EXPECT_EQ(object.GetResponseCode(), "0005");
     EXPECT_NE(object.GetResponseText().find("DO NOT HONOUR"), std::string::npos);
@@ -228,7 +245,10 @@ TEST_F(ClassAgainstHost, VFTInquirySaleAndReversal) {
     EXPECT_EQ(object.GetInstNumber(), "06");
     EXPECT_FALSE(object.GetVFTAmount().empty());
     Expect("DoVFTSale",
-           [&] { return object.DoVFTSale(kApproved, "3012", "123", Order(8), "90000", "TL", "06", "VF06"); },
+           [&] {
+               return object.DoVFTSale(kApproved, "3012", "123", Order(8), "90000", "TL", "06",
+                                       "VF06");
+           },
            "100", "vft-sale", {"vftcode=VF06", "instalments=06"});
     ExpectApproved("DoVFTSale");
     const std::string sale = object.GetHostlogkey();

@@ -20,10 +20,12 @@ const std::string kCard = "4000000000000002";
 const std::string kOrder = "ORDER-000000000000000001";
 const char* const kRandom = "<random>";  // three digits, 001 to 999
 
-std::string B(size_t n) { return std::string(n, ' '); }
+std::string B(size_t n) {
+    return std::string(n, ' ');
+}
 
 class ClassMapping : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { setenv("POSAUTO_POSCOMM", RECORDER_PATH, 1); }
 
     void SetUp() override {
@@ -69,8 +71,8 @@ struct MappingCase {
 // the VFT and KOI exports the host address first.
 const std::vector<std::string> kCardHead = {"192.168.1.10", " 10.1.2.3 ", "3333", "1234567890",
                                             "12345678"};
-const std::vector<std::string> kInquiryHead = {" 10.1.2.3 ", "192.168.1.10", "3333",
-                                               "1234567890", "12345678"};
+const std::vector<std::string> kInquiryHead = {" 10.1.2.3 ", "192.168.1.10", "3333", "1234567890",
+                                               "12345678"};
 
 std::vector<std::string> Join(std::vector<std::string> head, const std::vector<std::string>& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -78,55 +80,61 @@ std::vector<std::string> Join(std::vector<std::string> head, const std::vector<s
 }
 
 std::vector<std::string> CardKOI(const std::string& trancode) {
-    return Join(kCardHead, {kCard, "1230", "1500", "TL", B(6), trancode, "123", "03", kOrder,
-                            "4", "0", B(150), B(5), B(18), kRandom, "00", "000000", B(2), B(12),
-                            B(120), B(120), B(120), B(120), B(9), B(12), B(9), B(12)});
+    return Join(kCardHead,
+                {kCard, "1230", "1500", "TL",   B(6),   trancode, "123", "03",     kOrder,
+                 "4",   "0",    B(150), B(5),   B(18),  kRandom,  "00",  "000000", B(2),
+                 B(12), B(120), B(120), B(120), B(120), B(9),     B(12), B(9),     B(12)});
 }
 
-const std::vector<std::string> kVFTTail = {"0", B(2), B(12), B(9), B(12), B(9), B(12),
-                                           B(12), B(6), B(4), B(5), B(150)};
+const std::vector<std::string> kVFTTail = {"0",   B(2),  B(12), B(9), B(12), B(9),
+                                           B(12), B(12), B(6),  B(4), B(5),  B(150)};
 
 TEST_F(ClassMapping, EveryMethodFillsItsExportsArgumentsInOrder) {
     const std::string kKey18 = "123456789012345678";
     const MappingCase cases[] = {
         {"DoAuthTran (defaults)",
-         [](QELTarvixClass& o) { return o.DoAuthTran(kCard, "1230", "123", kOrder, "1500", "TL", "03"); },
+         [](QELTarvixClass& o) {
+             return o.DoAuthTran(kCard, "1230", "123", kOrder, "1500", "TL", "03");
+         },
          "Qel_CCTransaction_KOI", CardKOI("0")},
         {"DoSaleTran (defaults)",
-         [](QELTarvixClass& o) { return o.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03"); },
+         [](QELTarvixClass& o) {
+             return o.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03");
+         },
          "Qel_CCTransaction_KOI", CardKOI("5")},
         {"DoSaleTran (points)",
          [](QELTarvixClass& o) {
              return o.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03", "02", "000000");
          },
          "Qel_CCTransaction_KOI",
-         Join(kCardHead, {kCard, "1230", "1500", "TL", B(6), "5", "123", "03", kOrder, "4", "0",
-                          B(150), B(5), B(18), kRandom, "02", "000000", B(2), B(12), B(120),
-                          B(120), B(120), B(120), B(9), B(12), B(9), B(12)})},
+         Join(kCardHead, {kCard, "1230", "1500", "TL",   B(6),   "5",     "123", "03",     kOrder,
+                          "4",   "0",    B(150), B(5),   B(18),  kRandom, "02",  "000000", B(2),
+                          B(12), B(120), B(120), B(120), B(120), B(9),    B(12), B(9),     B(12)})},
         {"DoCaptTran",
          [&](QELTarvixClass& o) { return o.DoCaptTran(kKey18, "AB12CD", "1500", "YT", "00"); },
          "Qel_CCTransaction_KOI",
-         Join(kCardHead, {"", "", "1500", "YT", "AB12CD", "1", "", "00", "", "4", "0", B(150),
-                          B(5), kKey18, kRandom, "00", "000000", B(2), B(12), B(120), B(120),
-                          B(120), B(120), B(9), B(12), B(9), B(12)})},
+         Join(kCardHead,
+              {"",    "",     "1500", "YT",   "AB12CD", "1",     "",    "00",     "",
+               "4",   "0",    B(150), B(5),   kKey18,   kRandom, "00",  "000000", B(2),
+               B(12), B(120), B(120), B(120), B(120),   B(9),    B(12), B(9),     B(12)})},
         {"DoAuthReverseTran",
-         [&](QELTarvixClass& o) { return o.DoAuthReverseTran(kKey18, "AB12CD"); },
-         "Qel_CCReversal", Join(kCardHead, {kRandom, kKey18, "0", "0", B(150), B(5)})},
+         [&](QELTarvixClass& o) { return o.DoAuthReverseTran(kKey18, "AB12CD"); }, "Qel_CCReversal",
+         Join(kCardHead, {kRandom, kKey18, "0", "0", B(150), B(5)})},
         {"DoSaleReverseTran",
-         [&](QELTarvixClass& o) { return o.DoSaleReverseTran(kKey18, "AB12CD"); },
-         "Qel_CCReversal", Join(kCardHead, {kRandom, kKey18, "0", "0", B(150), B(5)})},
+         [&](QELTarvixClass& o) { return o.DoSaleReverseTran(kKey18, "AB12CD"); }, "Qel_CCReversal",
+         Join(kCardHead, {kRandom, kKey18, "0", "0", B(150), B(5)})},
         {"DoCaptReverseTran",
-         [&](QELTarvixClass& o) { return o.DoCaptReverseTran(kKey18, "AB12CD"); },
-         "Qel_CCReversal", Join(kCardHead, {kRandom, kKey18, "1", "0", B(150), B(5)})},
+         [&](QELTarvixClass& o) { return o.DoCaptReverseTran(kKey18, "AB12CD"); }, "Qel_CCReversal",
+         Join(kCardHead, {kRandom, kKey18, "1", "0", B(150), B(5)})},
         {"DoReturnReverseTran",
          [&](QELTarvixClass& o) { return o.DoReturnReverseTran(kKey18, "AB12CD"); },
          "Qel_CCReversal", Join(kCardHead, {kRandom, kKey18, "0", "0", B(150), B(5)})},
         {"DoReturnTran",
          [&](QELTarvixClass& o) { return o.DoReturnTran(kKey18, "AB12CD", "700", "TL"); },
          "Qel_CCTransaction",
-         Join(kCardHead, {"", "", "700", "TL", "AB12CD", "2", "", "00", "", "0", B(150), B(5),
-                          kKey18, kRandom, "00", "000000", B(2), B(12), "", "", "", "", B(9),
-                          B(12), B(9), B(12)})},
+         Join(kCardHead, {"",  "",     "700", "TL",   "AB12CD", "2",   "",       "00", "",
+                          "0", B(150), B(5),  kKey18, kRandom,  "00",  "000000", B(2), B(12),
+                          "",  "",     "",    "",     B(9),     B(12), B(9),     B(12)})},
         {"DoPointUsageTran",
          [](QELTarvixClass& o) { return o.DoPointUsageTran(kCard, "1230", kOrder, "250", "TL"); },
          "Qel_PointTransaction",
@@ -137,20 +145,18 @@ TEST_F(ClassMapping, EveryMethodFillsItsExportsArgumentsInOrder) {
          "Qel_PointTransaction",
          Join(kCardHead, {"PNTI", kCard, "1230", "", "", "", "0", B(150), B(5), B(18), kRandom,
                           B(9), B(12), B(9), B(12)})},
-        {"DoPointReverseTran",
-         [&](QELTarvixClass& o) { return o.DoPointReverseTran(kKey18); },
+        {"DoPointReverseTran", [&](QELTarvixClass& o) { return o.DoPointReverseTran(kKey18); },
          "Qel_PointReversal",
          Join(kCardHead, {"PNTV", kRandom, "", "0", B(150), B(5), kKey18, B(9), B(12)})},
         {"DoVFTInquiry",
          [](QELTarvixClass& o) { return o.DoVFTInquiry(kCard, "90000", "06", "VF01"); },
          "Qel_VFTTransaction_KOI",
-         Join(Join(kInquiryHead, {"3", kCard, "", "", "", "VF01", "90000", "", "06", B(120),
-                                  B(120), B(120), B(120)}),
+         Join(Join(kInquiryHead, {"3", kCard, "", "", "", "VF01", "90000", "", "06", B(120), B(120),
+                                  B(120), B(120)}),
               kVFTTail)},
         {"DoVFTSale",
-         [](QELTarvixClass& o) {
-             return o.DoVFTSale(kCard, "1230", "123", kOrder, "90000", "TL", "06", "VF01");
-         },
+         [](QELTarvixClass&
+                o) { return o.DoVFTSale(kCard, "1230", "123", kOrder, "90000", "TL", "06", "VF01"); },
          "Qel_VFTTransaction_KOI",
          Join(Join(kInquiryHead, {"0", kCard, "1230", "123", "", "VF01", "90000", "TL", "06",
                                   kOrder, "4", B(18), B(6)}),
@@ -162,9 +168,8 @@ TEST_F(ClassMapping, EveryMethodFillsItsExportsArgumentsInOrder) {
               kVFTTail)},
         {"DoKOIInquiryTran", [](QELTarvixClass& o) { return o.DoKOIInquiryTran(kCard); },
          "Qel_KOIInquiryTransaction",
-         Join(kInquiryHead, {kCard, "0", "", B(130), B(130), B(130),
-                             B(130), B(130), B(130), B(130), B(130), B(130), B(130), B(5),
-                             B(150)})},
+         Join(kInquiryHead, {kCard, "0", "", B(130), B(130), B(130), B(130), B(130), B(130), B(130),
+                             B(130), B(130), B(130), B(5), B(150)})},
     };
     for (const MappingCase& c : cases) {
         EXPECT_EQ(c.run(object), "100") << c.method;
@@ -192,10 +197,11 @@ TEST(ClassDefaults, ANewObjectReadsApprovedCodeZeroAndEmptyFields) {
     const QELTarvixClass object;
     EXPECT_EQ(object.GetApprovedCode(), "0");
     const std::vector<std::string> rest = {
-        object.GetInstNumber(), object.GetInstAmount(), object.GetPoint(), object.GetPointTL(),
-        object.GetTPPoint(), object.GetTPPointTL(), object.GetAuthcode(), object.GetHostlogkey(),
-        object.GetVFTAmount(), object.GetVFTRate(), object.GetVFTDayCount(),
-        object.GetCampMessageCount(), object.GetResponseCode(), object.GetResponseText()};
+        object.GetInstNumber(),   object.GetInstAmount(),  object.GetPoint(),
+        object.GetPointTL(),      object.GetTPPoint(),     object.GetTPPointTL(),
+        object.GetAuthcode(),     object.GetHostlogkey(),  object.GetVFTAmount(),
+        object.GetVFTRate(),      object.GetVFTDayCount(), object.GetCampMessageCount(),
+        object.GetResponseCode(), object.GetResponseText()};
     for (const std::string& value : rest) EXPECT_EQ(value, "");
     for (short index = -2; index <= 12; ++index) {
         EXPECT_EQ(object.GetCampMessage(index), "") << index;
@@ -219,9 +225,19 @@ using Q = QELTarvixClass;
 TEST_F(ClassMapping, ACardAnswerComesBackIntoTheAccessors) {
     const std::string key = "123456789012345678";
     Reply({100,
-           {{10, "AB12CD\0"s}, {16, "1\0"s}, {17, "APPROVED  BY HOST\0"s}, {18, "00\0"s},
-            {19, key + "\0"s}, {23, "03\0"s}, {24, "000000000500\0"s}, {29, "000000123\0"s},
-            {30, "000000001.23"s}, {31, " 77 \0xx"s}, {32, "\0" "000000999999"s}}});
+           {{10, "AB12CD\0"s},
+            {16, "1\0"s},
+            {17, "APPROVED  BY HOST\0"s},
+            {18, "00\0"s},
+            {19, key + "\0"s},
+            {23, "03\0"s},
+            {24, "000000000500\0"s},
+            {29, "000000123\0"s},
+            {30, "000000001.23"s},
+            {31, " 77 \0xx"s},
+            {32,
+             "\0"
+             "000000999999"s}}});
     EXPECT_EQ(object.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03"), "100");
     ExpectReads("DoSaleTran", object,
                 {{"Authcode", &Q::GetAuthcode, "AB12CD"},
@@ -241,14 +257,16 @@ TEST_F(ClassMapping, PointInquiryAndReversalReadTheBalanceAsTPPoint) {
     Reply({100, {{17, "000000040\0"s}, {18, "000000000.40"s}, {19, "111111111"s}, {20, "2\0"s}}});
     object.DoPointInquiryTran(kCard, "1230");
     ExpectReads("DoPointInquiryTran", object,
-                {{"Point", &Q::GetPoint, ""}, {"PointTL", &Q::GetPointTL, ""},
+                {{"Point", &Q::GetPoint, ""},
+                 {"PointTL", &Q::GetPointTL, ""},
                  {"TPPoint", &Q::GetTPPoint, "000000040"},
                  {"TPPointTL", &Q::GetTPPointTL, "000000000.40"}});
 
     Reply({100, {{13, "000000050\0"s}, {14, "000000000.50"s}}});
     object.DoPointReverseTran("123456789012345678XYZ");
     ExpectReads("DoPointReverseTran", object,
-                {{"Point", &Q::GetPoint, ""}, {"PointTL", &Q::GetPointTL, ""},
+                {{"Point", &Q::GetPoint, ""},
+                 {"PointTL", &Q::GetPointTL, ""},
                  {"TPPoint", &Q::GetTPPoint, "000000050"},
                  {"TPPointTL", &Q::GetTPPointTL, "000000000.50"},
                  {"Hostlogkey", &Q::GetHostlogkey, "123456789012345678"}});
@@ -282,8 +300,12 @@ TEST_F(ClassMapping, CaptureReturnAndVFTReversalKeepWhatTheLibraryWroteBack) {
     ExpectReads("DoReturnTran", object,
                 {{"Authcode", &Q::GetAuthcode, "RET001"}, {"Hostlogkey", &Q::GetHostlogkey, ""}});
 
-    Reply({100, {{16, "333333333333333333\0"s}, {17, "VFT001"s}, {25, "000000090000"s},
-                 {26, "001.50"s}, {27, "0030"s}}});
+    Reply({100,
+           {{16, "333333333333333333\0"s},
+            {17, "VFT001"s},
+            {25, "000000090000"s},
+            {26, "001.50"s},
+            {27, "0030"s}}});
     object.DoVFTSaleReverse("111111111111111111", "OLD001");
     ExpectReads("DoVFTSaleReverse", object,
                 {{"Authcode", &Q::GetAuthcode, "VFT001"},
@@ -306,9 +328,9 @@ TEST_F(ClassMapping, KOIInquiryFillsTheCampaignTableAndOnlyItChangesIt) {
     const std::string message1 = " first campaign" + std::string(104, ' ');  // 119 characters
     std::string full(119, 'M');
     full[118] = 'Z';
-    Reply({100,
-           {{8, "3\0"s}, {9, "5" + message1 + "\0"s}, {10, "7" + full + "\0"s},
-            {11, "\0garbage"s}}});
+    Reply(
+        {100,
+         {{8, "3\0"s}, {9, "5" + message1 + "\0"s}, {10, "7" + full + "\0"s}, {11, "\0garbage"s}}});
     EXPECT_EQ(object.DoKOIInquiryTran(kCard), "100");
     EXPECT_EQ(object.GetCampMessageCount(), "3");
     EXPECT_EQ(object.GetCampCode(1), "5");

@@ -2,11 +2,12 @@
 // library (member order, dispatch identifiers, flags), late binding by name,
 // and a failing member's error information. poscomm.dll is not on this
 // program's search path, so every transaction method fails here.
-#include <gtest/gtest.h>
-
 #include <windows.h>
+// initguid.h before the others: the GUIDs of the generated header are defined here.
 #include <initguid.h>
+// cguid.h and oleauto.h need windows.h.
 #include <cguid.h>
+#include <gtest/gtest.h>
 #include <oleauto.h>
 
 #include <string>
@@ -79,7 +80,7 @@ std::string WindowsPath(std::string path) {
 }
 
 class ComClient : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         CoInitialize(nullptr);
         server = LoadLibraryA(WindowsPath(POSAUTO_DLL_PATH).c_str());
@@ -99,9 +100,9 @@ protected:
                   S_OK);
         if (!factory) return nullptr;
         IDispatch* object = nullptr;
-        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch,
-                                          reinterpret_cast<void**>(&object)),
-                  S_OK);
+        EXPECT_EQ(
+            factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object)),
+            S_OK);
         factory->Release();
         return object;
     }
@@ -129,12 +130,14 @@ TEST_F(ComClient, ServesOnlyItsOwnClassAndCountsWhatIsOutstanding) {
     EXPECT_EQ(classFactory->LockServer(TRUE), S_OK);
     classFactory->Release();
     EXPECT_EQ(canUnload(), S_FALSE) << "locked";
-    getClassObject(CLSID_QELTarvixClass, IID_IClassFactory, reinterpret_cast<void**>(&classFactory));
+    getClassObject(CLSID_QELTarvixClass, IID_IClassFactory,
+                   reinterpret_cast<void**>(&classFactory));
     classFactory->LockServer(FALSE);
 
     IUnknown* aggregate = reinterpret_cast<IUnknown*>(1);
     void* object = nullptr;
-    EXPECT_EQ(classFactory->CreateInstance(aggregate, IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(classFactory->CreateInstance(aggregate, IID_IUnknown, &object),
+              CLASS_E_NOAGGREGATION);
     EXPECT_EQ(classFactory->CreateInstance(nullptr, IID_IClassFactory, &object), E_NOINTERFACE);
     classFactory->Release();
     EXPECT_EQ(canUnload(), S_OK);
@@ -222,7 +225,8 @@ TEST_F(ComClient, TheTypeLibraryListsTheMembersInTableOrder) {
             m.optional ? std::vector<std::wstring>{L"00", L"000000"} : std::vector<std::wstring>{};
         EXPECT_TRUE(defaults == expected) << "function " << i;
         // Every member returns its logical result through a last out, retval parameter.
-        const USHORT last = function->lprgelemdescParam[function->cParams - 1].paramdesc.wParamFlags;
+        const USHORT last =
+            function->lprgelemdescParam[function->cParams - 1].paramdesc.wParamFlags;
         EXPECT_EQ(last & (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL), PARAMFLAG_FOUT | PARAMFLAG_FRETVAL)
             << "function " << i;
         // The campaign index: a 16-bit integer by reference, in and out.
@@ -299,8 +303,12 @@ TEST_F(ComClient, AFailingMethodRaisesErrorInformationAndLeavesTheAnswerBlank) {
     EXCEPINFO exception = {};
 
     // Seven arguments: the optional point fields take their defaults.
-    std::vector<VARIANT> seven = {Text(L"4000000000000002"), Text(L"1230"), Text(L"123"),
-                                  Text(L"ORDER-000000000000000001"), Text(L"100"), Text(L"TL"),
+    std::vector<VARIANT> seven = {Text(L"4000000000000002"),
+                                  Text(L"1230"),
+                                  Text(L"123"),
+                                  Text(L"ORDER-000000000000000001"),
+                                  Text(L"100"),
+                                  Text(L"TL"),
                                   Text(L"00")};
     Invoke(object, 0x60030015, DISPATCH_METHOD, seven, &hr, &exception);
     EXPECT_EQ(hr, DISP_E_EXCEPTION);
