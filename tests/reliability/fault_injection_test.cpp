@@ -18,6 +18,7 @@
 #include "poscomm/framing/secure_envelope.h"
 #include "poscomm/util/util.h"
 #include "reliability/guarded_outputs.h"
+#include "reliability/host_answers.h"
 #include "support/loopback_peer.h"
 
 namespace {
@@ -25,9 +26,6 @@ namespace {
 using namespace poscomm_test;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kMid[] = "0123456789";
-constexpr char kPlainKey[] = "10.20.30.40";
-constexpr char kEnvelopeKey[] = "12,34,56,78,90,12,34,56";
 constexpr int kPlainRequest = 1056;
 constexpr int kEnvelopeRequest = 1100;  // with the version field
 
@@ -37,61 +35,6 @@ poscomm::ExchangeTiming ShortWaits() {
     t.answerLimitMs = 1500;
     t.interByteMs = 250;
     return t;
-}
-
-// An approved sale answer, STX to LRC, laid out at the card answer's offsets.
-std::string PlainAnswer(bool rightLRC = true) {
-    std::string body(151, ' ');
-    auto at = [&body](size_t offset, const std::string& text) {
-        body.replace(offset - 1, text.size(), text);
-    };
-    at(1, "12345678");
-    at(9, "001");
-    at(12, "00");
-    at(15, "A1B2C3");
-    at(21, "123456789012345678");
-    at(39, "00");
-    at(41, "000000000000");
-    at(84, "00001500");
-    at(92, "000000");
-    at(102, "0100");
-    at(106, "0000");
-    at(110, "000000001500");
-    at(122, "00050000");
-    at(130, "000000050000");
-    at(144, "NNNNN   ");
-    std::string frame = "\x02" + body + "\x03";
-    char lrc = static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
-    frame += rightLRC ? lrc : static_cast<char>(lrc ^ 0x5A);
-    return frame;
-}
-
-// The answer as it travels: enciphered in place, or in an envelope.
-std::string Wire(const std::string& plain, bool enveloped) {
-    std::vector<unsigned char> block(poscomm::kPacketCapacity, 0);
-    std::memcpy(block.data(), plain.data(), plain.size());
-    if (!enveloped) {
-        EXPECT_EQ(poscomm::EncryptMessage(kPlainKey, block.data(), block.data()),
-                  poscomm::kCipherFrameSize);
-        return std::string(block.begin(), block.begin() + poscomm::kCipherFrameSize);
-    }
-    poscomm::CSecureEnvelope host;
-    host.SetMid(kMid);
-    host.SetVersionText(poscomm::VersionText());
-    int length = static_cast<int>(plain.size());
-    EXPECT_GT(host.Build(kEnvelopeKey, reinterpret_cast<char*>(block.data()), &length), 0);
-    return std::string(block.begin(), block.begin() + length);
-}
-
-// Pseudo-random bytes, the same on every run.
-std::string Garbage(size_t count) {
-    std::string bytes(count, '\0');
-    unsigned state = 20261222u;
-    for (char& b : bytes) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<char>(state >> 16);
-    }
-    return bytes;
 }
 
 struct CallResult {

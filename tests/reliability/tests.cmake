@@ -10,3 +10,11 @@ if(TARGET poshost_core)
     LIBS poshost_core
     LABELS reliability)
 endif()
+
+# Card data and keys: nothing printed, nothing left behind in freed memory
+# (its own program: it replaces operator delete).
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  poscomm_add_test(poscomm_secrets_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_test.cpp
+    LABELS reliability)
+endif()

@@ -1,0 +1,288 @@
+// Card data and keys stay inside a call: the library prints nothing, and
+// when a call returns, no copy of the card number, the key text or the
+// answer is left in the memory it gave back, on the stack (the frames below
+// the caller's) or on the heap (every block freed during the call is read
+// before it goes back). Each search is first shown to find a copy that was
+// left on purpose.
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <unistd.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "poscomm/api/card_transaction_driver.h"
+#include "poscomm/api/inquiry_flows.h"
+#include "poscomm/api/version_text.h"
+#include "reliability/guarded_outputs.h"
+#include "reliability/host_answers.h"
+#include "support/loopback_peer.h"
+#include "support/test_keys.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define POSCOMM_OWN_HEAP_HOOK 0  // the sanitizers own operator new and the stack
+#else
+#define POSCOMM_OWN_HEAP_HOOK 1
+#endif
+
+namespace {
+
+// The secrets one call handles; each must be gone from freed memory.
+struct Needles {
+    std::vector<std::string> texts;
+};
+
+// Heap blocks freed while armed are searched before they go back.
+std::atomic<bool> armed{false};
+const Needles* heapNeedles = nullptr;
+std::atomic<int> heapHits{0};
+[[maybe_unused]] char heapHitText[64];
+
+#if POSCOMM_OWN_HEAP_HOOK
+bool Holds(const unsigned char* bytes, size_t size, const std::string& needle) {
+    return size >= needle.size() && memmem(bytes, size, needle.data(), needle.size()) != nullptr;
+}
+
+void SearchFreedBlock(void* block) {
+    if (block == nullptr || !armed.load(std::memory_order_relaxed)) return;
+    const size_t size = malloc_usable_size(block);
+    for (const std::string& n : heapNeedles->texts) {
+        if (Holds(static_cast<unsigned char*>(block), size, n)) {
+            if (heapHits++ == 0) std::snprintf(heapHitText, sizeof heapHitText, "%s", n.c_str());
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+#if POSCOMM_OWN_HEAP_HOOK
+// Our own operator new beside our own delete, so that both sides are malloc's.
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    SearchFreedBlock(block);
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    SearchFreedBlock(block);
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    SearchFreedBlock(block);
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    SearchFreedBlock(block);
+    std::free(block);
+}
+#endif
+
+namespace {
+
+using namespace poscomm_test;
+
+constexpr char kCard[] = "4938410000000018";
+
+// The lowest address of this thread's stack, found before any search (the
+// look-up itself uses the stack).
+const unsigned char* StackBottom() {
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    void* low = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    return static_cast<const unsigned char*>(low);
+}
+
+// The stack below this function's frame: the frames of the calls that have
+// returned. Which needles does it still hold? Calls nothing while it reads,
+// so that no frame of its own lands on what it reads.
+__attribute__((noinline)) std::vector<std::string> DeadStackHolds(const Needles& needles,
+                                                                 const unsigned char* bottom) {
+    volatile unsigned char marker = 0;
+    const auto* top = reinterpret_cast<const unsigned char*>(
+        reinterpret_cast<std::uintptr_t>(&marker) - 64);  // below our own locals
+    if (top - bottom > (1 << 20)) bottom = top - (1 << 20);
+    bool found[8] = {};
+    const size_t count = needles.texts.size() < 8 ? needles.texts.size() : 8;
+    for (const unsigned char* at = bottom; at < top; ++at) {
+        for (size_t n = 0; n < count; ++n) {
+            const std::string& needle = needles.texts[n];
+            const size_t length = needle.size();
+            if (found[n] || static_cast<size_t>(top - at) < length) continue;
+            size_t i = 0;
+            while (i < length && at[i] == static_cast<unsigned char>(needle[i])) ++i;
+            if (i == length) found[n] = true;
+        }
+    }
+    std::vector<std::string> result;
+    for (size_t n = 0; n < count; ++n)
+        if (found[n]) result.push_back(needles.texts[n]);
+    return result;
+}
+
+// A call that leaves its copy of the card behind on purpose.
+__attribute__((noinline)) void CarelessCall(const char* card) {
+    volatile char copy[64];
+    for (size_t i = 0; i <= std::strlen(card); ++i) copy[i] = card[i];
+    asm volatile("" : : "r"(copy) : "memory");
+    std::string onHeap = std::string("CARD ") + card;  // freed unwiped
+    (void)onHeap;
+}
+
+struct Captured {
+    std::string printed;
+};
+
+// Runs the call with standard output and error going to a file, the heap
+// hook armed; returns what the call printed.
+__attribute__((noinline)) Captured RunWatched(const std::function<void()>& call, const Needles& needles) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char path[] = "/tmp/poscomm-secrets-XXXXXX";
+    const int file = mkstemp(path);
+    const int savedOut = dup(1), savedErr = dup(2);
+    dup2(file, 1);
+    dup2(file, 2);
+    heapNeedles = &needles;
+    heapHits = 0;
+    armed = true;
+    call();
+    armed = false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    Captured c;
+    char chunk[512];
+    lseek(file, 0, SEEK_SET);
+    for (ssize_t n; (n = read(file, chunk, sizeof chunk)) > 0;) c.printed.append(chunk, static_cast<size_t>(n));
+    close(file);
+    unlink(path);
+    return c;
+}
+
+// The host's answers, made before the watching starts (they are the host's
+// copies, not the library's).
+const std::string& AnswerWire(bool enveloped) {
+    static const std::string plain = Wire(PlainAnswer(), false);
+    static const std::string envelope = Wire(PlainAnswer(), true);
+    return enveloped ? envelope : plain;
+}
+
+// A card sale through the driver against a host that answers it.
+void CardSale(bool enveloped) {
+    LoopbackPeer host(enveloped ? 1100 : 1056, {SendBytes(AnswerWire(enveloped))});
+    GuardedOutputs o;
+    poscomm::CardTransactionInputs in;
+    in.ownip = enveloped ? kEnvelopeKey : kPlainKey;
+    in.hostip = "127.0.0.1";
+    in.port = host.Port();
+    in.mid = kMid;
+    in.tid = "12345678";
+    in.ccno = kCard;
+    in.expdate = "1230";
+    in.extField = "";
+    in.amount = "1500";
+    in.authcode = o.Authcode.Get();
+    in.trancode = "5";
+    in.cvc = "987";
+    in.instnumber = "0";
+    in.orderid = "ORDER-000000000000000001";
+    in.hostlogkey = o.Hostlogkey.Get();
+    in.reqno = "001";
+    in.multpoint = "00";
+    in.extpoint = "000000";
+    in.CurrencyCode = "TL";
+    in.koicode = "";
+    in.versionText = poscomm::VersionText();
+    poscomm::ExchangeTiming t;
+    t.interByteMs = 200;
+    EXPECT_EQ(poscomm::RunCardTransaction(in, o.Pointers(), poscomm::kKindCardTransaction, t), 100);
+}
+
+// A KOI inquiry or VFT transaction whose request reaches a host that answers
+// with garbage (the request has been laid out, enciphered and sent).
+void Inquiry(const char* vftkind) {
+    LoopbackPeer host(1056, {SendBytes(Garbage(1056))});
+    char approved[2], count[4], code[5], text[2046], records[poscomm::kCampRecordSlots][121];
+    char instnumber[3] = "03", hostlogkey[19] = "", authcode[7] = "", instNumber[3], instAmount[13],
+         point[10], pointTL[13], tpPoint[10], tpPointTL[13], vftAmount[13], rate[7], days[5];
+    poscomm::ExchangeTiming t;
+    t.interByteMs = 200;
+    if (vftkind == nullptr) {
+        poscomm::KOIInquiryArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", kCard,
+                                  approved, count, {}, code, text};
+        for (int i = 0; i < poscomm::kCampRecordSlots; ++i) a.CampRecord[i] = records[i];
+        EXPECT_EQ(poscomm::RunKOIInquiry(a, t), 103);
+        return;
+    }
+    poscomm::VFTTransactionArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", vftkind,
+                                  kCard, "1230", "987", "", "VF06", "150000", "TL", instnumber,
+                                  "ORDER-000000000000000001", "", hostlogkey, authcode, approved,
+                                  instNumber, instAmount, point, pointTL, tpPoint, tpPointTL,
+                                  vftAmount, rate, days, code, text};
+    EXPECT_EQ(poscomm::RunVFTTransaction(a, t), 103);
+}
+
+TEST(Secrets, TheSearchesFindACopyLeftOnPurpose) {
+    if (!POSCOMM_OWN_HEAP_HOOK) GTEST_SKIP() << "the sanitizers own the stack and the heap";
+    const unsigned char* bottom = StackBottom();
+    const Needles needles{{kCard}};
+    RunWatched([] { CarelessCall(kCard); }, needles);
+    EXPECT_EQ(DeadStackHolds(needles, bottom), std::vector<std::string>{kCard});
+#if POSCOMM_OWN_HEAP_HOOK
+    EXPECT_GT(heapHits.load(), 0);
+#endif
+}
+
+struct SecretCase {
+    const char* name;
+    std::function<void()> call;
+    std::vector<std::string> needles;
+};
+
+TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
+    const unsigned char* bottom = StackBottom();
+    AnswerWire(false);
+    const std::string phrase = poscomm::test::kTestPhrase24;
+    const SecretCase cases[] = {
+        {"plain card sale", [] { CardSale(false); }, {kCard, kPlainKey, kAnswerCodes, phrase}},
+        {"enveloped card sale", [] { CardSale(true); }, {kCard, kEnvelopeKey, kAnswerCodes, phrase}},
+        {"KOI inquiry", [] { Inquiry(nullptr); }, {kCard, kPlainKey, phrase}},
+        {"VFT sale", [] { Inquiry("0"); }, {kCard, kPlainKey, phrase}},
+        {"VFT inquiry", [] { Inquiry("3"); }, {kCard, kPlainKey, phrase}},
+    };
+    for (const SecretCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Needles needles{c.needles};
+        const Captured captured = RunWatched(c.call, needles);
+        EXPECT_EQ(captured.printed, "") << "the library printed something";
+        if (!POSCOMM_OWN_HEAP_HOOK) continue;  // the sanitizers own the stack and the heap
+        EXPECT_EQ(DeadStackHolds(needles, bottom), std::vector<std::string>{}) << "left on the stack";
+#if POSCOMM_OWN_HEAP_HOOK
+        EXPECT_EQ(heapHits.load(), 0) << "freed unwiped on the heap: " << heapHitText;
+#endif
+    }
+}
+
+}  // namespace
