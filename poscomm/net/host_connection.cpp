@@ -154,9 +154,35 @@ void HostConnection::Close() {
     socket = kClosed;
 }
 
+namespace {
+
+// Four decimal parts of 1 to 3 digits, each at most 255 and without a leading
+// zero, read without the resolver (which allocates its answer). Other texts,
+// including parts with a leading zero, which the resolver reads as octal, go
+// to the resolver.
+bool ReadPlainDottedAddress(const char* text, std::uint32_t& address) {
+    std::uint32_t value = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *text++ != '.') return false;
+        int digits = 0;
+        std::uint32_t number = 0;
+        for (; *text >= '0' && *text <= '9'; ++text, ++digits) number = number * 10 + (*text - '0');
+        if (digits == 0 || digits > 3 || number > 255 || (digits > 1 && text[-digits] == '0'))
+            return false;
+        value = (value << 8) | number;
+    }
+    if (*text != '\0') return false;
+    address = value;
+    return true;
+}
+
+}  // namespace
+
 std::uint32_t HostConnection::ResolveAddress(const char* host) {
     constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
     if (host == nullptr || std::strcmp(host, "255.255.255.255") == 0) return kNoAddress;
+    std::uint32_t plain = 0;
+    if (ReadPlainDottedAddress(host, plain)) return plain;
     addrinfo hints;
     std::memset(&hints, 0, sizeof hints);
     hints.ai_family = AF_INET;

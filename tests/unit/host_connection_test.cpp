@@ -163,6 +163,17 @@ TEST(HostConnection, ResolvesAddressesAndPorts) {
         {"127.0.0.1", 0x7F000001u},
         {"10.1.2.3", 0x0A010203u},
         {"localhost", 0x7F000001u},
+        {"192.168.1.254", 0xC0A801FEu},
+        {"0.0.0.0", 0x00000000u},
+        {"256.1.1.1", 0xFFFFFFFFu},
+        {"1.2.3.4.5", 0xFFFFFFFFu},
+#ifndef _WIN32
+        // Left to the C library's resolver, as the plain dotted form does not
+        // cover them: a leading zero makes a part octal, three parts make the
+        // last one 16 bits.
+        {"010.0.0.1", 0x08000001u},
+        {"1.2.3", 0x01020003u},
+#endif
     };
     for (const ResolveCase& c : addresses)
         EXPECT_EQ(HostConnection::ResolveAddress(c.text), c.address) << (c.text ? c.text : "null");

@@ -1,0 +1,153 @@
+// A successful card transaction and a KOI inquiry make no heap allocation in
+// the library: the host simulator answers on loopback from its own threads,
+// and only the calling thread's allocations during the export call count.
+// Growable texts are for failure paths only.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "counting_allocator.h"
+#include "poscomm/api/poscomm.h"
+#include "tools/poshost/host_server.h"
+
+namespace {
+
+using poscomm_test::CountAllocations;
+
+constexpr char kOwnip[] = "127.0.0.1";
+constexpr char kMid[] = "1234567890";
+constexpr char kTid[] = "12345678";
+constexpr char kApprovedCard[] = "4938410000000018";  // approved, one KOI campaign
+
+class TransactionAllocations : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        state_ = new poshost::HostState(50000);
+        scenario_ = new poshost::Scenario();
+        campaigns_ = new poshost::CampaignTable();
+        plans_ = new poshost::PlanTable();
+        log_ = new poshost::HostLog();
+        log_->SetQuiet(true);
+        simulator_ = new poshost::HostSimulator(*state_, *scenario_, *campaigns_, *plans_);
+        server_ = new poshost::HostServer(*simulator_, poshost::KeyConfig(),
+                                          poshost::ServerTiming(), *log_);
+        std::string error;
+        ASSERT_TRUE(server_->Listen("127.0.0.1:0", error)) << error;
+        port_ = new std::string(std::to_string(server_->Port()));
+        runner_ = new std::thread([] { server_->Run(); });
+    }
+    static void TearDownTestSuite() {
+        server_->Stop();
+        runner_->join();
+        delete runner_;
+        delete port_;
+        delete server_;
+        delete simulator_;
+        delete log_;
+        delete plans_;
+        delete campaigns_;
+        delete scenario_;
+        delete state_;
+    }
+
+    struct SaleAnswer {
+        int result = 0;
+        char authcode[7] = "";
+        char ApprovedCode[2] = "";
+        char ResponseText[101] = "";
+        char ResponseCode[5] = "";
+        char hostlogkey[19] = "";
+        char InstNumber[3] = "";
+        char InstAmount[13] = "";
+        char Point[10] = "";
+        char PointTL[13] = "";
+        char TPPoint[10] = "";
+        char TPPointTL[13] = "";
+    };
+
+    // One sale with a fresh order id (the host refuses a repeated one); the
+    // allocations of the export call alone are counted.
+    static void Sale(SaleAnswer& a, int& allocations, std::size_t& firstSize) {
+        static int order = 0;
+        char orderid[32];
+        std::snprintf(orderid, sizeof orderid, "ALLOC-%018d", ++order);
+        const char* port = port_->c_str();
+        CountAllocations counting;
+        a.result = Qel_CCTransaction(kOwnip, "127.0.0.1", port, kMid, kTid, kApprovedCard, "1230",
+                                     "1000", "TL", a.authcode, "5", "123", "0", orderid,
+                                     a.ApprovedCode, a.ResponseText, a.ResponseCode, a.hostlogkey,
+                                     "001", "00", "000000", a.InstNumber, a.InstAmount, nullptr,
+                                     nullptr, nullptr, nullptr, a.Point, a.PointTL, a.TPPoint,
+                                     a.TPPointTL);
+        allocations = counting.Count();
+        firstSize = counting.FirstSize();
+    }
+
+    static poshost::HostState* state_;
+    static poshost::Scenario* scenario_;
+    static poshost::CampaignTable* campaigns_;
+    static poshost::PlanTable* plans_;
+    static poshost::HostLog* log_;
+    static poshost::HostSimulator* simulator_;
+    static poshost::HostServer* server_;
+    static std::thread* runner_;
+    static std::string* port_;
+};
+
+poshost::HostState* TransactionAllocations::state_ = nullptr;
+poshost::Scenario* TransactionAllocations::scenario_ = nullptr;
+poshost::CampaignTable* TransactionAllocations::campaigns_ = nullptr;
+poshost::PlanTable* TransactionAllocations::plans_ = nullptr;
+poshost::HostLog* TransactionAllocations::log_ = nullptr;
+poshost::HostSimulator* TransactionAllocations::simulator_ = nullptr;
+poshost::HostServer* TransactionAllocations::server_ = nullptr;
+std::thread* TransactionAllocations::runner_ = nullptr;
+std::string* TransactionAllocations::port_ = nullptr;
+
+// The first call of the process reads the library's keys and picks the
+// cipher kernels; those are the process's, made once, so a first sale runs
+// before the counted one.
+TEST_F(TransactionAllocations, AnApprovedSaleAllocatesNothing) {
+    SaleAnswer warmUp;
+    int allocations = 0;
+    std::size_t firstSize = 0;
+    Sale(warmUp, allocations, firstSize);
+    ASSERT_EQ(warmUp.result, 100);
+
+    SaleAnswer a;
+    Sale(a, allocations, firstSize);
+    ASSERT_EQ(a.result, 100);
+    ASSERT_STREQ(a.ApprovedCode, "1") << a.ResponseText;
+    EXPECT_EQ(allocations, 0) << "first allocation: " << firstSize << " bytes";
+}
+
+TEST_F(TransactionAllocations, AKoiInquiryWithACampaignAllocatesNothing) {
+    char approved[2] = "", count[3] = "", code[5] = "", text[101] = "";
+    char records[10][121] = {};
+    auto inquire = [&] {
+        return Qel_KOIInquiryTransaction(
+            "127.0.0.1", kOwnip, port_->c_str(), kMid, kTid, kApprovedCard, approved, count,
+            records[0], records[1], records[2], records[3], records[4], records[5], records[6],
+            records[7], records[8], records[9], code, text);
+    };
+    ASSERT_EQ(inquire(), 100);  // the process's first KOI call, as above
+
+    int allocations = 0;
+    std::size_t firstSize = 0;
+    int result = 0;
+    {
+        CountAllocations counting;
+        result = inquire();
+        allocations = counting.Count();
+        firstSize = counting.FirstSize();
+    }
+    ASSERT_EQ(result, 100);
+    ASSERT_STREQ(approved, "1") << text;
+    ASSERT_STREQ(count, "1");
+    EXPECT_EQ(allocations, 0) << "first allocation: " << firstSize << " bytes";
+}
+
+}  // namespace
