@@ -1,7 +1,10 @@
 # The host simulator's own tests: its request reader and answer writer
-# against hand-written frames, its state machine and its outcome rules.
+# against hand-written frames, its state machine and its outcome rules, the
+# whole simulator on loopback, and the program's start-up contract.
 if(TARGET poshost_core)
   file(GLOB POSHOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
   poscomm_add_test(poshost_tests SOURCES ${POSHOST_TEST_SOURCES} LIBS poshost_core
     LABELS poshost)
+  target_compile_definitions(poshost_tests PRIVATE POSHOST_EXE="$<TARGET_FILE:poshost>")
+  add_dependencies(poshost_tests poshost)
 endif()
