@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/poshost_process.h"
@@ -354,6 +355,32 @@ TEST_F(InquiryExports, VFTKindOutsideZeroToThreeDoesNothing) {
         EXPECT_STREQ(a.ApprovedCode, "X") << kind;
         EXPECT_STREQ(a.InstNumber, "") << kind;
     }
+}
+
+TEST_F(InquiryExports, CallsOnManyThreadsAtOnceKeepToTheirOwnAnswers) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 5;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int round = 0; round < kRounds; ++round) {
+                KOIAnswer koi;
+                const bool campaigns = t % 2 == 0;
+                const int result = koi.Run(Port(), campaigns ? kOneCampaignCard : kNoCampaignCard);
+                if (result != 100 || std::strcmp(koi.CampMessageCount, campaigns ? "3" : "") != 0)
+                    ++wrong[t];
+                VFTCall inquiry{"3"};
+                inquiry.amount = t % 2 == 0 ? "120000" : "60000";
+                VFTAnswer vft;
+                if (inquiry.Run(Port(), vft) != 100 ||
+                    std::strcmp(vft.VFTAmount, t % 2 == 0 ? "000000121800" : "000000060900") != 0)
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 }  // namespace

@@ -77,15 +77,19 @@ public:
         });
     }
     ~LoopbackPeer() {
-        worker.join();
+        if (worker.joinable()) worker.join();
         ClosePeerSocket(listener);
     }
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
 
     const char* Port() const { return port.c_str(); }
-    // The request bytes as read (valid after the client has closed).
-    const std::string& Request() const { return request; }
+    // The request bytes as read; waits for the script to end, so call it
+    // after the client has closed.
+    const std::string& Request() {
+        if (worker.joinable()) worker.join();
+        return request;
+    }
 
 private:
     void Serve(int requestBytes, const std::vector<PeerStep>& script) {
