@@ -15,7 +15,7 @@ namespace poscomm {
 namespace {
 
 constexpr int kMessageBufferSize = 2048;   // request and answer buffers
-constexpr int kAnswerCheckSpan = 1056;     // the LRC check runs over the cipher frame
+constexpr int kAnswerCheckSpan = kCipherFrameSize;  // the LRC check runs over the cipher frame
 constexpr size_t kResponseTextLimit = 100;
 constexpr size_t kResponseCodeLimit = 4;
 constexpr size_t kResponseTextCleared = 50;  // bytes of ResponseText zeroed before an answer
