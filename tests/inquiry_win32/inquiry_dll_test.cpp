@@ -104,6 +104,30 @@ int main() {
         Same(code, "0088", "KOI refusal code");
     }
 
+    {
+        // The answer in two segments is read whole; a wrong LRC and another
+        // echoed sequence number are refused.
+        struct FaultCase {
+            const char* card;
+            int result;
+            const char* text;
+            const char* what;
+        };
+        const FaultCase faults[] = {
+            {"4938410000009035", 100, "0088 NO CAMPAIGN FOR THIS CARD", "answer in two segments"},
+            {"4938410000009043", 103, "", "wrong LRC gives 103"},
+            {"4938410000008003", 301, "", "another sequence number gives 301"},
+        };
+        for (const FaultCase& f : faults) {
+            char approved[2] = {}, count[4] = {}, code[5] = {}, text[2046] = {};
+            char r[10][121] = {};
+            const int result = koi(kHost, kKey, port, kMid, kTid, f.card, approved, count, r[0],
+                                   r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], code, text);
+            Check(result == f.result, f.what);
+            Same(text, f.text, f.what);
+        }
+    }
+
     // VF06, 1200.00 in 6: total 1218.00, instalment 203.00, 1.50 %, 45 days.
     VFTAnswer q;
     std::strcpy(q.instnumber, "6");
