@@ -18,3 +18,14 @@ if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_test.cpp
     LABELS reliability)
 endif()
+
+# What posctl prints and what poshost writes, run as a user runs them.
+if(NOT CMAKE_CROSSCOMPILING AND TARGET posctl AND TARGET poshost)
+  poscomm_add_test(poscomm_program_secrets_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/secrets_programs_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/../posctl/program_run.cpp
+    LABELS reliability)
+  target_compile_definitions(poscomm_program_secrets_tests PRIVATE
+    POSCTL_PATH="$<TARGET_FILE:posctl>" POSHOST_PATH="$<TARGET_FILE:poshost>")
+  add_dependencies(poscomm_program_secrets_tests posctl poshost)
+endif()

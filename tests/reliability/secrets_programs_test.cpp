@@ -1,0 +1,158 @@
+// The programs keep card data and keys to themselves: whatever posctl prints
+// (text or JSON, approvals, declines, refusals of its own) and whatever the
+// host simulator writes to its log and journal holds no full card number, no
+// CVV2, no key phrase and no key text; the host shows cards masked.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "posctl/program_run.h"
+
+namespace {
+
+using posctl_test::ProgramRun;
+using posctl_test::RunningProgram;
+using posctl_test::RunProgram;
+
+constexpr char kCard[] = "5555666677778888";           // approved by the simulator
+constexpr char kDeclinedCard[] = "4938410000000059";   // 05 DO NOT HONOUR
+constexpr char kCampaignCard[] = "4938410000003004";   // three KOI campaigns
+constexpr char kMaskedCard[] = "5555********8888";
+constexpr char kRefusedCard[] = "55556666777788x8";  // refused, but still card data
+constexpr char kCvc[] = "918";
+
+std::string RandomText(size_t length, const char* alphabet) {
+    std::random_device entropy;
+    const std::string letters = alphabet;
+    std::uniform_int_distribution<size_t> draw(0, letters.size() - 1);
+    std::string text;
+    while (text.size() < length) text += letters[draw(entropy)];
+    return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class ProgramSecrets : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        phrase24 = RandomText(24, letters);
+        phrase12 = RandomText(12, letters);
+        for (int i = 0; i < 8; ++i) defaultKey += (i ? "," : "") + RandomText(2, "0123456789");
+        for (int i = 0; i < 8; ++i) merchantKey += (i ? "," : "") + RandomText(2, "0123456789");
+        char folder[] = "/tmp/poscomm-programs-XXXXXX";
+        dir = mkdtemp(folder);
+        std::ofstream(dir + "/envelope.keys") << "1234567890=" << merchantKey << "\n";
+        env = {"POSCOMM_CIPHER_PHRASE_24=" + phrase24, "POSCOMM_CIPHER_PHRASE_12=" + phrase12,
+               "POSCOMM_ENVELOPE_DEFAULT_KEY=" + defaultKey};
+        host = std::make_unique<RunningProgram>(
+            POSHOST_PATH,
+            std::vector<std::string>{"--listen", "127.0.0.1:0", "--log", dir + "/host.log",
+                                     "--journal", dir + "/host.journal", "--envelope-key-file",
+                                     dir + "/envelope.keys"},
+            env);
+        const std::string line = host->ReadLine();
+        const std::string prefix = "listening on 127.0.0.1:";
+        if (line.compare(0, prefix.size(), prefix) == 0) port = line.substr(prefix.size());
+    }
+    static void TearDownTestSuite() {
+        host.reset();
+        for (const char* name : {"/host.log", "/host.journal", "/envelope.keys"})
+            unlink((dir + name).c_str());
+        rmdir(dir.c_str());
+    }
+
+    void SetUp() override { ASSERT_FALSE(port.empty()) << "poshost did not start"; }
+
+    static ProgramRun Posctl(std::vector<std::string> args, const std::string& ownip = "127.0.0.1") {
+        std::vector<std::string> e = env;
+        for (const std::string& v : {std::string("POSCTL_HOST=127.0.0.1"), "POSCTL_PORT=" + port,
+                                     std::string("POSCTL_MID=1234567890"),
+                                     std::string("POSCTL_TID=12345678"), "POSCTL_OWNIP=" + ownip})
+            e.push_back(v);
+        return RunProgram(POSCTL_PATH, args, e);
+    }
+
+    // What no output may hold: card numbers in full, the CVV2 as a number of
+    // its own, and every key.
+    static void ExpectNoSecrets(const std::string& text, const std::string& where) {
+        for (const char* card : {kCard, kDeclinedCard, kCampaignCard, kRefusedCard})
+            EXPECT_EQ(text.find(card), std::string::npos) << where << " shows a card number";
+        EXPECT_FALSE(std::regex_search(text, std::regex(std::string("(^|[^0-9])") + kCvc + "([^0-9]|$)")))
+            << where << " shows the CVV2";
+        for (const std::string& key : {phrase24, phrase12, defaultKey, merchantKey})
+            EXPECT_EQ(text.find(key), std::string::npos) << where << " shows a key";
+    }
+
+    static std::unique_ptr<RunningProgram> host;
+    static std::vector<std::string> env;
+    static std::string phrase24, phrase12, defaultKey, merchantKey, dir, port;
+};
+
+std::unique_ptr<RunningProgram> ProgramSecrets::host;
+std::vector<std::string> ProgramSecrets::env;
+std::string ProgramSecrets::phrase24, ProgramSecrets::phrase12, ProgramSecrets::defaultKey,
+    ProgramSecrets::merchantKey, ProgramSecrets::dir, ProgramSecrets::port;
+
+template <typename... More>
+std::vector<std::string> With(std::vector<std::string> args, More... more) {
+    for (const char* m : {more...}) args.push_back(m);
+    return args;
+}
+
+std::vector<std::string> Card(const char* command, const char* card, const char* amount) {
+    return {command, "--ccno", card, "--expdate", "1230", "--cvc", kCvc, "--amount", amount};
+}
+
+TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
+    struct Run {
+        const char* what;
+        std::vector<std::string> args;
+        bool enveloped;
+        int status;  // 0 approved, 1 declined, 2 refused by the checks
+    };
+    std::vector<Run> runs = {
+        {"sale", Card("sale", kCard, "1500"), false, 0},
+        {"sale as JSON", With(Card("sale", kCard, "1500"), "--json"), false, 0},
+        {"enveloped sale", Card("sale", kCard, "1600"), true, 0},
+        {"enveloped sale as JSON", With(Card("sale", kCard, "1700"), "--json"), true, 0},
+        {"declined sale", Card("sale", kDeclinedCard, "1500"), false, 1},
+        {"authorisation", Card("auth", kCard, "2500"), false, 0},
+        {"refused card text", Card("sale", kRefusedCard, "1500"), false, 2},
+        {"refused CVV2", {"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "9180", "--amount", "1"}, false, 2},
+        {"point usage", {"point-usage", "--ccno", kCard, "--expdate", "1230", "--amount", "100"}, false, 0},
+        {"KOI inquiry", {"koi-inquiry", "--ccno", kCampaignCard}, false, 0},
+        {"VFT inquiry", {"vft-inquiry", "--ccno", kCard, "--amount", "120000", "--vftcode", "VF06",
+                         "--instnumber", "3"}, false, 0},
+        {"VFT sale", With(Card("vft-sale", kCard, "120000"), "--vftcode", "VF06", "--instnumber", "3"),
+         false, 0},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const ProgramRun run = Posctl(r.args, r.enveloped ? merchantKey : "127.0.0.1");
+        EXPECT_EQ(run.status, r.status) << run.out << run.err;
+        ExpectNoSecrets(run.out + run.err, std::string("posctl ") + r.what);
+    }
+    host.reset();  // the log and the journal are complete once the host has stopped
+
+    const std::string log = ReadFile(dir + "/host.log");
+    const std::string journal = ReadFile(dir + "/host.journal");
+    EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n" << log;
+    ExpectNoSecrets(log, "the host log");
+    ExpectNoSecrets(journal, "the host journal");
+}
+
+}  // namespace
