@@ -67,6 +67,14 @@ const RequestCase kCases[] = {
      Framed("\x02" "PNTI" "0123456789" "12345678" "042" "4938410000000018" "1226"
             "000000000000" "000000000000000000000000" "TL" " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
+    {"point inquiry without a currency (the terminal does not check it there)",
+     Framed("\x02" "PNTI" "0123456789" "12345678" "042" "4938410000000018" "1230"
+            "000000000000" "000000000000000000000000" " 2.3.4"),
+     CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
+    {"point return without a currency",
+     Framed("\x02" "PNTR" "0123456789" "12345678" "042" "000000000250" "2612221010P0000004"
+            " 2.3.4"),
+     CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point usage with a 19-digit card",
      Framed("\x02" "PNTU" "0123456789" "12345678" "042" "4938410000000000018" "1226"
             "000000000750" "ORDER00000000000000000P1" "TL" " 2.3.4"),

@@ -66,18 +66,16 @@ const Layout kPointHead = {
     {"tid", 8, K::Number},
     {"reqno", 3, K::Number},
 };
-// Behind the unpadded card number and expiry date, counted back from ETX.
-const Layout kPointTailWithOrder = {
+// Behind the unpadded card number and expiry date: the amount and the
+// reference, then the currency (as the terminal passed it: only a usage
+// checks it, so for the others it may be empty) and the version text.
+const Layout kPointAmountAndOrder = {
     {"amount", 12, K::Number},
     {"orderid", 24, K::Text},
-    {"currency", 2, K::Text},
-    {"versionText", 6, K::Text},
 };
-const Layout kPointTailWithKey = {
+const Layout kPointAmountAndKey = {
     {"amount", 12, K::Number},
     {"hostlogkey", 18, K::Text},
-    {"currency", 2, K::Text},
-    {"versionText", 6, K::Text},
 };
 const Layout kPointReversalMiddle = {
     {"zeros", 15, K::Constant, "000000000000000"},
@@ -229,24 +227,39 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
 
     r.kind = 6;
     const bool byKey = r.pointtype == "PNTR";
-    const Layout& tail = byKey ? kPointTailWithKey : kPointTailWithOrder;
-    const std::size_t tailWidth = LayoutWidth(tail);
-    if (etx < at + tailWidth) {
+    const Layout& fixed = byKey ? kPointAmountAndKey : kPointAmountAndOrder;
+    if (etx < at + LayoutWidth(fixed) + LayoutWidth(kVersionField)) {
         error = "point message too short";
         return false;
     }
-    std::size_t tailAt = etx - tailWidth;
-    // Card number and expiry date stand unpadded in front of the tail.
-    const std::string cardData = m.substr(at, tailAt - at);
+    // Counted back from ETX: the version text, then the currency: two
+    // characters for a usage, else the letters in front of the version (the
+    // reference before them ends in a digit).
+    std::size_t versionAt = etx - LayoutWidth(kVersionField);
+    std::size_t currencyAt = versionAt;
+    if (r.pointtype == "PNTU") {
+        currencyAt -= LayoutWidth(kCurrencyField);
+    } else {
+        while (currencyAt > at + LayoutWidth(fixed) && (m[currencyAt - 1] < '0' || m[currencyAt - 1] > '9'))
+            --currencyAt;
+    }
+    if (currencyAt < at + LayoutWidth(fixed)) {
+        error = "point message too short";
+        return false;
+    }
+    std::size_t fixedAt = currencyAt - LayoutWidth(fixed);
+    // Card number and expiry date stand unpadded in front of the amount.
+    const std::string cardData = m.substr(at, fixedAt - at);
     if (cardData.size() >= 4) {
         r.ccno = cardData.substr(0, cardData.size() - 4);
         r.expdate = cardData.substr(cardData.size() - 4);
     } else {
         r.ccno = cardData;
     }
-    if (!ReadFields(tail, m, tailAt, v, error)) return false;
+    if (!ReadFields(fixed, m, fixedAt, v, error)) return false;
     r.amount = v["amount"];
-    r.currency = v["currency"];
+    r.currency = m.substr(currencyAt, versionAt - currencyAt);
+    if (!ReadFields(kVersionField, m, versionAt, v, error)) return false;
     r.versionText = v["versionText"];
     if (byKey) {
         r.hostlogkey = Trimmed(v["hostlogkey"]);
