@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "poscomm/cipher/cipher.h"
@@ -92,7 +93,10 @@ TEST(LibraryKeys, ReadTheKeyFileLineByLine) {
 class KeySources : public ::testing::Test {
 protected:
     void SetUp() override {
-        path = ::testing::TempDir() + "poscomm_keys_test.keys";
+        // Test cases run as processes side by side: a file of its own for each.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = ::testing::TempDir() + "poscomm_keys_" + info->name() + "_" +
+               std::to_string(std::random_device{}()) + ".keys";
         ClearAll();
     }
     void TearDown() override {
