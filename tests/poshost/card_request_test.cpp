@@ -41,6 +41,18 @@ const RequestCase kCases[] = {
             "ORDER00000000000000000A1" "REF-10    " "              " "YT" " 2.3.4"),
      CardMessage::Sale, 2, "4938410000000000018", "000000002500", nullptr,
      "ORDER00000000000000000A1", "REF-10"},
+    {"sale with an extension field longer than its places, and a campaign",
+     Framed(kHead + "W83MYYNNN" "4938410000000018           " "=1226" + kZeros16 +
+            "000000002500" "XXX" "00" "      " "00" "000000" + kZeros16 +
+            "ORDER00000000000000000A1" "REFERENCE-OF-THIRTY-CHARS-1234" "TL" "3" " 2.3.4"),
+     CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr,
+     "ORDER00000000000000000A1", "3"},
+    {"sale with a long extension field",
+     Framed(kHead + "W83MNYNNN" "4938410000000018           " "=1226" + kZeros16 +
+            "000000002500" "XXX" "00" "      " "00" "000000" + kZeros16 +
+            "ORDER00000000000000000A1" "REFERENCE-OF-THIRTY-CHARS-1234" "YT" " 2.3.4"),
+     CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr,
+     "ORDER00000000000000000A1", "REFERENCE-OF-THIRTY-CHARS-1234"},
     {"capture without card data",
      Framed(kHead + "W73MNNNNN" "                           " "=0000" + kZeros16 +
             "000000001500" "000" "00" "A1B2C3" "00" "000000" + kZeros16 +

@@ -143,8 +143,27 @@ bool ParseCard(const std::string& m, std::size_t etx, CardRequest& r, std::strin
         if (!ReadFields(kOrderField, m, at, v, error)) return false;
         r.orderid = v["orderid"];
         if (r.extensionFlag) {
-            if (!ReadFields(kExtensionField, m, at, v, error)) return false;
-            r.extField = Trimmed(v["extField"]);
+            // At least 24 places; a longer field is written whole and ends
+            // where the currency ("TL" or "YT") begins: right before the
+            // version text, or before the campaign code.
+            std::size_t end = at + LayoutWidth(kExtensionField);
+            const std::size_t version = etx >= 8 ? etx - 8 : 0;
+            if (!r.campaignFlag) {
+                end = std::max(end, version);
+            } else {
+                for (std::size_t p = version; p > end; --p) {
+                    if (m.compare(p, 2, "TL") == 0 || m.compare(p, 2, "YT") == 0) {
+                        end = p;
+                        break;
+                    }
+                }
+            }
+            if (end > etx) {
+                error = "message ends inside extField";
+                return false;
+            }
+            r.extField = Trimmed(m.substr(at, end - at));
+            at = end;
         }
         if (!ReadFields(kCurrencyField, m, at, v, error)) return false;
         r.currency = v["currency"];
