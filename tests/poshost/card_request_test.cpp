@@ -182,3 +182,28 @@ TEST(PoshostCardRequest, RefusesFramesOfNoKnownLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every valid frame cut short at each length, and with each byte turned into
+// an ETX, is read or refused without reading outside it (run under ASan).
+TEST(PoshostCardRequest, SurvivesDamagedFrames) {
+    for (const RequestCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Without its ETX a frame is always refused.
+        for (std::size_t length = 0; length + 2 < c.frame.size(); ++length) {
+            CardRequest r;
+            std::string error;
+            EXPECT_FALSE(poshost::ParseCardRequest(c.frame.substr(0, length), r, error)) << length;
+        }
+        for (std::size_t at = 1; at + 2 < c.frame.size(); ++at) {
+            std::string damaged = c.frame;
+            damaged[at] = '\x03';
+            CardRequest r;
+            std::string error;
+            poshost::ParseCardRequest(damaged, r, error);
+        }
+    }
+}
+
+}  // namespace
