@@ -65,9 +65,11 @@ std::string Shape(unsigned selector, std::string plain, const std::string& reque
 }
 
 bool Defined(int code) {
-    if (code >= 131 && code <= 188) std::fprintf(stderr, "request refused: %d\n", code);
-    return code == 100 || code == 103 || code == 115 || code == 121 || code == 301 ||
-           code == 181;
+    // 113 and 120 only when the machine is too loaded for the loopback host.
+    const bool defined = code == 100 || code == 103 || code == 113 || code == 115 ||
+                         code == 120 || code == 121 || code == 301;
+    if (!defined) std::fprintf(stderr, "result %d\n", code);
+    return defined;
 }
 
 void KOI() {

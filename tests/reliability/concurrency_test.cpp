@@ -21,6 +21,7 @@
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/api/version_text.h"
 #include "reliability/guarded_outputs.h"
+#include "reliability/host_answers.h"
 #include "tools/poshost/host_server.h"
 
 namespace {
@@ -31,17 +32,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int kThreads = 64;
 constexpr int kStormMs = 3000;
 constexpr int64_t kInitialPoints = 50000;
-constexpr char kMid[] = "0123456789";
 constexpr char kTid[] = "12345678";
-constexpr char kPlainKey[] = "127.0.0.1";  // the host tries the peer's address first
-constexpr char kEnvelopeKey[] = "12,34,56,78,90,12,34,56";
+constexpr char kLoopbackKey[] = "127.0.0.1";  // the host tries the peer's address first
 constexpr char kCampaignCard[] = "4938410000003004";  // three KOI campaigns
 constexpr char kDeclinedCard[] = "4938410000000059";  // 05 DO NOT HONOUR
 
 poscomm::ExchangeTiming Waits() {
     poscomm::ExchangeTiming t;
     t.attemptPauseMs = 50;
-    t.answerLimitMs = 10000;
+    t.answerLimitMs = 10000 * TimeScale();
     return t;
 }
 
@@ -92,7 +91,7 @@ struct CardCall {
         std::strcpy(o.Authcode.Get(), authcode.c_str());
         std::strcpy(o.Hostlogkey.Get(), hostlogkey.c_str());
         poscomm::CardTransactionInputs in;
-        in.ownip = enveloped ? kEnvelopeKey : kPlainKey;
+        in.ownip = enveloped ? kEnvelopeKey : kLoopbackKey;
         in.hostip = "127.0.0.1";
         in.port = port.c_str();
         in.mid = kMid;
@@ -316,7 +315,7 @@ private:
         char records[poscomm::kCampRecordSlots][121];
         poscomm::KOIInquiryArgs a{};
         a.hostip = "127.0.0.1";
-        a.ownip = kPlainKey;
+        a.ownip = kLoopbackKey;
         a.port = port.c_str();
         a.mid = kMid;
         a.tid = kTid;
@@ -340,7 +339,7 @@ private:
         const std::string amountText = std::to_string(amount), orderid = OrderId(n);
         poscomm::VFTTransactionArgs a{};
         a.hostip = "127.0.0.1";
-        a.ownip = kPlainKey;
+        a.ownip = kLoopbackKey;
         a.port = port.c_str();
         a.mid = kMid;
         a.tid = kTid;
@@ -429,7 +428,7 @@ TEST(Concurrency, SixtyFourCallersGetTheirOwnAnswersAndTheHostAgreesWithThem) {
     for (const std::string& p : ledger.problems) ADD_FAILURE() << p;
     EXPECT_EQ(ledger.crossTalk.load(), 0);
     EXPECT_EQ(ledger.unexpected.load(), 0);
-    EXPECT_GT(ledger.calls.load(), 10L * kThreads) << "the storm ran too few calls";
+    EXPECT_GT(ledger.calls.load(), 10L * kThreads / TimeScale()) << "the storm ran too few calls";
     std::printf("[ load     ] %d threads, %d ms: %ld checked answers, %zu sales\n", kThreads,
                 kStormMs, ledger.calls.load(), ledger.sales.size());
 

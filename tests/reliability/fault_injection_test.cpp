@@ -31,9 +31,9 @@ constexpr int kEnvelopeRequest = 1100;  // with the version field
 
 poscomm::ExchangeTiming ShortWaits() {
     poscomm::ExchangeTiming t;
-    t.attemptPauseMs = 50;
-    t.answerLimitMs = 1500;
-    t.interByteMs = 250;
+    t.attemptPauseMs = 50 * TimeScale();
+    t.answerLimitMs = 1500 * TimeScale();
+    t.interByteMs = 250 * TimeScale();
     return t;
 }
 
@@ -200,7 +200,7 @@ TEST_P(Faults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
         LoopbackPeer host(request, c.script(wire));
         const CallResult r = Sale(host.Port(), enveloped, o);
         EXPECT_EQ(r.code, expected);
-        EXPECT_LE(r.ms, c.maxMs);
+        EXPECT_LE(r.ms, c.maxMs * TimeScale());
         if (expected == 100) {
             EXPECT_TRUE(o.Sound());
             EXPECT_EQ(o.Texts(), reference.Texts());
@@ -217,7 +217,7 @@ TEST_P(Faults, ARefusedConnectionGives113AfterEveryAttemptAndPause) {
     const CallResult r = Sale(port.c_str(), GetParam(), o);
     EXPECT_EQ(r.code, 113);
     EXPECT_GE(r.ms, t.connectAttempts * t.attemptPauseMs);
-    EXPECT_LE(r.ms, t.connectAttempts * t.attemptPauseMs + 500);
+    EXPECT_LE(r.ms, t.connectAttempts * t.attemptPauseMs + 500 * TimeScale());
     ExpectFailureOutputs(o);
 }
 

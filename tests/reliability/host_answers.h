@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ constexpr char kEnvelopeKey[] = "12,34,56,78,90,12,34,56";
 // The answer's authorisation code and host log key, side by side as only
 // the answer frame holds them.
 constexpr char kAnswerCodes[] = "A1B2C3123456789012345678";
+
+// Under a slow checker (Valgrind) every wait and time bound of these tests
+// grows by POSCOMM_TEST_TIME_SCALE.
+inline int TimeScale() {
+    const char* scale = std::getenv("POSCOMM_TEST_TIME_SCALE");
+    const int value = scale != nullptr ? std::atoi(scale) : 1;
+    return value > 1 ? value : 1;
+}
 
 // An approved sale answer, STX to LRC, laid out at the card answer's offsets.
 inline std::string PlainAnswer(bool rightLRC = true) {
