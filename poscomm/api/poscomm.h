@@ -12,7 +12,8 @@
  * 2046 (VFT and KOI), ResponseCode 5, InstNumber 3, InstAmount 13, Point 10,
  * PointTL 13, TPPoint 10, TPPointTL 13, message1..4 121 (optional), extReply 11
  * (optional), VFTAmount 13, VFTRate 7, VFTDayCount 5, CampMessageCount 4,
- * CampRecord 121 each. authcode and hostlogkey are in/out: 7 and 19 bytes.
+ * CampRecord 121 each. authcode and hostlogkey are in/out: 7 and 19 bytes (hostlogkey
+ * 25 bytes where a reversal names the transaction by its 24-character order id).
  */
 #ifndef POSCOMM_API_POSCOMM_H
 #define POSCOMM_API_POSCOMM_H
