@@ -1,5 +1,6 @@
 // poshost: the card-payment host simulator. See docs/poshost.md.
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,8 +24,11 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) { stopRequested = 1; }
+// Set by the signal handler, read by the watcher thread: a lock-free atomic
+// serves both (a volatile flag would be a data race between the threads).
+std::atomic<bool> stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+void OnSignal(int) { stopRequested.store(true); }
 
 int Fail(const std::string& text) {
     std::cerr << "poshost: " << text << '\n';
