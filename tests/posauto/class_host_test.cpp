@@ -256,6 +256,29 @@ TEST_F(ClassAgainstHost, VFTInquirySaleAndReversal) {
            "100", "vft-reversal", {"reference=" + sale});
 }
 
+TEST_F(ClassAgainstHost, ObjectsOnSeparateThreadsRunAtOnce) {
+    // Each test runs in a process of its own, so these threads bind the
+    // library for the first time together.
+    constexpr int kThreads = 6;
+    std::vector<std::string> outcomes(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([i, &outcomes] {
+            QELTarvixClass own;
+            own.SetHostIP("127.0.0.1");
+            own.SetPort(port_);
+            own.SetMid("1234567890");
+            own.SetTid("12345678");
+            const std::string result =
+                own.DoSaleTran(kApproved, "3012", "123", Order(40 + i), "1000", "TL", "00");
+            outcomes[i] = result + "/" + own.GetApprovedCode() + "/" +
+                          std::to_string(own.GetHostlogkey().size());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kThreads; ++i) EXPECT_EQ(outcomes[i], "100/1/18") << "thread " << i;
+}
+
 TEST_F(ClassAgainstHost, KOIInquiryFillsTheCampaignsUntilTheNextOne) {
     Expect("DoKOIInquiryTran", [&] { return object.DoKOIInquiryTran(kCampaigns); }, "100", "koi",
            {"card=4938"});
