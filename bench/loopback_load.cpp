@@ -7,6 +7,11 @@
 //                                             read 1056, close
 //   loopback_load sale --port P --clients N --seconds S
 //                                             sales through Qel_CCTransaction
+//   loopback_load host --port P --clients N --seconds S
+//                                             the host alone: one sale request,
+//                                             laid out and enciphered once, sent
+//                                             again and again; each answer read
+//                                             whole (the first one checked)
 //
 // Prints one JSON object: mode, clients, transactions, errors, tps, p50_us, p99_us.
 #include <arpa/inet.h>
@@ -27,6 +32,10 @@
 #include <vector>
 
 #include "poscomm/api/poscomm.h"
+#include "poscomm/card/card_transaction.h"
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/net/socket_layer.h"
+#include "poscomm/util/util.h"
 
 namespace {
 
@@ -93,14 +102,66 @@ bool SaleOnce(const SaleSettings& s, int seq) {
     char authcode[7] = "", hostlogkey[19] = "", approved[2] = "", text[101] = "", code[5] = "";
     char instNumber[3] = "", instAmount[13] = "", point[10] = "", pointTL[13] = "",
          tpPoint[10] = "", tpPointTL[13] = "";
-    char reqno[8];
+    char reqno[8], orderid[32];
     std::snprintf(reqno, sizeof reqno, "%03d", seq % 1000);
+    std::snprintf(orderid, sizeof orderid, "LOAD-%019d", seq);
     int rc = Qel_CCTransaction(s.ownip.c_str(), "127.0.0.1", s.port.c_str(), s.mid.c_str(),
                                s.tid.c_str(), s.ccno.c_str(), s.expdate.c_str(), "000000001000",
-                               "TL", authcode, "5", s.cvc.c_str(), "00", "", approved, text, code,
+                               "TL", authcode, "5", s.cvc.c_str(), "0", orderid, approved, text, code,
                                hostlogkey, reqno, "00", "000000", instNumber, instAmount, "", "",
                                "", "", point, pointTL, tpPoint, tpPointTL);
     return rc == 100 && approved[0] == '1';
+}
+
+// The sale request of SaleOnce, laid out and enciphered by the library's own
+// pieces, for the host-only load.
+bool BuildSaleRequest(const SaleSettings& s, unsigned char* frame) {
+    poscomm::CardTransactionInputs in;
+    in.ownip = s.ownip.c_str();
+    in.hostip = "127.0.0.1";
+    in.port = s.port.c_str();
+    in.mid = s.mid.c_str();
+    in.tid = s.tid.c_str();
+    in.ccno = s.ccno.c_str();
+    in.expdate = s.expdate.c_str();
+    in.amount = "1000";
+    in.authcode = "";
+    in.trancode = "5";
+    in.cvc = s.cvc.c_str();
+    in.instnumber = "0";
+    in.orderid = "LOAD-0000000000000000001";
+    in.reqno = "001";
+    in.multpoint = "00";
+    in.extpoint = "000000";
+    in.CurrencyCode = "TL";
+    in.versionText = " 2.3.4";
+    poscomm::CCardTransaction record(poscomm::kKindCardTransaction);
+    unsigned char buffer[poscomm::kCardRequestBufferSize];
+    bool ok = record.Validate(in) == 0 && record.BuildRequest(in, buffer, sizeof buffer) != 0 &&
+              poscomm::EncryptMessage(in.ownip, buffer, buffer) == kFrame;
+    if (ok) std::memcpy(frame, buffer, kFrame);
+    poscomm::SecureWipe(buffer, sizeof buffer);
+    return ok;
+}
+
+// One exchange of the prepared request; with `check`, the answer must
+// decipher to an approval under the same key text.
+bool HostOnce(int port, const unsigned char* request, const std::string& ownip, bool check) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    unsigned char answer[kFrame] = {};
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              ::send(fd, request, kFrame, MSG_NOSIGNAL) == kFrame && ReadExactly(fd, answer, kFrame);
+    ::close(fd);
+    if (ok && check) {
+        ok = poscomm::DecryptMessage(ownip.c_str(), answer, answer) == 0 && answer[0] == 0x02;
+        // The answer code "00" follows the terminal id and the echoed number.
+        ok = ok && answer[12] == '0' && answer[13] == '0';
+    }
+    return ok;
 }
 
 }  // namespace
@@ -110,11 +171,13 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int port = 0, clients = 1;
     double seconds = 3;
-    SaleSettings sale{"", "1111", "0000000001", "00000001", "4000000000000002", "1230", "000"};
+    // The host simulator's approved test card (docs/poshost.md).
+    SaleSettings sale{"", "127.0.0.1", "1234567890", "12345678", "4938410000000018", "1230", "123"};
     auto* serve = app.add_subcommand("serve", "minimal 1056-byte server");
     serve->add_option("--port", port);
     for (auto* sub : {app.add_subcommand("baseline", "minimal client"),
-                      app.add_subcommand("sale", "sales through the library")}) {
+                      app.add_subcommand("sale", "sales through the library"),
+                      app.add_subcommand("host", "the host alone, one prepared request")}) {
         sub->add_option("--port", port)->required();
         sub->add_option("--clients", clients);
         sub->add_option("--seconds", seconds);
@@ -127,7 +190,14 @@ int main(int argc, char** argv) {
     if (serve->parsed()) return Serve(port);
 
     const bool baseline = app.got_subcommand("baseline");
+    const bool hostOnly = app.got_subcommand("host");
     sale.port = std::to_string(port);
+    if (!poscomm::StartSocketLayer()) return 2;
+    unsigned char request[kFrame] = {};
+    if (hostOnly && (!BuildSaleRequest(sale, request) || !HostOnce(port, request, sale.ownip, true))) {
+        std::fprintf(stderr, "host: the prepared sale is not approved\n");
+        return 1;
+    }
     std::atomic<bool> stop{false};
     std::atomic<long> errors{0};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
@@ -138,7 +208,9 @@ int main(int argc, char** argv) {
             int seq = c * 7;
             while (!stop.load(std::memory_order_relaxed)) {
                 auto t0 = Clock::now();
-                bool ok = baseline ? BaselineOnce(port) : SaleOnce(sale, ++seq);
+                bool ok = baseline   ? BaselineOnce(port)
+                          : hostOnly ? HostOnce(port, request, sale.ownip, false)
+                                     : SaleOnce(sale, ++seq);
                 auto t1 = Clock::now();
                 if (!ok) errors.fetch_add(1);
                 latencies[static_cast<size_t>(c)].push_back(
@@ -156,7 +228,7 @@ int main(int argc, char** argv) {
     auto pct = [&](double p) {
         return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
     };
-    nlohmann::json out = {{"mode", baseline ? "baseline" : "sale"},
+    nlohmann::json out = {{"mode", baseline ? "baseline" : hostOnly ? "host" : "sale"},
                           {"clients", clients},
                           {"transactions", all.size()},
                           {"errors", errors.load()},

@@ -68,7 +68,7 @@ protected:
         char TPPointTL[13] = "";
     };
 
-    // One sale with a fresh order id (the host refuses a repeated one); the
+    // One sale with a fresh order id (as a terminal would); the
     // allocations of the export call alone are counted.
     static void Sale(SaleAnswer& a, int& allocations, std::size_t& firstSize) {
         static int order = 0;
