@@ -8,10 +8,11 @@
 //   loopback_load sale --port P --clients N --seconds S
 //                                             sales through Qel_CCTransaction
 //   loopback_load host --port P --clients N --seconds S
-//                                             the host alone: one sale request,
-//                                             laid out and enciphered once, sent
-//                                             again and again; each answer read
-//                                             whole (the first one checked)
+//                                             the host alone: sale requests laid
+//                                             out and enciphered beforehand (a
+//                                             pool of order ids), sent in turn;
+//                                             each answer read whole (the first
+//                                             one checked)
 //
 // Prints one JSON object: mode, clients, transactions, errors, tps, p50_us, p99_us.
 #include <arpa/inet.h>
@@ -113,9 +114,11 @@ bool SaleOnce(const SaleSettings& s, int seq) {
     return rc == 100 && approved[0] == '1';
 }
 
-// The sale request of SaleOnce, laid out and enciphered by the library's own
-// pieces, for the host-only load.
-bool BuildSaleRequest(const SaleSettings& s, unsigned char* frame) {
+// The sale request of SaleOnce with order id number `order`, laid out and
+// enciphered by the library's own pieces, for the host-only load.
+bool BuildSaleRequest(const SaleSettings& s, int order, unsigned char* frame) {
+    char orderid[32];
+    std::snprintf(orderid, sizeof orderid, "HOST-%019d", order);
     poscomm::CardTransactionInputs in;
     in.ownip = s.ownip.c_str();
     in.hostip = "127.0.0.1";
@@ -129,7 +132,7 @@ bool BuildSaleRequest(const SaleSettings& s, unsigned char* frame) {
     in.trancode = "5";
     in.cvc = s.cvc.c_str();
     in.instnumber = "0";
-    in.orderid = "LOAD-0000000000000000001";
+    in.orderid = orderid;
     in.reqno = "001";
     in.multpoint = "00";
     in.extpoint = "000000";
@@ -193,10 +196,19 @@ int main(int argc, char** argv) {
     const bool hostOnly = app.got_subcommand("host");
     sale.port = std::to_string(port);
     if (!poscomm::StartSocketLayer()) return 2;
-    unsigned char request[kFrame] = {};
-    if (hostOnly && (!BuildSaleRequest(sale, request) || !HostOnce(port, request, sale.ownip, true))) {
-        std::fprintf(stderr, "host: the prepared sale is not approved\n");
-        return 1;
+    // Distinct order ids, as terminals send them, so that the host's books
+    // grow as they would.
+    constexpr int kPreparedRequests = 4096;
+    std::vector<unsigned char> requests;
+    if (hostOnly) {
+        requests.resize(size_t(kPreparedRequests) * kFrame);
+        for (int i = 0; i < kPreparedRequests; ++i) {
+            if (!BuildSaleRequest(sale, i, &requests[size_t(i) * kFrame])) return 1;
+        }
+        if (!HostOnce(port, requests.data(), sale.ownip, true)) {
+            std::fprintf(stderr, "host: the prepared sale is not approved\n");
+            return 1;
+        }
     }
     std::atomic<bool> stop{false};
     std::atomic<long> errors{0};
@@ -205,11 +217,12 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            int seq = c * 7;
+            int seq = c * 1000000;  // order ids apart from the other clients'
             while (!stop.load(std::memory_order_relaxed)) {
                 auto t0 = Clock::now();
                 bool ok = baseline   ? BaselineOnce(port)
-                          : hostOnly ? HostOnce(port, request, sale.ownip, false)
+                          : hostOnly ? HostOnce(port, &requests[size_t(seq++ % kPreparedRequests) * kFrame],
+                                                sale.ownip, false)
                                      : SaleOnce(sale, ++seq);
                 auto t1 = Clock::now();
                 if (!ok) errors.fetch_add(1);

@@ -15,6 +15,7 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/util/util.h"
 #include "tools/poshost/host_simulator.h"
+#include "tools/poshost/wire_codec.h"
 
 namespace {
 
@@ -161,11 +162,42 @@ void BM_CipherOfOneTransaction(benchmark::State& state) {
     }
 }
 
+// poshost's work for one sale request, in process: decipher, book and
+// answer, encipher (the connection's reading, writing and log left out).
+void BM_HostAnswersOneSale(benchmark::State& state) {
+    unsigned char request[kCardRequestBufferSize];
+    CCardTransaction record(gSale.kind);
+    if (record.Validate(gSale.in) != 0 || record.BuildRequest(gSale.in, request, sizeof request) == 0 ||
+        EncryptMessage(kOwnip, request, request) != kFrame) {
+        state.SkipWithError("no request");
+        return;
+    }
+    const std::string wire(reinterpret_cast<const char*>(request), kFrame);
+    poshost::HostState books(50000);
+    poshost::Scenario scenario;
+    poshost::CampaignTable campaigns;
+    poshost::PlanTable plans;
+    poshost::HostSimulator simulator(books, scenario, campaigns, plans);
+    const poshost::KeyConfig keys;
+    for (auto _ : state) {
+        const poshost::DecodedRequest decoded = poshost::DecodeRequest(wire, kOwnip, keys);
+        const poshost::HandledRequest handled = simulator.Handle(decoded.message, decoded.mode);
+        std::string error;
+        std::string answer = poshost::EncodeAnswer(handled.answer, decoded, false, error);
+        if (answer.size() != size_t(kFrame)) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        benchmark::DoNotOptimize(answer);
+    }
+}
+
 BENCHMARK(BM_Sale);
 BENCHMARK(BM_Sale_AroundTheCipher);
 BENCHMARK(BM_PointInquiry);
 BENCHMARK(BM_PointInquiry_AroundTheCipher);
 BENCHMARK(BM_CipherOfOneTransaction);
+BENCHMARK(BM_HostAnswersOneSale);
 
 }  // namespace
 

@@ -139,20 +139,28 @@ WHY = {
         "the work around the cipher is a few microseconds of layout and parsing; a miss means the "
         "cipher got faster than the rest, or the run was disturbed.",
     "one thread at least 0.8 of the baseline":
-        "a sale is more than the baseline's bare exchange: the library enciphers and deciphers "
-        "a frame (two frame transforms, about 30 µs together here), and poshost deciphers the "
-        "request, books the sale under a lock, writes its log line and enciphers the answer, on a "
-        "thread it starts for the connection. With one thread those costs add up in series to "
-        "the loopback round trip, which is itself only tens of microseconds.",
+        "a sale is the baseline's bare exchange plus, in series, the library's two frame "
+        "transforms (about 30 µs, section 2) and poshost's "
+        "work per request: it deciphers the request, books the sale, builds its answer and log "
+        "line and enciphers the answer (its processor time per sale is in section 5), and it polls "
+        "before it accepts and before it reads, on a thread started per connection. The "
+        "`poshost` rows of section 5 show the host alone already below 0.5 of the baseline with "
+        "one client, and the library's sales follow the host's curve in the plot: the host, not "
+        "the library, sets the rate. On this shared machine every extra wake-up also waits for a "
+        "processor (see the load average above), which weighs most on the single-client chain.",
     "many threads grow like the baseline":
         "with more threads than cores the library's cipher work and poshost's compete for the "
         "same processors, so the sales cannot grow as far as the bare exchange does.",
     "no heap allocation in a successful transaction":
         "see the allocation test's output in build/bench/results/allocations.txt.",
     "poshost at 256 clients at least 0.7 of the baseline":
-        "poshost does per request what the baseline server does not: two frame transforms, "
-        "the booking under one lock, the log line and a thread per connection; with 256 clients "
-        "and 15 processors that work, not the network, sets the rate.",
+        "poshost does per request what the minimal server does not: two frame transforms, the "
+        "booking under the one lock of its books, the answer and the log line (see its processor "
+        "time per sale above), and its connection threads poll before they read; with 256 clients "
+        "and the client program on the same processors, that work, not the network, sets the "
+        "rate. A faster host would need a pool of connection threads instead of one thread per "
+        "connection and books that are not behind a single lock; that is poshost's design, "
+        "left as it is here.",
 }
 
 ours, peers = frame["BM_Ours_EncryptDecrypt"], frame["BM_Peers_EncryptDecrypt"]
@@ -246,8 +254,10 @@ for label in ("approved sale (`Qel_CCTransaction`)", "KOI inquiry with a campaig
 w("")
 w("## 5. Host simulator under load")
 w("")
-w("`poshost` alone: each client sends one sale request, laid out and enciphered once, again and")
-w("again on new connections, and reads the answer whole; next to the same baseline.")
+w("`poshost` alone: each client sends sale requests laid out and enciphered beforehand (4096")
+w("order ids in turn), each on a new connection, and reads the answer whole; next to the same")
+w(f"baseline. poshost's own work for one sale, in process (decipher, book and answer, encipher),")
+w(f"takes {transaction['BM_HostAnswersOneSale']:.0f} µs (`transaction_bench`).")
 w("")
 w("| clients | poshost/s | p50 | p99 | errors | baseline/s | baseline p99 | ratio | target |")
 w("|---|---|---|---|---|---|---|---|---|")
@@ -283,6 +293,7 @@ set title 'Transactions per second against concurrent clients (loopback)'
 set xlabel 'concurrent clients'
 set ylabel 'transactions per second'
 set logscale x 2
+set xrange [0.8:320]
 set xtics ({", ".join(f"'{c}' {c}" for c in clients_list)})
 set key top left
 set grid
