@@ -1,11 +1,12 @@
-// A successful card transaction and a KOI inquiry make no heap allocation in
-// the library: the host simulator answers on loopback from its own threads,
+// Successful card and point transactions, plain and enveloped, and a KOI
+// inquiry make no heap allocation in the library: the host simulator answers on loopback from its own threads,
 // and only the calling thread's allocations during the export call count.
 // Growable texts are for failure paths only.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -21,6 +22,8 @@ constexpr char kOwnip[] = "127.0.0.1";
 constexpr char kMid[] = "1234567890";
 constexpr char kTid[] = "12345678";
 constexpr char kApprovedCard[] = "4938410000000018";  // approved, one KOI campaign
+// The merchant's key list of the enveloped mode; made up for this test.
+constexpr char kEnvelopeKeys[] = "31,42,53,64,75,86,97,18";
 
 class TransactionAllocations : public ::testing::Test {
 protected:
@@ -32,8 +35,9 @@ protected:
         log_ = new poshost::HostLog();
         log_->SetQuiet(true);
         simulator_ = new poshost::HostSimulator(*state_, *scenario_, *campaigns_, *plans_);
-        server_ = new poshost::HostServer(*simulator_, poshost::KeyConfig(),
-                                          poshost::ServerTiming(), *log_);
+        poshost::KeyConfig keys;
+        keys.envelopeKeys.emplace(kMid, kEnvelopeKeys);
+        server_ = new poshost::HostServer(*simulator_, keys, poshost::ServerTiming(), *log_);
         std::string error;
         ASSERT_TRUE(server_->Listen("127.0.0.1:0", error)) << error;
         port_ = new std::string(std::to_string(server_->Port()));
@@ -70,13 +74,14 @@ protected:
 
     // One sale with a fresh order id (as a terminal would); the
     // allocations of the export call alone are counted.
-    static void Sale(SaleAnswer& a, int& allocations, std::size_t& firstSize) {
+    static void Sale(SaleAnswer& a, int& allocations, std::size_t& firstSize,
+                     const char* keyText = kOwnip) {
         static int order = 0;
         char orderid[32];
         std::snprintf(orderid, sizeof orderid, "ALLOC-%018d", ++order);
         const char* port = port_->c_str();
         CountAllocations counting;
-        a.result = Qel_CCTransaction(kOwnip, "127.0.0.1", port, kMid, kTid, kApprovedCard, "1230",
+        a.result = Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kApprovedCard, "1230",
                                      "1000", "TL", a.authcode, "5", "123", "0", orderid,
                                      a.ApprovedCode, a.ResponseText, a.ResponseCode, a.hostlogkey,
                                      "001", "00", "000000", a.InstNumber, a.InstAmount, nullptr,
@@ -122,6 +127,74 @@ TEST_F(TransactionAllocations, AnApprovedSaleAllocatesNothing) {
     ASSERT_EQ(a.result, 100);
     ASSERT_STREQ(a.ApprovedCode, "1") << a.ResponseText;
     EXPECT_EQ(allocations, 0) << "first allocation: " << firstSize << " bytes";
+}
+
+// After a sale, in either mode: its reversal, a point inquiry, a point usage
+// and its reversal, each approved, each without an allocation.
+TEST_F(TransactionAllocations, ApprovedCardAndPointTransactionsAllocateNothing) {
+    for (const char* keyText : {kOwnip, kEnvelopeKeys}) {
+        SCOPED_TRACE(keyText == kOwnip ? "plain" : "enveloped");
+        SaleAnswer sale;
+        int allocations = 0;
+        std::size_t firstSize = 0;
+        Sale(sale, allocations, firstSize, keyText);  // the mode's first call warms up
+        Sale(sale, allocations, firstSize, keyText);
+        ASSERT_STREQ(sale.ApprovedCode, "1") << sale.ResponseText;
+        EXPECT_EQ(allocations, 0) << "sale, first allocation: " << firstSize << " bytes";
+
+        SaleAnswer a;
+        char hostlogkey[19];
+        const char* port = port_->c_str();
+        const char* ownip = keyText;
+        struct Call {
+            const char* name;
+            int (*run)(const char* ownip, const char* port, char* hostlogkey, SaleAnswer& a);
+        };
+        const Call calls[] = {
+            {"card reversal",
+             [](const char* k, const char* p, char* key, SaleAnswer& o) {
+                 return Qel_CCReversal(k, "127.0.0.1", p, kMid, kTid, "002", key, "5",
+                                       o.ApprovedCode, o.ResponseText, o.ResponseCode);
+             }},
+            {"point inquiry",
+             [](const char* k, const char* p, char* key, SaleAnswer& o) {
+                 return Qel_PointTransaction(k, "127.0.0.1", p, kMid, kTid, "PNTI", kApprovedCard,
+                                             "1230", "0", "TL", "", o.ApprovedCode,
+                                             o.ResponseText, o.ResponseCode, key, "003", o.Point,
+                                             o.PointTL, o.TPPoint, o.TPPointTL);
+             }},
+            {"point usage",
+             [](const char* k, const char* p, char* key, SaleAnswer& o) {
+                 static int order = 0;
+                 char orderid[32];
+                 std::snprintf(orderid, sizeof orderid, "POINT-%018d", ++order);
+                 return Qel_PointTransaction(k, "127.0.0.1", p, kMid, kTid, "PNTU", kApprovedCard,
+                                             "1230", "100", "TL", orderid, o.ApprovedCode,
+                                             o.ResponseText, o.ResponseCode, key, "004", o.Point,
+                                             o.PointTL, o.TPPoint, o.TPPointTL);
+             }},
+            {"point reversal",
+             [](const char* k, const char* p, char* key, SaleAnswer& o) {
+                 return Qel_PointReversal(k, "127.0.0.1", p, kMid, kTid, "PNTV", "005", "",
+                                          o.ApprovedCode, o.ResponseText, o.ResponseCode, key,
+                                          o.Point, o.PointTL);
+             }},
+        };
+        std::strcpy(hostlogkey, sale.hostlogkey);
+        for (const Call& call : calls) {
+            SCOPED_TRACE(call.name);
+            int result = 0;
+            {
+                CountAllocations counting;
+                result = call.run(ownip, port, hostlogkey, a);
+                allocations = counting.Count();
+                firstSize = counting.FirstSize();
+            }
+            ASSERT_EQ(result, 100);
+            ASSERT_STREQ(a.ApprovedCode, "1") << a.ResponseText;
+            EXPECT_EQ(allocations, 0) << "first allocation: " << firstSize << " bytes";
+        }
+    }
 }
 
 TEST_F(TransactionAllocations, AKoiInquiryWithACampaignAllocatesNothing) {
