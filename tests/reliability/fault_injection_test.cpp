@@ -255,6 +255,52 @@ TEST_P(Faults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
     }
 }
 
+// A host error answer completes the exchange: ApprovedCode "0", the first
+// entry's text (at most 100 characters) and code, or the decoder's own text
+// and code when the answer cannot be read. Only the first 50 bytes of
+// ResponseText are cleared before, and nothing but the three texts is written.
+struct ErrorAnswerCase {
+    const char* name;
+    std::string answer;
+    const char* text;
+    const char* code;
+};
+
+TEST_P(Faults, AHostErrorAnswerGivesItsFirstEntry) {
+    const bool enveloped = GetParam();
+    const std::string longText(120, 'E');
+    const ErrorAnswerCase cases[] = {
+        {"one entry", ErrorAnswer("YNNNNNNN", {"0012", "  LIMIT EXCEEDED  "}), "LIMIT EXCEEDED",
+         "0012"},
+        {"two entries, the first one counts",
+         ErrorAnswer("YYNNNNNN", {"99", "SYSTEM ERROR", "0002", "SECOND"}), "SYSTEM ERROR", "99"},
+        {"a text of 120 is cut to 100", ErrorAnswer("YNNNNNNN", {"0001", longText}),
+         "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE",
+         "0001"},
+        {"no first entry", ErrorAnswer("NYNNNNNN", {"0002", "SECOND"}), "", ""},
+        {"length field not digits", ErrorAnswer("YNNNNNNN", {"0012", "LIMIT"}, "01X7"), "",
+         "301"},
+    };
+    for (const ErrorAnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardedOutputs o;
+        LoopbackPeer host(enveloped ? kEnvelopeRequest : kPlainRequest,
+                          {SendBytes(Wire(c.answer, enveloped))});
+        EXPECT_EQ(Sale(host.Port(), enveloped, o).code, 100);
+        EXPECT_TRUE(o.Sound());
+        EXPECT_EQ(o.ApprovedCode.Text(), "0");
+        EXPECT_EQ(o.ResponseText.Text(), c.text);
+        EXPECT_EQ(o.ResponseCode.Text(), c.code);
+        const std::string text(o.ResponseText.Get(), 100);
+        if (std::strlen(c.text) < 50) {
+            EXPECT_EQ(text.find_first_not_of('\0', std::strlen(c.text)), 50u)
+                << "zeros up to byte 50, the caller's bytes behind them";
+        }
+        const auto all = o.All();
+        for (size_t i = 3; i < all.size(); ++i) EXPECT_TRUE(all[i]->Untouched()) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Faults, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Envelope" : "Plain");

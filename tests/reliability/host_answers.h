@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,6 +58,26 @@ inline std::string PlainAnswer(bool rightLRC = true) {
     std::string frame = "\x02" + body + "\x03";
     char lrc = static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
     frame += rightLRC ? lrc : static_cast<char>(lrc ^ 0x5A);
+    return frame;
+}
+
+// A host error answer, STX to LRC: "SS", the four-digit frame length (or
+// `lengthField` when given), "TVXERR", the eight flags, then for each flag
+// of the first four that is "Y" the entry's code (4) and text (120), both
+// padded with blanks, from `entries` in order.
+inline std::string ErrorAnswer(const std::string& flags, const std::vector<std::string>& entries,
+                               const char* lengthField = nullptr) {
+    std::string body = "TVXERR" + flags;
+    for (size_t i = 0; i + 1 < entries.size(); i += 2) {
+        std::string code = entries[i], text = entries[i + 1];
+        code.resize(4, ' ');
+        text.resize(120, ' ');
+        body += code + text;
+    }
+    char length[8];
+    std::snprintf(length, sizeof length, "%04zu", body.size() + 9);
+    std::string frame = std::string("\x02SS") + (lengthField ? lengthField : length) + body + "\x03";
+    frame += static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
     return frame;
 }
 
