@@ -16,23 +16,25 @@ using poscomm::CardTransactionOutputs;
 
 constexpr char kEmpty[] = "";
 
-// Every input the export does not carry goes to the driver as the empty text.
-CardTransactionInputs EmptyInputs() {
+// The terminal's settings, which every card and point export takes first;
+// every input the export does not carry goes to the driver as the empty text.
+CardTransactionInputs TerminalInputs(const char* ownip, const char* hostip, const char* port,
+                                     const char* mid, const char* tid) {
     CardTransactionInputs in;
-    in.ownip = in.hostip = in.port = in.mid = in.tid = in.ccno = in.expdate = in.extField =
-        in.amount = in.authcode = in.trancode = in.cvc = in.instnumber = in.orderid =
-            in.hostlogkey = in.reqno = in.multpoint = in.extpoint = in.CurrencyCode =
-                in.koicode = kEmpty;
+    in.ccno = in.expdate = in.extField = in.amount = in.authcode = in.trancode = in.cvc =
+        in.instnumber = in.orderid = in.hostlogkey = in.reqno = in.multpoint = in.extpoint =
+            in.CurrencyCode = in.koicode = kEmpty;
+    in.ownip = ownip;
+    in.hostip = hostip;
+    in.port = port;
+    in.mid = mid;
+    in.tid = tid;
     in.versionText = poscomm::VersionText();
     return in;
 }
 
-int Run(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind) {
-    return poscomm::RunCardTransaction(in, out, kind, poscomm::ExchangeTiming{});
-}
-
-// The inputs that Qel_CCTransaction, Qel_CCTransaction_KOI and
-// Qel_CCExTransaction_KOI share, in their order.
+// The inputs of a card transaction (kind 2), in the order in which
+// Qel_CCTransaction_KOI takes them.
 CardTransactionInputs CardInputs(const char* ownip, const char* hostip, const char* port,
                                  const char* mid, const char* tid, const char* ccno,
                                  const char* expdate, const char* amount,
@@ -41,12 +43,7 @@ CardTransactionInputs CardInputs(const char* ownip, const char* hostip, const ch
                                  const char* orderid, const char* koicode,
                                  const char* hostlogkey, const char* reqno,
                                  const char* multpoint, const char* extpoint) {
-    CardTransactionInputs in = EmptyInputs();
-    in.ownip = ownip;
-    in.hostip = hostip;
-    in.port = port;
-    in.mid = mid;
-    in.tid = tid;
+    CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.ccno = ccno;
     in.expdate = expdate;
     in.amount = amount;
@@ -64,18 +61,18 @@ CardTransactionInputs CardInputs(const char* ownip, const char* hostip, const ch
     return in;
 }
 
-CardTransactionOutputs CardOutputs(char* ApprovedCode, char* ResponseText, char* ResponseCode,
-                                   char* authcode, char* hostlogkey, char* InstNumber,
-                                   char* InstAmount, char* Point, char* PointTL, char* TPPoint,
-                                   char* TPPointTL) {
+// The three texts every answer may fill.
+CardTransactionOutputs AnswerTexts(char* ApprovedCode, char* ResponseText, char* ResponseCode) {
     CardTransactionOutputs out;
     out.ApprovedCode = ApprovedCode;
     out.ResponseText = ResponseText;
     out.ResponseCode = ResponseCode;
-    out.Authcode = authcode;
-    out.Hostlogkey = hostlogkey;
-    out.InstNumber = InstNumber;
-    out.InstAmount = InstAmount;
+    return out;
+}
+
+// The point figures of an answer; a point reversal's answer has no TP figures.
+CardTransactionOutputs WithPoints(CardTransactionOutputs out, char* Point, char* PointTL,
+                                  char* TPPoint, char* TPPointTL) {
     out.Point = Point;
     out.PointTL = PointTL;
     out.TPPoint = TPPoint;
@@ -83,10 +80,64 @@ CardTransactionOutputs CardOutputs(char* ApprovedCode, char* ResponseText, char*
     return out;
 }
 
+// The outputs of a card transaction's answer; authcode and hostlogkey are
+// the caller's in/out buffers.
+CardTransactionOutputs CardOutputs(char* ApprovedCode, char* ResponseText, char* ResponseCode,
+                                   char* authcode, char* hostlogkey, char* InstNumber,
+                                   char* InstAmount, char* Point, char* PointTL, char* TPPoint,
+                                   char* TPPointTL) {
+    CardTransactionOutputs out = WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
+                                            Point, PointTL, TPPoint, TPPointTL);
+    out.Authcode = authcode;
+    out.Hostlogkey = hostlogkey;
+    out.InstNumber = InstNumber;
+    out.InstAmount = InstAmount;
+    return out;
+}
+
+// The optional blocks of a campaign export's answer (extReply may be null).
+CardTransactionOutputs WithCampaignBlocks(CardTransactionOutputs out, char* extReply,
+                                          char* message1, char* message2, char* message3,
+                                          char* message4) {
+    out.extReply = extReply;
+    out.message1 = message1;
+    out.message2 = message2;
+    out.message3 = message3;
+    out.message4 = message4;
+    return out;
+}
+
+int Run(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind) {
+    return poscomm::RunCardTransaction(in, out, kind, poscomm::ExchangeTiming{});
+}
+
 }  // namespace
 
 extern "C" {
 
+QEL_EXPORT int QEL_CALL Qel_CCExTransaction_KOI(
+    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
+    const char* ccno, const char* expdate, const char* amount, const char* CurrencyCode,
+    char* authcode, const char* trancode, const char* cvc, const char* instnumber,
+    const char* orderid, const char* koicode, char* ApprovedCode, char* ResponseText,
+    char* ResponseCode, char* hostlogkey, const char* reqno, const char* multpoint,
+    const char* extpoint, char* InstNumber, char* InstAmount, char* extReply, char* message1,
+    char* message2, char* message3, char* message4, char* Point, char* PointTL, char* TPPoint,
+    char* TPPointTL, const char*, const char*, const char*, const char*, const char*) {
+    const CardTransactionInputs in =
+        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
+                   trancode, cvc, instnumber, orderid, koicode, hostlogkey, reqno, multpoint,
+                   extpoint);
+    const CardTransactionOutputs out = WithCampaignBlocks(
+        CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
+                    InstAmount, Point, PointTL, TPPoint, TPPointTL),
+        extReply, message1, message2, message3, message4);
+    return Run(in, out, poscomm::kKindCardTransaction);
+}
+
+// Qel_CCTransaction and Qel_CCTransaction_KOI are Qel_CCExTransaction_KOI
+// with fewer outputs: no extReply, and for the first no koicode and no
+// campaign blocks either.
 QEL_EXPORT int QEL_CALL Qel_CCTransaction(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* ccno, const char* expdate, const char* amount, const char* CurrencyCode,
@@ -95,14 +146,12 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction(
     char* hostlogkey, const char* reqno, const char* multpoint, const char* extpoint,
     char* InstNumber, char* InstAmount, const char*, const char*, const char*, const char*,
     char* Point, char* PointTL, char* TPPoint, char* TPPointTL) {
-    const CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, kEmpty, hostlogkey, reqno, multpoint,
-                   extpoint);
-    const CardTransactionOutputs out =
-        CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
-                    InstAmount, Point, PointTL, TPPoint, TPPointTL);
-    return Run(in, out, poscomm::kKindCardTransaction);
+    return Qel_CCExTransaction_KOI(ownip, hostip, port, mid, tid, ccno, expdate, amount,
+                                   CurrencyCode, authcode, trancode, cvc, instnumber, orderid,
+                                   kEmpty, ApprovedCode, ResponseText, ResponseCode, hostlogkey,
+                                   reqno, multpoint, extpoint, InstNumber, InstAmount, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, Point, PointTL, TPPoint,
+                                   TPPointTL, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
@@ -113,18 +162,13 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
     char* ResponseCode, char* hostlogkey, const char* reqno, const char* multpoint,
     const char* extpoint, char* InstNumber, char* InstAmount, char* message1, char* message2,
     char* message3, char* message4, char* Point, char* PointTL, char* TPPoint, char* TPPointTL) {
-    const CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, koicode, hostlogkey, reqno, multpoint,
-                   extpoint);
-    CardTransactionOutputs out =
-        CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
-                    InstAmount, Point, PointTL, TPPoint, TPPointTL);
-    out.message1 = message1;
-    out.message2 = message2;
-    out.message3 = message3;
-    out.message4 = message4;
-    return Run(in, out, poscomm::kKindCardTransaction);
+    return Qel_CCExTransaction_KOI(ownip, hostip, port, mid, tid, ccno, expdate, amount,
+                                   CurrencyCode, authcode, trancode, cvc, instnumber, orderid,
+                                   koicode, ApprovedCode, ResponseText, ResponseCode, hostlogkey,
+                                   reqno, multpoint, extpoint, InstNumber, InstAmount, nullptr,
+                                   message1, message2, message3, message4, Point, PointTL,
+                                   TPPoint, TPPointTL, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr);
 }
 
 QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
@@ -149,30 +193,6 @@ QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
     return Run(in, out, poscomm::kKindCardTransaction);
 }
 
-QEL_EXPORT int QEL_CALL Qel_CCExTransaction_KOI(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* ccno, const char* expdate, const char* amount, const char* CurrencyCode,
-    char* authcode, const char* trancode, const char* cvc, const char* instnumber,
-    const char* orderid, const char* koicode, char* ApprovedCode, char* ResponseText,
-    char* ResponseCode, char* hostlogkey, const char* reqno, const char* multpoint,
-    const char* extpoint, char* InstNumber, char* InstAmount, char* extReply, char* message1,
-    char* message2, char* message3, char* message4, char* Point, char* PointTL, char* TPPoint,
-    char* TPPointTL, const char*, const char*, const char*, const char*, const char*) {
-    const CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, koicode, hostlogkey, reqno, multpoint,
-                   extpoint);
-    CardTransactionOutputs out =
-        CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
-                    InstAmount, Point, PointTL, TPPoint, TPPointTL);
-    out.extReply = extReply;
-    out.message1 = message1;
-    out.message2 = message2;
-    out.message3 = message3;
-    out.message4 = message4;
-    return Run(in, out, poscomm::kKindCardTransaction);
-}
-
 QEL_EXPORT int QEL_CALL Qel_CCReturn(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* reqno, char* authcode, char* hostlogkey, const char* amount, char* ApprovedCode,
@@ -191,20 +211,12 @@ QEL_EXPORT int QEL_CALL Qel_CCReversal(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* reqno, const char* hostlogkey, const char* trancode, char* ApprovedCode,
     char* ResponseText, char* ResponseCode) {
-    CardTransactionInputs in = EmptyInputs();
-    in.ownip = ownip;
-    in.hostip = hostip;
-    in.port = port;
-    in.mid = mid;
-    in.tid = tid;
+    CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.reqno = reqno;
     in.hostlogkey = hostlogkey;
     in.trancode = trancode;
-    CardTransactionOutputs out;
-    out.ApprovedCode = ApprovedCode;
-    out.ResponseText = ResponseText;
-    out.ResponseCode = ResponseCode;
-    return Run(in, out, poscomm::kKindCardReversal);
+    return Run(in, AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
+               poscomm::kKindCardReversal);
 }
 
 QEL_EXPORT int QEL_CALL Qel_PointTransaction(
@@ -213,12 +225,7 @@ QEL_EXPORT int QEL_CALL Qel_PointTransaction(
     const char* CurrencyCode, const char* orderid, char* ApprovedCode, char* ResponseText,
     char* ResponseCode, char* hostlogkey, const char* reqno, char* Point, char* PointTL,
     char* TPPoint, char* TPPointTL) {
-    CardTransactionInputs in = EmptyInputs();
-    in.ownip = ownip;
-    in.hostip = hostip;
-    in.port = port;
-    in.mid = mid;
-    in.tid = tid;
+    CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.trancode = pointtype;
     in.ccno = ccno;
     in.expdate = expdate;
@@ -227,9 +234,9 @@ QEL_EXPORT int QEL_CALL Qel_PointTransaction(
     in.orderid = orderid;
     in.hostlogkey = hostlogkey;
     in.reqno = reqno;
-    const CardTransactionOutputs out =
-        CardOutputs(ApprovedCode, ResponseText, ResponseCode, nullptr, hostlogkey, nullptr,
-                    nullptr, Point, PointTL, TPPoint, TPPointTL);
+    CardTransactionOutputs out = WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
+                                            Point, PointTL, TPPoint, TPPointTL);
+    out.Hostlogkey = hostlogkey;  // a point usage's own key comes back in it
     return Run(in, out, poscomm::kKindPointTransaction);
 }
 
@@ -238,21 +245,16 @@ QEL_EXPORT int QEL_CALL Qel_PointReturn(
     const char* reqno, const char* hostlogkey, const char* amount, const char* CurrencyCode,
     char* ApprovedCode, char* ResponseText, char* ResponseCode, char* Point, char* PointTL,
     char* TPPoint, char* TPPointTL) {
-    CardTransactionInputs in = EmptyInputs();
-    in.ownip = ownip;
-    in.hostip = hostip;
-    in.port = port;
-    in.mid = mid;
-    in.tid = tid;
+    CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.trancode = "PNTR";
     in.reqno = reqno;
     in.hostlogkey = hostlogkey;
     in.amount = amount;
     in.CurrencyCode = CurrencyCode;
-    const CardTransactionOutputs out =
-        CardOutputs(ApprovedCode, ResponseText, ResponseCode, nullptr, nullptr, nullptr, nullptr,
-                    Point, PointTL, TPPoint, TPPointTL);
-    return Run(in, out, poscomm::kKindPointTransaction);
+    return Run(in,
+               WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode), Point, PointTL,
+                          TPPoint, TPPointTL),
+               poscomm::kKindPointTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_PointReversal(
@@ -260,19 +262,14 @@ QEL_EXPORT int QEL_CALL Qel_PointReversal(
     const char* pointtype, const char* reqno, const char*, char* ApprovedCode,
     char* ResponseText, char* ResponseCode, const char* hostlogkey, char* Point,
     char* PointTL) {
-    CardTransactionInputs in = EmptyInputs();
-    in.ownip = ownip;
-    in.hostip = hostip;
-    in.port = port;
-    in.mid = mid;
-    in.tid = tid;
+    CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.trancode = pointtype;
     in.reqno = reqno;
     in.hostlogkey = hostlogkey;
-    const CardTransactionOutputs out =
-        CardOutputs(ApprovedCode, ResponseText, ResponseCode, nullptr, nullptr, nullptr, nullptr,
-                    Point, PointTL, nullptr, nullptr);
-    return Run(in, out, poscomm::kKindPointReversal);
+    return Run(in,
+               WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode), Point, PointTL,
+                          nullptr, nullptr),
+               poscomm::kKindPointReversal);
 }
 
 QEL_EXPORT int QEL_CALL Qel_Return(const char*, const char*, const char*, const char*,
