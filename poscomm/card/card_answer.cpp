@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/card/response_code_token.h"
 #include "poscomm/util/util.h"
@@ -244,7 +245,7 @@ int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in
         CopyFields(answer, kApprovedPointAnswer, out);
         if (out.Hostlogkey) {
             std::memset(out.Hostlogkey, 0, kPointUsageHostLogKey.width);
-            if (in.trancode && std::strcmp(in.trancode, "PNTU") == 0)
+            if (card_texts::Equals(in.trancode, "PNTU"))
                 answer.Copy(kPointUsageHostLogKey, out.Hostlogkey);
         }
         Put(out.ApprovedCode, "1");

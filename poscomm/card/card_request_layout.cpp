@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/util/util.h"
@@ -12,6 +13,8 @@
 namespace poscomm {
 
 namespace {
+
+using namespace card_texts;
 
 // The values a request is made of: the caller's texts and the codes and
 // flags chosen for this transaction. A null value is written as the empty
@@ -95,40 +98,54 @@ constexpr RequestField kStart = Constant("STX", "\x02");
 constexpr RequestField kEnd = Constant("ETX", "\x03");
 constexpr const char* kSixteenZeros = "0000000000000000";
 
-// Card transaction, up to the card data: the same for every transaction code.
+// The start of every card and card reversal request.
+constexpr RequestField kCardRequestStart[] = {
+    kStart,                          // 0
+    Numeric("mid", 10, &V::mid),     // 1
+    Numeric("tid", 8, &V::tid),      // 11
+    Numeric("reqno", 3, &V::reqno),  // 19
+};
+
+// The start of every point and point reversal request.
+constexpr RequestField kPointRequestStart[] = {
+    kStart,                                      // 0
+    Alphanumeric("pointtype", 4, &V::pointtype), // 1: "PNTU", "PNTI", "PNTR" or "PNTV"
+    Numeric("mid", 10, &V::mid),                 // 5
+    Numeric("tid", 8, &V::tid),                  // 15
+    Numeric("reqno", 3, &V::reqno),              // 23
+};
+
+// Card transaction, from offset 22 up to the card data: the same for every
+// transaction code.
 constexpr RequestField kCardRequestHead[] = {
-    kStart,
-    Numeric("mid", 10, &V::mid),
-    Numeric("tid", 8, &V::tid),
-    Numeric("reqno", 3, &V::reqno),
-    Constant("W"),
-    Numeric("processing code", 2, &V::processingCode),
-    Constant("M"),
-    Alphanumeric("campaign flag", 1, &V::campaignFlag),
-    Alphanumeric("extension flag", 1, &V::extensionFlag),
-    Alphanumeric("extra-point flag", 1, &V::extraPointFlag),
-    Alphanumeric("multiplier flag", 1, &V::multiplierFlag),
-    Alphanumeric("verification flag", 1, &V::verificationFlag),
-    Alphanumeric("ccno", 27, &V::ccno),
-    Constant("="),
+    Constant("W"),                                                  // 22
+    Numeric("processing code", 2, &V::processingCode),              // 23
+    Constant("M"),                                                  // 25
+    Alphanumeric("campaign flag", 1, &V::campaignFlag),             // 26
+    Alphanumeric("extension flag", 1, &V::extensionFlag),           // 27
+    Alphanumeric("extra-point flag", 1, &V::extraPointFlag),        // 28
+    Alphanumeric("multiplier flag", 1, &V::multiplierFlag),         // 29
+    Alphanumeric("verification flag", 1, &V::verificationFlag),     // 30
+    Alphanumeric("ccno", 27, &V::ccno),                             // 31
+    Constant("="),                                                  // 58
 };
 
 // The rest of an authorisation, instalment authorisation or sale ("0", "3",
-// "5"): the card data.
+// "5"): the card data. Offsets move behind the optional fields.
 constexpr RequestField kCardDataRequest[] = {
-    Numeric("expdate", 4, &V::expdate),
-    Constant("filler", kSixteenZeros),
-    Numeric("amount", 12, &V::amount),
-    Alphanumeric("cvc", 3, &V::cvc),
-    Numeric("instalment count", 2, &V::instalmentCount),
-    Constant("no authcode", "      "),
-    Numeric("multpoint", 2, &V::multpoint),
-    Numeric("extpoint", 6, &V::extpoint),
-    Constant("filler", kSixteenZeros),
-    Alphanumeric("orderid", 24, &V::orderid),
-    Optional(Alphanumeric("extField", 24, &V::extField)),
+    Numeric("expdate", 4, &V::expdate),                    // 59
+    Constant("filler", kSixteenZeros),                     // 63
+    Numeric("amount", 12, &V::amount),                     // 79
+    Alphanumeric("cvc", 3, &V::cvc),                       // 91
+    Numeric("instalment count", 2, &V::instalmentCount),   // 94
+    Constant("no authcode", "      "),                     // 96
+    Numeric("multpoint", 2, &V::multpoint),                // 102
+    Numeric("extpoint", 6, &V::extpoint),                  // 104
+    Constant("filler", kSixteenZeros),                     // 110
+    Alphanumeric("orderid", 24, &V::orderid),              // 126
+    Optional(Alphanumeric("extField", 24, &V::extField)),  // 150, when flagged
     Alphanumeric("CurrencyCode", 2, &V::CurrencyCode),
-    Optional(Variable("koicode", &V::koicode)),
+    Optional(Variable("koicode", &V::koicode)),            // when flagged
     Alphanumeric("versionText", 6, &V::versionText),
     kEnd,
 };
@@ -136,58 +153,56 @@ constexpr RequestField kCardDataRequest[] = {
 // The rest of a capture, return or instalment capture ("1", "2", "4"): the
 // earlier transaction's host log key and authorisation code.
 constexpr RequestField kReferenceRequest[] = {
-    Constant("no expdate", "0000"),
-    Constant("filler", kSixteenZeros),
-    Numeric("amount", 12, &V::amount),
-    Constant("no cvc", "000"),
-    Numeric("instalment count", 2, &V::instalmentCount),
-    Alphanumeric("authcode", 6, &V::authcode),
-    Numeric("multpoint", 2, &V::multpoint),
-    Numeric("extpoint", 6, &V::extpoint),
-    Constant("filler", kSixteenZeros),
-    Alphanumeric("hostlogkey", 18, &V::hostlogkey),
-    Alphanumeric("CurrencyCode", 2, &V::CurrencyCode),
-    kEnd,
+    Constant("no expdate", "0000"),                       // 59
+    Constant("filler", kSixteenZeros),                    // 63
+    Numeric("amount", 12, &V::amount),                    // 79
+    Constant("no cvc", "000"),                            // 91
+    Numeric("instalment count", 2, &V::instalmentCount),  // 94
+    Alphanumeric("authcode", 6, &V::authcode),            // 96
+    Numeric("multpoint", 2, &V::multpoint),               // 102
+    Numeric("extpoint", 6, &V::extpoint),                 // 104
+    Constant("filler", kSixteenZeros),                    // 110
+    Alphanumeric("hostlogkey", 18, &V::hostlogkey),       // 126
+    Alphanumeric("CurrencyCode", 2, &V::CurrencyCode),    // 144
+    kEnd,                                                 // 146
 };
 
 constexpr RequestField kCardReversalRequest[] = {
-    kStart,
-    Numeric("mid", 10, &V::mid),
-    Numeric("tid", 8, &V::tid),
-    Numeric("reqno", 3, &V::reqno),
-    Constant("Y"),
-    Numeric("reversal code", 2, &V::reversalCode),
-    Alphanumeric("reference type", 1, &V::referenceType),  // "O" order id, "M" host log key
-    Variable("reference", &V::reference),
+    Constant("Y"),                                         // 22
+    Numeric("reversal code", 2, &V::reversalCode),         // 23
+    Alphanumeric("reference type", 1, &V::referenceType),  // 25: "O" order id, "M" host log key
+    Variable("reference", &V::reference),                  // 26: 24 or 18
     kEnd,
 };
 
 constexpr RequestField kPointRequest[] = {
-    kStart,
-    Alphanumeric("pointtype", 4, &V::pointtype),
-    Numeric("mid", 10, &V::mid),
-    Numeric("tid", 8, &V::tid),
-    Numeric("reqno", 3, &V::reqno),
-    Variable("ccno", &V::ccno),
+    Variable("ccno", &V::ccno),                // 26
     Variable("expdate", &V::expdate),
     Numeric("amount", 12, &V::pointAmount),
-    Variable("reference", &V::pointReference),
+    Variable("reference", &V::pointReference),  // 24 or 18
     Variable("CurrencyCode", &V::CurrencyCode),
     Alphanumeric("versionText", 6, &V::versionText),
     kEnd,
 };
 
 constexpr RequestField kPointReversalRequest[] = {
-    kStart,
-    Alphanumeric("pointtype", 4, &V::pointtype),
-    Numeric("mid", 10, &V::mid),
-    Numeric("tid", 8, &V::tid),
-    Numeric("reqno", 3, &V::reqno),
-    Constant("filler", "000000000000000"),
-    Alphanumeric("reference type", 1, &V::referenceType),  // "1" order id, "0" host log key
-    Variable("reference", &V::reference),
+    Constant("filler", "000000000000000"),                 // 26
+    Alphanumeric("reference type", 1, &V::referenceType),  // 41: "1" order id, "0" host log key
+    Variable("reference", &V::reference),                  // 42: 24 or 18
     kEnd,
 };
+
+template <size_t N>
+constexpr size_t WidthOf(const RequestField (&fields)[N]) {
+    size_t width = 0;
+    for (const RequestField& field : fields) width += field.width;
+    return width;
+}
+
+static_assert(WidthOf(kCardRequestStart) == 22 && WidthOf(kPointRequestStart) == 26);
+static_assert(WidthOf(kCardRequestStart) + WidthOf(kCardRequestHead) == 59);
+static_assert(WidthOf(kCardRequestStart) + WidthOf(kCardRequestHead) +
+                  WidthOf(kReferenceRequest) == 147);  // the LRC follows
 
 // Processing code of a card transaction; the instalment count it carries
 // ("00" or "01" is a single payment) picks the column.
@@ -274,15 +289,7 @@ private:
     bool overflow = false;
 };
 
-bool Equals(const char* text, const char* expected) {
-    return text && std::strcmp(text, expected) == 0;
-}
-
-bool IsPresent(const char* text) { return text && text[0] != '\0'; }
-
 const char* Flag(bool on) { return on ? "Y" : "N"; }
-
-long NumericValue(const char* text) { return text ? TextToInt(text) : 0; }
 
 // Two digits: the first two characters from 10 up, else "0" and the value.
 void InstalmentCount(const char* instnumber, char (&count)[3]) {
@@ -310,22 +317,25 @@ const char* ReversalCodeFor(const char* trancode) {
     return nullptr;
 }
 
-// A request layout: one or two tables written one after the other.
+// A request layout: its start, then one or two tables, written one after
+// the other.
 struct Layout {
-    const RequestField* head;
-    size_t headCount;
-    const RequestField* body;
-    size_t bodyCount;
+    struct Part {
+        const RequestField* fields;
+        size_t count;
+    };
+    Part parts[3];
 };
 
-template <size_t N>
-constexpr Layout LayoutOf(const RequestField (&body)[N]) {
-    return {nullptr, 0, body, N};
+template <size_t S, size_t N>
+constexpr Layout LayoutOf(const RequestField (&start)[S], const RequestField (&body)[N]) {
+    return {{{start, S}, {body, N}, {nullptr, 0}}};
 }
 
-template <size_t H, size_t N>
-constexpr Layout LayoutOf(const RequestField (&head)[H], const RequestField (&body)[N]) {
-    return {head, H, body, N};
+template <size_t S, size_t H, size_t N>
+constexpr Layout LayoutOf(const RequestField (&start)[S], const RequestField (&head)[H],
+                          const RequestField (&body)[N]) {
+    return {{{start, S}, {head, H}, {body, N}}};
 }
 
 }  // namespace
@@ -370,17 +380,16 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
         values.extField = extended ? in.extField : nullptr;
         values.koicode = campaignRequested ? in.koicode : nullptr;
         if (!values.processingCode) return 0;
-        const bool cardData =
-            Equals(in.trancode, "0") || Equals(in.trancode, "3") || Equals(in.trancode, "5");
-        layout = cardData ? LayoutOf(kCardRequestHead, kCardDataRequest)
-                          : LayoutOf(kCardRequestHead, kReferenceRequest);
+        const bool cardData = IsOneOf(in.trancode, {"0", "3", "5"});
+        layout = cardData ? LayoutOf(kCardRequestStart, kCardRequestHead, kCardDataRequest)
+                          : LayoutOf(kCardRequestStart, kCardRequestHead, kReferenceRequest);
         break;
     }
     case kKindCardReversal:
         values.reversalCode = ReversalCodeFor(in.trancode);
         values.referenceType = referenceIsOrderId ? "O" : "M";
         if (!values.reversalCode) return 0;
-        layout = LayoutOf(kCardReversalRequest);
+        layout = LayoutOf(kCardRequestStart, kCardReversalRequest);
         break;
     case kKindPointTransaction: {
         const bool usage = Equals(in.trancode, "PNTU");
@@ -389,12 +398,12 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
         values.pointReference = usage         ? in.orderid
                                 : pointReturn ? in.hostlogkey
                                               : "000000000000000000000000";
-        layout = LayoutOf(kPointRequest);
+        layout = LayoutOf(kPointRequestStart, kPointRequest);
         break;
     }
     case kKindPointReversal:
         values.referenceType = referenceIsOrderId ? "1" : "0";
-        layout = LayoutOf(kPointReversalRequest);
+        layout = LayoutOf(kPointRequestStart, kPointReversalRequest);
         break;
     default:
         return 0;
@@ -403,8 +412,7 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     const size_t frameSize = capacity < kCipherFrameSize ? capacity
                                                          : static_cast<size_t>(kCipherFrameSize);
     RequestWriter writer(buffer, frameSize);
-    writer.Write(layout.head, layout.headCount, values);
-    writer.Write(layout.body, layout.bodyCount, values);
+    for (const Layout::Part& part : layout.parts) writer.Write(part.fields, part.count, values);
     const size_t length = writer.Finish();
     if (length == 0) SecureWipe(buffer, capacity);  // a cut message may hold card data
     return static_cast<int>(length);

@@ -2,8 +2,8 @@
 // transaction kind, run in order; the first rule that fails gives its code.
 
 #include <cstring>
-#include <initializer_list>
 
+#include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/util/util.h"
 
@@ -11,25 +11,12 @@ namespace poscomm {
 
 namespace {
 
-size_t LengthOf(const char* text) { return text ? std::strlen(text) : 0; }
-
-bool Equals(const char* text, const char* expected) {
-    return text && std::strcmp(text, expected) == 0;
-}
-
-bool IsOneOf(const char* text, std::initializer_list<const char*> choices) {
-    for (const char* choice : choices)
-        if (Equals(text, choice)) return true;
-    return false;
-}
+using namespace card_texts;
 
 bool DigitsOfLength(const char* text, size_t shortest, size_t longest) {
     const size_t length = LengthOf(text);
     return IsDigits(text) && length >= shortest && length <= longest;
 }
-
-// The value of the leading digits, 0 when there are none.
-long NumericValue(const char* text) { return text ? TextToInt(text) : 0; }
 
 bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
