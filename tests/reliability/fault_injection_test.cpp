@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "poscomm/api/card_transaction_driver.h"
+#include "poscomm/api/inquiry_flows.h"
 #include "poscomm/api/version_text.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
@@ -305,5 +306,173 @@ INSTANTIATE_TEST_SUITE_P(Modes, Faults, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Envelope" : "Plain");
                          });
+
+// --- the inquiry exchange ------------------------------------------------------
+// The VFT plan inquiry (its answer carries no echo that the flow checks)
+// through the exchange that the KOI and VFT flows share.
+
+// An approved plan answer: "SS", its length, 12 characters, the figures.
+std::string PlanAnswer() {
+    const std::string payload = "SS0059HOSTECHO0007" "00" "06" "000000025000" "000000150000" "000150" "0180";
+    std::string frame = "\x02" + payload + "\x03";
+    frame += static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
+    return frame;
+}
+
+// The plain answer with its four length digits replaced, enciphered.
+std::string PlanWire(const char* lengthDigits = nullptr, bool rightLRC = true) {
+    std::string plain = PlanAnswer();
+    if (lengthDigits != nullptr) plain.replace(3, 4, lengthDigits);
+    if (!rightLRC) plain.back() = static_cast<char>(plain.back() ^ 0x5A);
+    return Wire(plain, false);
+}
+
+struct InquiryOutputs {
+    GuardedBuffer instnumber{3, false}, hostlogkey{19, false}, authcode{7, false},
+        ApprovedCode{2, true}, InstNumber{3, true}, InstAmount{13, true}, Point{10, true},
+        PointTL{13, true}, TPPoint{10, true}, TPPointTL{13, true}, VFTAmount{13, true},
+        VFTRate{7, true}, VFTDayCount{5, true}, ResponseCode{5, true}, ResponseText{2046, true};
+
+    std::vector<const GuardedBuffer*> All() const {
+        return {&ApprovedCode, &instnumber, &hostlogkey, &authcode, &InstNumber, &InstAmount,
+                &Point, &PointTL, &TPPoint, &TPPointTL, &VFTAmount, &VFTRate, &VFTDayCount,
+                &ResponseCode, &ResponseText};
+    }
+    bool Sound() const {
+        for (const GuardedBuffer* b : All())
+            if (!b->CanariesIntact() || !b->HoldsText()) return false;
+        return true;
+    }
+    bool OnlyApprovedCodeAndInstNumberWritten() const {
+        for (const GuardedBuffer* b : All())
+            if (b != &ApprovedCode && b != &InstNumber && !b->Untouched()) return false;
+        return true;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const GuardedBuffer* b : All()) texts.push_back(b->Text());
+        return texts;
+    }
+};
+
+CallResult PlanInquiry(const char* port, InquiryOutputs& o) {
+    o.instnumber.Set("06");  // in/out: the count asked for
+    poscomm::VFTTransactionArgs a{};
+    a.hostip = "127.0.0.1";
+    a.ownip = kPlainKey;
+    a.port = port;
+    a.mid = kMid;
+    a.tid = "12345678";
+    a.vftkind = "3";
+    a.ccno = "4938410000000018";
+    a.expdate = "";
+    a.cvc = "";
+    a.extField = "";
+    a.vftcode = "VF06";
+    a.amount = "150000";
+    a.CurrencyCode = "";
+    a.instnumber = o.instnumber.Get();
+    a.orderid = "";
+    a.koicode = "";
+    a.hostlogkey = o.hostlogkey.Get();
+    a.authcode = o.authcode.Get();
+    a.ApprovedCode = o.ApprovedCode.Get();
+    a.InstNumber = o.InstNumber.Get();
+    a.InstAmount = o.InstAmount.Get();
+    a.Point = o.Point.Get();
+    a.PointTL = o.PointTL.Get();
+    a.TPPoint = o.TPPoint.Get();
+    a.TPPointTL = o.TPPointTL.Get();
+    a.VFTAmount = o.VFTAmount.Get();
+    a.VFTRate = o.VFTRate.Get();
+    a.VFTDayCount = o.VFTDayCount.Get();
+    a.ResponseCode = o.ResponseCode.Get();
+    a.ResponseText = o.ResponseText.Get();
+    const auto start = Clock::now();
+    CallResult r;
+    r.code = poscomm::RunVFTTransaction(a, ShortWaits());
+    r.ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    return r;
+}
+
+struct InquiryFault {
+    const char* name;
+    std::vector<PeerStep> script;  // without a script: a port on which nothing listens
+    int result;
+    long maxMs;
+    bool refused = false;
+};
+
+TEST(InquiryFaults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
+    const std::string wire = PlanWire();
+    InquiryOutputs reference;
+    {
+        LoopbackPeer host(kPlainRequest, {SendBytes(wire)});
+        ASSERT_EQ(PlanInquiry(host.Port(), reference).code, 100);
+        ASSERT_EQ(reference.ApprovedCode.Text(), "1");
+        ASSERT_EQ(reference.VFTAmount.Text(), "000000150000");
+    }
+    const InquiryFault faults[] = {
+        {"refused connection", {}, 113, 650, true},
+        {"close before any byte", {CloseNow()}, 115, 500},
+        {"silence until the answer limit", {}, 121, 2200},
+        {"close after 30 bytes, inside the message", {SendBytes(wire.substr(0, 30)), CloseNow()}, 103, 500},
+        {"close after 100 bytes, the message inside them", {SendBytes(wire.substr(0, 100)), CloseNow()}, 100, 500},
+        {"many small pieces", InPieces(wire, 16, 1), 100, 1500},
+        // The limit ends the read with what arrived; here that holds the message.
+        {"a drip that outlasts the answer limit", InPieces(wire.substr(0, 120), 1, 20), 100, 2200},
+        {"garbage", {SendBytes(Garbage(wire.size()))}, 103, 500},
+        {"the answer and more, 4096 bytes in all", {SendBytes(wire + Garbage(4096 - wire.size()))}, 100, 500},
+        {"length field beyond the cipher frame", {SendBytes(PlanWire("2000"))}, 301, 500},
+        {"length field below the smallest frame", {SendBytes(PlanWire("0005"))}, 301, 500},
+        {"length field not digits", {SendBytes(PlanWire("00A9"))}, 301, 500},
+        {"length field longer than the message", {SendBytes(PlanWire("0100"))}, 103, 500},
+        {"wrong LRC", {SendBytes(PlanWire(nullptr, false))}, 103, 500},
+    };
+    for (const InquiryFault& c : faults) {
+        SCOPED_TRACE(c.name);
+        InquiryOutputs o;
+        CallResult r;
+        if (c.refused) {
+            const std::string port = RefusingPort();
+            r = PlanInquiry(port.c_str(), o);
+        } else {
+            LoopbackPeer host(kPlainRequest, c.script);
+            r = PlanInquiry(host.Port(), o);
+        }
+        EXPECT_EQ(r.code, c.result);
+        EXPECT_LE(r.ms, c.maxMs * TimeScale());
+        EXPECT_TRUE(o.Sound());
+        if (c.result == 100) {
+            EXPECT_EQ(o.Texts(), reference.Texts());
+        } else {
+            // The inquiry gives the count back whatever happens.
+            EXPECT_EQ(o.ApprovedCode.Text(), "0");
+            EXPECT_EQ(o.InstNumber.Text(), "06");
+            EXPECT_TRUE(o.OnlyApprovedCodeAndInstNumberWritten());
+        }
+    }
+}
+
+TEST(InquiryFaults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
+    const std::string wire = PlanWire();
+    InquiryOutputs reference;
+    {
+        LoopbackPeer host(kPlainRequest, {SendBytes(wire)});
+        ASSERT_EQ(PlanInquiry(host.Port(), reference).code, 100);
+    }
+    int failures = 0;
+    for (size_t offset = 1; offset < wire.size() && failures < 5; ++offset) {
+        InquiryOutputs o;
+        LoopbackPeer host(kPlainRequest,
+                          {SendBytes(wire.substr(0, offset)), PauseMs(2), SendBytes(wire.substr(offset))});
+        const int code = PlanInquiry(host.Port(), o).code;
+        if (code != 100 || o.Texts() != reference.Texts() || !o.Sound()) {
+            ADD_FAILURE() << "split at " << offset << ": " << code;
+            ++failures;
+        }
+    }
+}
 
 }  // namespace

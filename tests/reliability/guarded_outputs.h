@@ -25,6 +25,12 @@ public:
         initial.assign(Get(), Get() + size);
     }
     char* Get() { return reinterpret_cast<char*>(bytes.data() + kCanary); }
+    // An in/out buffer's value on the way in; it counts as the untouched state.
+    void Set(const char* text) {
+        std::memset(Get(), 0, size);
+        std::strncpy(Get(), text, size - 1);
+        initial.assign(Get(), Get() + size);
+    }
     std::string Text() const { return reinterpret_cast<const char*>(bytes.data() + kCanary); }
     bool CanariesIntact() const {
         for (size_t i = 0; i < kCanary; ++i)
