@@ -245,6 +245,43 @@ void InquiryInputs(Corpus& c) {
     }
 }
 
+// Valid texts for every export, in its parameter order (outputs and the
+// key text are the target's own; their places hold empty texts).
+void ExportInputs(Corpus& c) {
+    const std::string card = "4938410000000018", order = "ORDER-2026.12/22_0000001";
+    const std::string key = "123456789012345678";
+    auto add = [&c](unsigned char which, const std::vector<std::string>& texts) {
+        c.Add("exports_fuzzer", which, Texts(texts));
+    };
+    const std::vector<std::string> cardTexts = {"", "127.0.0.1", "5000", "0123456789", "12345678",
+                                                card, "1230", "1500", "TL", "", "5", "123", "0",
+                                                order};
+    std::vector<std::string> cc = cardTexts;
+    for (const char* t : {"", "", "", "", "042", "00", "000000"}) cc.push_back(t);
+    add(0, cc);
+    std::vector<std::string> koi = cardTexts;
+    for (const char* t : {"3", "", "", "", "", "042", "00", "000000"}) koi.push_back(t);
+    add(1, koi);
+    add(3, koi);
+    add(2, {"", "127.0.0.1", "5000", "0123456789", "12345678", "5", card, "1230", "EXTRA",
+            "123", "1500", "TL", "", "", "0", order, "00", "000000"});
+    add(4, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", "A1B2C3", key, "1500"});
+    add(5, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", key, "5"});
+    add(6, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", order, "0"});
+    add(7, {"", "127.0.0.1", "5000", "0123456789", "12345678", "PNTU", card, "1230", "100", "TL",
+            order, "", "", "", "", "042"});
+    add(8, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", key, "100", "TL"});
+    add(9, {"", "127.0.0.1", "5000", "0123456789", "12345678", "PNTV", "042", "", "", "", "", key});
+    add(10, {"", "127.0.0.1", "5000", "0123456789", "12345678", "PNTV", "042", "", "", "", "", key});
+    add(11, {"anything"});
+    for (const char* kind : {"0", "1", "2", "3"})
+        add(12, {"127.0.0.1", "", "5000", "0123456789", "12345678", kind, card, "1230", "123", "",
+                 "VF06", "150000", "TL", "03", order, "", key, "AB12CD"});
+    add(13, {"127.0.0.1", "", "5000", "0123456789", "12345678", "0", card, "1230", "123", "",
+             "VF06", "150000", "TL", "03", order, key, "AB12CD"});
+    add(14, {"127.0.0.1", "", "5000", "0123456789", "12345678", card});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +295,7 @@ int main(int argc, char** argv) {
     Envelopes(corpus);
     InquiryAnswers(corpus);
     FlowAnswers(corpus);
+    ExportInputs(corpus);
     CardInputs(corpus);
     InquiryInputs(corpus);
     return 0;
