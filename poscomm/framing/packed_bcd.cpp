@@ -32,9 +32,12 @@ int CPacketFormater::ToPackedBCD(char* text, int count) {
     // An odd count would leave half a pair; it is refused like a bad pair.
     if (text == nullptr || count % 2 != 0) return refuse();
     for (int i = 0; i < count; i += 2) {
+        // The second character is looked at only when the first is a digit,
+        // so a text that ends early is never read past its terminator.
         const int high = NibbleValue(text[i]);
+        if (high < 0) return refuse();
         const int low = NibbleValue(text[i + 1]);
-        if (high < 0 || low < 0) return refuse();
+        if (low < 0) return refuse();
         text[i / 2] = static_cast<char>((high << 4) | low);
     }
     return 1;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "poscomm/framing/framing.h"
 
@@ -27,6 +29,7 @@ const PackCase kPackCases[] = {
      "2G4, 4"},
     {"0000 00001", 10, "", "UNABLE TO CONVERT DATA TO PACKED BCD - , 10"},
     {"123", 3, "", "UNABLE TO CONVERT DATA TO PACKED BCD - 123, 3"},
+    // A text that ends before count: nothing behind its terminator is read.
     {"12", 4, "",
      "UNABLE TO CONVERT DATA TO PACKED BCD - \x12"
      "2, 4"},
@@ -35,8 +38,10 @@ const PackCase kPackCases[] = {
 TEST(PackedBCD, PacksPairsOfCapitalHexDigitsInPlace) {
     for (const PackCase& c : kPackCases) {
         poscomm::CPacketFormater packet;
-        char text[32] = {};
-        std::string(c.text).copy(text, sizeof text - 1);
+        // Exactly the text and its terminator, so that a read past them shows
+        // under the address sanitizer.
+        std::vector<char> bytes(c.text, c.text + std::strlen(c.text) + 1);
+        char* text = bytes.data();
         const int packed = packet.ToPackedBCD(text, c.count);
         EXPECT_EQ(packed, c.packed.empty() ? 0 : 1) << c.text;
         if (packed) {
