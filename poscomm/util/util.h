@@ -33,7 +33,7 @@ void StripLeading(char* text, char fill);
 void PadLeft(char* text, size_t width, char fill);
 void PadRight(char* text, size_t width, char fill);
 void NormaliseBlanks(char* text);
-// Removes blanks (space, tab, CR, LF) at both ends, in place; null: nothing.
+// Removes blanks (the space character only) at both ends, in place; null: nothing.
 void TrimBlanks(char* text);
 
 // --- framing and checks --------------------------------------------------------

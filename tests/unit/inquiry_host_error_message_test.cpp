@@ -26,6 +26,8 @@ const std::string kEntry1 = "0012" + Padded("CARD NOT ALLOWED", 120);
 const std::string kEntry2 = "12  " + Padded("  SYSTEM BUSY", 120);
 const std::string kEntry3 = "0099" + Padded("TRY AGAIN LATER", 120);
 const std::string kEntry4 = "ABCD" + std::string(120, 'x');
+// Only spaces are taken off; a tab is part of the text.
+const std::string kEntry5 = " 7\t " + Padded("\tLINE DOWN\t", 120);
 
 struct ParseCase {
     std::string frame;
@@ -46,6 +48,7 @@ const ParseCase kParseCases[] = {
      {"", "", "0099", ""},
      {"", "", "TRY AGAIN LATER", ""}},
     {Frame("0023", "NNNNNNNN", ""), {"", "", "", ""}, {"", "", "", ""}},
+    {Frame("0147", "YNNNNNNN", kEntry5), {"7\t", "", "", ""}, {"\tLINE DOWN\t", "", "", ""}},
 };
 
 TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {

@@ -115,7 +115,9 @@ TEST(NormaliseBlanks, TrimsAndShortensInnerRuns) {
 TEST(TrimBlanks, RemovesBlanksAtBothEndsOnly) {
     const TextCase cases[] = {
         {"  APPROVED  ", "APPROVED"},
-        {"\t\r\nA B\r\n", "A B"},
+        // Blanks are spaces; tabs and line ends are text.
+        {"\t\r\nA B\r\n", "\t\r\nA B\r\n"},
+        {" \tA\t ", "\tA\t"},
         {"    ", ""},
         {"", ""},
         {"A", "A"},
