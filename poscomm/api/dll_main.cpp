@@ -8,8 +8,9 @@
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
-    if (!poscomm::StartSocketLayer()) {
-        std::string text = poscomm::SocketErrorText();
+    int error = 0;
+    if (!poscomm::StartSocketLayer(&error)) {
+        std::string text = poscomm::SocketErrorText(error);
         MessageBoxA(nullptr, text.c_str(), "poscomm", MB_OK);
         return FALSE;  // the load fails
     }

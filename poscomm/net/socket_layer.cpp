@@ -10,32 +10,42 @@
 
 namespace poscomm {
 
-bool StartSocketLayer() {
+bool StartSocketLayer(int* error) {
 #ifdef _WIN32
     WSADATA data;
-    return WSAStartup(0x0101, &data) == 0;
+    // A failed start-up answers its code here and sets no last error.
+    const int result = WSAStartup(0x0101, &data);
 #else
-    return true;
+    const int result = 0;
 #endif
+    if (error != nullptr) *error = result;
+    return result == 0;
 }
 
 std::string SocketErrorText() {
 #ifdef _WIN32
+    return SocketErrorText(WSAGetLastError());
+#else
+    return SocketErrorText(errno);
+#endif
+}
+
+std::string SocketErrorText(int code) {
+#ifdef _WIN32
     char* text = nullptr;
     DWORD n = FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(WSAGetLastError()), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+        nullptr, static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
         reinterpret_cast<LPSTR>(&text), 0, nullptr);
     std::string result = n > 0 && text != nullptr ? std::string(text, n) : std::string();
     if (text != nullptr) LocalFree(text);
     return result;
 #else
     char buffer[256] = {};
-    int err = errno;
 #if defined(__GLIBC__) && defined(_GNU_SOURCE)
-    return std::string(strerror_r(err, buffer, sizeof buffer));
+    return std::string(strerror_r(code, buffer, sizeof buffer));
 #else
-    strerror_r(err, buffer, sizeof buffer);
+    strerror_r(code, buffer, sizeof buffer);
     return std::string(buffer);
 #endif
 #endif

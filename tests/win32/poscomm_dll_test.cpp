@@ -71,6 +71,11 @@ int main() {
     Check(dll != nullptr, "LoadLibraryA(\"poscomm.dll\")");
     if (dll == nullptr) return 1;
 
+    // The version that requests carry comes from the DLL's own string table.
+    char version[16] = {};
+    Check(LoadStringA(dll, 102, version, sizeof version) > 0 && std::strcmp(version, "2.3.4") == 0,
+          "string resource 102 holds 2.3.4");
+
     for (const ExportName& e : kExportNames) {
         Find<FARPROC>(dll, e.name);
         Check(GetProcAddress(dll, e.decorated) == nullptr,
