@@ -9,6 +9,10 @@
 
 namespace {
 
+// Qel_CCExTransaction and the inquiry flows draw their sequence numbers with
+// it, and no exception may leave an export.
+static_assert(noexcept(poscomm::RandomNumber(3)), "RandomNumber must not throw");
+
 TEST(RandomNumber, StaysWithinTheDigitsAndSpreadsOverThem) {
     struct Case {
         int digits;
