@@ -66,6 +66,9 @@ constexpr OutputField kApprovedPointAnswer[] = {
 constexpr AnswerField kPointUsageHostLogKey{"host log key", 56, 18};
 constexpr AnswerField kPointRefusalText{"refusal text", 56, 18};
 constexpr AnswerField kPointDeclineText{"decline text", 16, 38};
+constexpr const char* kPointRefusalCode = "001";   // answer code "01"
+constexpr const char* kPointZeroCode = "0444";     // a declined text of zero tokens only
+constexpr const char* kPointReversalZeroCode = "090";
 
 // Point reversal answer, approved.
 constexpr OutputField kApprovedPointReversalAnswer[] = {
@@ -169,6 +172,15 @@ void PointResponseCode(const char* text, const char* zeroCode, char* output) {
         Put(output, scan.anyToken ? zeroCode : "");
 }
 
+// A declined point or point-reversal answer; zeroCode is the kind's code for
+// a text whose tokens are all zero.
+int DeclinePointAnswer(const AnswerReader& answer, const Out& out, const char* zeroCode) {
+    CopyDeclineText(answer, kPointDeclineText, out);
+    Put(out.ApprovedCode, "0");
+    PointResponseCode(out.ResponseText, zeroCode, out.ResponseCode);
+    return kCompleted;
+}
+
 int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
     const bool approved = answer.Holds(kAnswerCode, "00");
     const bool withMessage = answer.Holds(kAnswerCode, "01");
@@ -254,13 +266,10 @@ int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in
     if (answer.Holds(kAnswerCode, "01")) {
         CopyDeclineText(answer, kPointRefusalText, out);
         Put(out.ApprovedCode, "0");
-        Put(out.ResponseCode, "001");
+        Put(out.ResponseCode, kPointRefusalCode);
         return kCompleted;
     }
-    CopyDeclineText(answer, kPointDeclineText, out);
-    Put(out.ApprovedCode, "0");
-    PointResponseCode(out.ResponseText, "0444", out.ResponseCode);
-    return kCompleted;
+    return DeclinePointAnswer(answer, out, kPointZeroCode);
 }
 
 int ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
@@ -273,10 +282,7 @@ int ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionIn
         Put(out.ApprovedCode, "1");
         return kCompleted;
     }
-    CopyDeclineText(answer, kPointDeclineText, out);
-    Put(out.ApprovedCode, "0");
-    PointResponseCode(out.ResponseText, "090", out.ResponseCode);
-    return kCompleted;
+    return DeclinePointAnswer(answer, out, kPointReversalZeroCode);
 }
 
 }  // namespace
