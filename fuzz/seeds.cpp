@@ -190,7 +190,7 @@ void FlowAnswers(Corpus& c) {
           FramedSS("HOSTECHO0000" "00" "03" "000000050000" "000000150000" "000150" "0180"));
     c.Add("inquiry_flow_fuzzer", fix | 4, FramedSS("HOSTECHO0000" "57" "  57 PLAN BULUNAMADI" + Blanks(100)));
     c.Add("inquiry_flow_fuzzer", fix | 1, HostError("0051", "KART LIMITI YETERSIZ"));
-    c.Add("inquiry_flow_fuzzer", fix | 0, Framed("0005 ISLEM YAPILAMADI"));
+    c.Add("inquiry_flow_fuzzer", 0, Framed("0005 ISLEM YAPILAMADI"));  // no echo to copy
 }
 
 void CardInputs(Corpus& c) {
