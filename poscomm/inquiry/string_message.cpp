@@ -9,37 +9,41 @@
 
 namespace poscomm {
 
-CStringMessage::CStringMessage() : storage(kPacketCapacity + 1, '\0'), length(0) {}
+CStringMessage::CStringMessage()
+    : inlineBytes(), grown(), bytes(inlineBytes), capacity(kInlineSize), length(0) {}
 
 CStringMessage::~CStringMessage() {
-    SecureWipe(storage.data(), storage.size());
+    SecureWipe(inlineBytes, sizeof inlineBytes);
+    SecureWipe(grown.data(), grown.size());
 }
 
 void CStringMessage::SetText(int count, const char* bytes) {
     if (count < 0 || bytes == nullptr) count = 0;
     GetBuffer(count + 1);
-    std::memset(storage.data(), 0, storage.size());
-    if (count > 0) std::memcpy(storage.data(), bytes, static_cast<size_t>(count));
+    std::memset(this->bytes, 0, capacity);
+    if (count > 0) std::memcpy(this->bytes, bytes, static_cast<size_t>(count));
     length = count;
 }
 
 char* CStringMessage::GetBuffer(int minimum) {
-    if (minimum > 0 && storage.size() < static_cast<size_t>(minimum)) {
+    if (minimum > 0 && capacity < static_cast<size_t>(minimum)) {
         // Grow into a new block and wipe the old one, so no copy lingers.
-        std::vector<char> grown(static_cast<size_t>(minimum), '\0');
-        std::memcpy(grown.data(), storage.data(), storage.size());
-        SecureWipe(storage.data(), storage.size());
-        storage.swap(grown);
+        std::vector<char> larger(static_cast<size_t>(minimum), '\0');
+        std::memcpy(larger.data(), bytes, capacity);
+        SecureWipe(bytes, capacity);
+        grown.swap(larger);
+        bytes = grown.data();
+        capacity = grown.size();
     }
-    return storage.data();
+    return bytes;
 }
 
 void CStringMessage::Append(const char* text) {
     const size_t count = std::strlen(text);
     GetBuffer(length + static_cast<int>(count) + 1);
-    std::memcpy(storage.data() + length, text, count);
+    std::memcpy(bytes + length, text, count);
     length += static_cast<int>(count);
-    storage[static_cast<size_t>(length)] = '\0';
+    bytes[length] = '\0';
 }
 
 void CStringMessage::Finalize() {
@@ -54,10 +58,10 @@ void CStringMessage::Finalize() {
     const int tail = length > 6 ? length - 6 : 0;
     const int framed = 2 + digits + tail;
     GetBuffer(framed + 4);
-    std::memmove(storage.data() + 2 + digits, storage.data() + 6, static_cast<size_t>(tail));
-    std::memcpy(storage.data() + 2, padded.data(), static_cast<size_t>(digits));
-    std::memset(storage.data() + framed, 0, storage.size() - static_cast<size_t>(framed));
-    FrameText(storage.data());
+    std::memmove(bytes + 2 + digits, bytes + 6, static_cast<size_t>(tail));
+    std::memcpy(bytes + 2, padded.data(), static_cast<size_t>(digits));
+    std::memset(bytes + framed, 0, capacity - static_cast<size_t>(framed));
+    FrameText(bytes);
     length = framed + 3;
 }
 

@@ -4,10 +4,14 @@
 // A host message held in one growable byte string instead of the 2048-byte
 // formatter: the VFT inquiry request is assembled by concatenation and framed
 // in place, its answer is stored unchanged and read by character positions.
-// The bytes are wiped when the message goes.
+// A message of up to a whole packet lives inside the object; only a longer
+// one grows onto the heap. The bytes are wiped when the message goes.
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "poscomm/framing/framing.h"
 
 namespace poscomm {
 
@@ -30,10 +34,15 @@ class CStringMessage {
 
   protected:
     void Append(const char* text);
-    const char* Bytes() const { return storage.data(); }
+    const char* Bytes() const { return bytes; }
 
   private:
-    std::vector<char> storage;  // the text's bytes, then zeros
+    static constexpr std::size_t kInlineSize = kPacketCapacity + 1;
+
+    char inlineBytes[kInlineSize];  // a packet and its terminator
+    std::vector<char> grown;        // used only for a text longer than that
+    char* bytes;                    // the text's bytes, then zeros
+    std::size_t capacity;
     int length;
 };
 

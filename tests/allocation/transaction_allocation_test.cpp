@@ -1,5 +1,6 @@
-// Successful card and point transactions, plain and enveloped, and a KOI
-// inquiry make no heap allocation in the library: the host simulator answers on loopback from its own threads,
+// Successful card and point transactions, plain and enveloped, a KOI inquiry,
+// a VFT inquiry and a VFT sale make no heap allocation in the library: the
+// host simulator answers on loopback from its own threads,
 // and only the calling thread's allocations during the export call count.
 // Growable texts are for failure paths only.
 
@@ -198,7 +199,7 @@ TEST_F(TransactionAllocations, ApprovedCardAndPointTransactionsAllocateNothing) 
 }
 
 TEST_F(TransactionAllocations, AKoiInquiryWithACampaignAllocatesNothing) {
-    char approved[2] = "", count[3] = "", code[5] = "", text[101] = "";
+    char approved[2] = "", count[4] = "", code[5] = "", text[2046] = "";
     char records[10][121] = {};
     auto inquire = [&] {
         return Qel_KOIInquiryTransaction(
@@ -221,6 +222,43 @@ TEST_F(TransactionAllocations, AKoiInquiryWithACampaignAllocatesNothing) {
     ASSERT_STREQ(approved, "1") << text;
     ASSERT_STREQ(count, "1");
     EXPECT_EQ(allocations, 0) << "first allocation: " << firstSize << " bytes";
+}
+
+// The VFT inquiry and a VFT sale, each counted after a first call of its own.
+TEST_F(TransactionAllocations, AVftInquiryAndAVftSaleAllocateNothing) {
+    struct VFTCase {
+        const char* what;
+        const char* vftkind;
+    };
+    for (const VFTCase& c : {VFTCase{"inquiry", "3"}, VFTCase{"sale", "0"}}) {
+        for (int round = 0; round < 2; ++round) {
+            static int order = 0;
+            char orderid[32];
+            std::snprintf(orderid, sizeof orderid, "VFTALLOC-%015d", ++order);
+            char instnumber[3] = "6", hostlogkey[19] = "", authcode[7] = "";
+            char approved[2] = "", InstNumber[3] = "", InstAmount[13] = "", Point[10] = "",
+                 PointTL[13] = "", TPPoint[10] = "", TPPointTL[13] = "", VFTAmount[13] = "",
+                 VFTRate[7] = "", VFTDayCount[5] = "", code[5] = "", text[2046] = "";
+            int result = 0, allocations = 0;
+            std::size_t firstSize = 0;
+            {
+                CountAllocations counting;
+                result = Qel_VFTTransaction_KOI(
+                    "127.0.0.1", kOwnip, port_->c_str(), kMid, kTid, c.vftkind, kApprovedCard,
+                    "1230", "123", "", "VF06", "120000", "TL", instnumber, orderid, "", hostlogkey,
+                    authcode, approved, InstNumber, InstAmount, Point, PointTL, TPPoint,
+                    TPPointTL, VFTAmount, VFTRate, VFTDayCount, code, text);
+                allocations = counting.Count();
+                firstSize = counting.FirstSize();
+            }
+            ASSERT_EQ(result, 100) << c.what;
+            ASSERT_STREQ(approved, "1") << c.what << ": " << text;
+            if (round == 1) {
+                EXPECT_EQ(allocations, 0)
+                    << c.what << ": first allocation: " << firstSize << " bytes";
+            }
+        }
+    }
 }
 
 }  // namespace
