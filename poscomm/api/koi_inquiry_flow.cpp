@@ -62,6 +62,16 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, InquiryContex
     return kCompleted;
 }
 
+// The texts are copies, which need memory: when there is none, the code
+// alone tells what failed.
+void ReportFailure(const CPacketFormaterException& failure, const KOIInquiryArgs& a) noexcept {
+    try {
+        WriteOutput(a.ResponseCode, failure.GetCodeText().c_str(), kCodeLimit);
+        WriteOutput(a.ResponseText, failure.GetText().c_str(), kTextLimit);
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing) noexcept {
@@ -72,9 +82,8 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing) noexcep
         result = Inquire(a, timing, context, staging);
     } catch (const CPacketFormaterException& failure) {
         // A request check or an unreadable answer: its code and text.
-        WriteOutput(a.ResponseCode, failure.GetCodeText().c_str(), kCodeLimit);
-        WriteOutput(a.ResponseText, failure.GetText().c_str(), kTextLimit);
         result = failure.GetCode();
+        ReportFailure(failure, a);
     } catch (...) {
         result = kAnswerNotParsed;  // nothing else is expected to throw
     }

@@ -8,6 +8,9 @@ namespace {
 thread_local bool tCounting = false;
 thread_local int tCount = 0;
 thread_local std::size_t tFirstSize = 0;
+thread_local bool tFailing = false;
+thread_local int tAllowed = 0;
+thread_local int tRefused = 0;
 
 void Note(std::size_t size) {
     if (!tCounting) return;
@@ -26,6 +29,14 @@ CountAllocations::CountAllocations() {
 CountAllocations::~CountAllocations() { tCounting = false; }
 int CountAllocations::Count() const { return tCount; }
 std::size_t CountAllocations::FirstSize() const { return tFirstSize; }
+
+FailAllocations::FailAllocations(int allowed) {
+    tAllowed = allowed;
+    tRefused = 0;
+    tFailing = true;
+}
+FailAllocations::~FailAllocations() { tFailing = false; }
+int FailAllocations::Refused() const { return tRefused; }
 
 }  // namespace poscomm_test
 
@@ -62,6 +73,13 @@ namespace {
 
 void* Allocate(std::size_t size) {
     Note(size);
+    if (tFailing) {
+        if (tAllowed == 0) {
+            ++tRefused;
+            throw std::bad_alloc();
+        }
+        --tAllowed;
+    }
     void* p = POSCOMM_TEST_ALLOCATE(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     return p;

@@ -5,7 +5,10 @@
 // while a CountAllocations object lives: operator new in all its forms and,
 // with the GNU C library, malloc, calloc and realloc as well (what the C
 // library allocates for the library counts too). Other threads (the host
-// simulator's) are never counted.
+// simulator's) are never counted. While a FailAllocations object lives, the
+// calling thread's operator new refuses (std::bad_alloc) every request after
+// the first `allowed` ones, to walk a call through each point where memory
+// can run out.
 
 #include <cstddef>
 
@@ -21,6 +24,17 @@ public:
     int Count() const;
     // The size of the first allocation counted, for the failure message.
     std::size_t FirstSize() const;
+};
+
+class FailAllocations {
+public:
+    explicit FailAllocations(int allowed);
+    ~FailAllocations();
+    FailAllocations(const FailAllocations&) = delete;
+    FailAllocations& operator=(const FailAllocations&) = delete;
+
+    // How many requests were refused.
+    int Refused() const;
 };
 
 }  // namespace poscomm_test

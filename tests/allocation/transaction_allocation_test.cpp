@@ -18,6 +18,7 @@
 namespace {
 
 using poscomm_test::CountAllocations;
+using poscomm_test::FailAllocations;
 
 constexpr char kOwnip[] = "127.0.0.1";
 constexpr char kMid[] = "1234567890";
@@ -257,6 +258,63 @@ TEST_F(TransactionAllocations, AVftInquiryAndAVftSaleAllocateNothing) {
                 EXPECT_EQ(allocations, 0)
                     << c.what << ": first allocation: " << firstSize << " bytes";
             }
+        }
+    }
+}
+
+// Memory that runs out at any point of a KOI or VFT call ends it with a
+// result code: the refused check's own, or 301; the call never lets the
+// failure out (which would end the program).
+TEST_F(TransactionAllocations, RunningOutOfMemoryAnywhereStillEndsWithACode) {
+    struct Outputs {
+        char approved[2] = "", count[4] = "", records[10][121] = {}, code[5] = "",
+             text[2046] = "", instnumber[3] = "6", hostlogkey[19] = "", authcode[7] = "",
+             InstNumber[3] = "", InstAmount[13] = "", Point[10] = "", PointTL[13] = "",
+             TPPoint[10] = "", TPPointTL[13] = "", VFTAmount[13] = "", VFTRate[7] = "",
+             VFTDayCount[5] = "";
+    };
+    struct OutOfMemoryCase {
+        const char* what;
+        int checkCode;
+        int (*call)(Outputs&, const char* port);
+    };
+    // A nine-digit merchant number: the check's failure text lives on the heap.
+    const OutOfMemoryCase cases[] = {
+        {"KOI inquiry", 142,
+         [](Outputs& o, const char* port) {
+             char (&r)[10][121] = o.records;
+             return Qel_KOIInquiryTransaction("127.0.0.1", kOwnip, port, "123456789", kTid,
+                                              kApprovedCard, o.approved, o.count, r[0], r[1],
+                                              r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9],
+                                              o.code, o.text);
+         }},
+        {"VFT sale", 142,
+         [](Outputs& o, const char* port) {
+             return Qel_VFTTransaction_KOI(
+                 "127.0.0.1", kOwnip, port, "123456789", kTid, "0", kApprovedCard, "1230", "123",
+                 "", "VF06", "120000", "TL", o.instnumber, "VFTOOM-000000000000000001", "",
+                 o.hostlogkey, o.authcode, o.approved, o.InstNumber, o.InstAmount, o.Point,
+                 o.PointTL, o.TPPoint, o.TPPointTL, o.VFTAmount, o.VFTRate, o.VFTDayCount, o.code,
+                 o.text);
+         }},
+    };
+    for (const OutOfMemoryCase& c : cases) {
+        for (int allowed = 0;; ++allowed) {
+            Outputs o;
+            int result = 0, refused = 0;
+            {
+                FailAllocations failing(allowed);
+                result = c.call(o, port_->c_str());
+                refused = failing.Refused();
+            }
+            if (refused == 0) {
+                EXPECT_EQ(result, c.checkCode) << c.what;
+                break;
+            }
+            EXPECT_TRUE(result == c.checkCode || result == 301)
+                << c.what << " with " << allowed << " allocations: " << result;
+            EXPECT_STREQ(o.approved, "0") << c.what << " with " << allowed << " allocations";
+            EXPECT_STREQ(o.count, "") << c.what << " with " << allowed << " allocations";
         }
     }
 }
