@@ -156,8 +156,9 @@ public:
     static int Validate(CCardTransaction& record, const CardTransactionInputs& in);
 
 private:
-    // Blanks as the shared trimming helper knows them.
-    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // A blank is the space character only, as for the shared TrimBlanks; a
+    // tab or a line end is part of the reference.
+    static bool IsBlank(char c) { return c == ' '; }
 };
 
 namespace {

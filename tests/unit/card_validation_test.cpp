@@ -153,7 +153,10 @@ const FieldCase kFieldCases[] = {
     // Kind 4: the reference of the reversed transaction, trimmed.
     {"reversal by host log key", 4, "0", nullptr, 0},
     {"reversal by padded order id", 4, "5",
-     [](Texts& t) { t.hostlogkey = "  " + kOrderId + " \t"; }, 0, false, true},
+     [](Texts& t) { t.hostlogkey = "  " + kOrderId + "   "; }, 0, false, true},
+    {"a tab is no blank", 4, "5", [](Texts& t) { t.hostlogkey = kOrderId + "\t"; }, 132},
+    {"a line end is no blank", 7, "PNTV",
+     [](Texts& t) { t.hostlogkey = "\n123456789012345678"; }, 132},
     {"reversal by bad order id", 4, "1",
      [](Texts& t) { t.hostlogkey = " ORDER#2026.12/22_0000001"; }, 144},
     {"reversal by 20 characters", 4, "2", [](Texts& t) { t.hostlogkey = "12345678901234567890"; }, 132},
