@@ -1,5 +1,6 @@
 #include "recording_poscomm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -33,6 +34,8 @@ int callCount = 0;
 int Record(const char* name, std::initializer_list<const char*> arguments) {
     ++callCount;
     lastCall.exportName = name;
+    // The copies of the last call may hold a card number or a key text.
+    for (std::string& copy : lastCall.arguments) std::fill(copy.begin(), copy.end(), '\0');
     lastCall.arguments.clear();
     const std::vector<unsigned>& least = kLeastSizes.at(name);
     size_t position = 0;

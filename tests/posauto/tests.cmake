@@ -66,3 +66,12 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost)
     POSHOST_PATH="$<TARGET_FILE:poshost>" POSCOMM_LIBRARY_PATH="$<TARGET_FILE:poscomm>")
   add_dependencies(posauto_class_host_tests poshost poscomm)
 endif()
+
+if(NOT CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # Its own program: it replaces operator delete to search the freed blocks.
+  poscomm_add_test(posauto_freed_memory_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/freed_memory_test.cpp
+    LIBS posauto_core posauto_recording_poscomm
+    LABELS posauto)
+  target_compile_definitions(posauto_freed_memory_tests PRIVATE ${POSAUTO_TEST_PATHS})
+endif()
