@@ -428,9 +428,15 @@ constexpr ExportCall Call(Export which, const ArgumentSource (&table)[N]) {
 
 // The method's private copies of its arguments; wiped when the call ends,
 // since they may hold a card number or CVV2.
+// Copied straight from the caller's texts: an initializer list would leave
+// a further copy of each that cannot be wiped.
 struct LocalArguments {
     std::vector<std::string> texts;
-    explicit LocalArguments(std::initializer_list<std::string> values) : texts(values) {}
+    template <typename... Texts>
+    explicit LocalArguments(const Texts&... values) {
+        texts.reserve(sizeof...(values));
+        (texts.push_back(values), ...);
+    }
     ~LocalArguments() {
         for (std::string& text : texts) WipeText(text);
     }
@@ -521,7 +527,7 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
         // included; what poscomm wrote beyond it is not read.
         for (int i = 0; i < call.count; ++i) {
             const ArgumentSource& source = call.arguments[i];
-            const std::string back(held.buffers[i].data(), lengths[i]);
+            std::string back(held.buffers[i].data(), lengths[i]);
             switch (source.from) {
                 case From::Setting:
                     if (settings_[source.which]) settings_[source.which] = back;
@@ -536,6 +542,7 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
                 case From::Random:
                     break;
             }
+            WipeText(back);
         }
         return std::to_string(static_cast<short>(result));
     } catch (const std::bad_alloc&) {
