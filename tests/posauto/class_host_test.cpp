@@ -91,9 +91,6 @@ class ClassAgainstHost : public testing::Test {
         try {
             got = call();
         } catch (const AutomationError& error) {
-            if (error.kind() == AutomationError::Kind::ExportMissing) {
-                GTEST_SKIP() << what << ": " << error.what();
-            }
             FAIL() << what << ": " << error.what();
         }
         EXPECT_EQ(got, result) << what;
@@ -241,7 +238,6 @@ TEST_F(ClassAgainstHost, DeclinesAndRefusedSettingsAreResultsNotErrors) {
 TEST_F(ClassAgainstHost, VFTInquirySaleAndReversal) {
     Expect("DoVFTInquiry", [&] { return object.DoVFTInquiry(kApproved, "90000", "06", "VF06"); },
            "100", "vft-inquiry", {"vftcode=VF06", "instalments=06"});
-    if (IsSkipped()) return;
     EXPECT_EQ(object.GetInstNumber(), "06");
     EXPECT_FALSE(object.GetVFTAmount().empty());
     Expect("DoVFTSale",
@@ -282,7 +278,6 @@ TEST_F(ClassAgainstHost, ObjectsOnSeparateThreadsRunAtOnce) {
 TEST_F(ClassAgainstHost, KOIInquiryFillsTheCampaignsUntilTheNextOne) {
     Expect("DoKOIInquiryTran", [&] { return object.DoKOIInquiryTran(kCampaigns); }, "100", "koi",
            {"card=4938"});
-    if (IsSkipped()) return;
     EXPECT_EQ(object.GetCampMessageCount(), "3");
     for (short i = 1; i <= 3; ++i) {
         EXPECT_EQ(object.GetCampCode(i).size(), 1u) << i;

@@ -8,7 +8,6 @@ var kCampaignCard = "4938410000003004";
 var kExpiry = "3012";
 var kCvc = "123";
 var kLibraryMissing = -2147024770; // HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)
-var kExportMissing = -2147024769;  // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
 
 var passed = 0;
 var failed = 0;
@@ -89,22 +88,6 @@ function checkApproved(what, o, r) {
     check(what + " GetHostlogkey length", o.GetHostlogkey.length, 18);
 }
 
-// True when poscomm.dll offers the exports behind a family of methods; a
-// poscomm.dll without them (built before they were) leaves that family out.
-function offers(o, family) {
-    try {
-        if (family === "VFT") o.DoVFTInquiry(kCard, "90000", "06", "VF06");
-        else o.DoKOIInquiryTran(kCard);
-    } catch (e) {
-        if (e.number === kExportMissing) {
-            WScript.Echo("SKIP " + family + ": " + e.description);
-            return false;
-        }
-        throw e;
-    }
-    return true;
-}
-
 function runAgainstHost(port) {
     var o = new ActiveXObject("posauto.QELTarvixClass");
     o.SetHostIP("127.0.0.1");
@@ -148,8 +131,8 @@ function runAgainstHost(port) {
     r = o.DoPointReverseTran(o.GetHostlogkey);
     check("DoPointReverseTran", r, "100");
 
-    if (offers(o, "VFT")) runVFT(o);
-    if (offers(o, "KOI")) runKOI(o);
+    runVFT(o);
+    runKOI(o);
 
     var all = accessors.concat(["GetApprovedCode", "GetCampMessageCount"]);
     for (var i = 0; i < all.length; i++) {

@@ -9,7 +9,6 @@ Const kCampaignCard = "4938410000003004"
 Const kExpiry = "3012"
 Const kCvc = "123"
 Const kLibraryMissing = -2147024770  ' HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)
-Const kExportMissing = -2147024769   ' HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
 
 Dim passed, failed
 passed = 0
@@ -107,20 +106,6 @@ Sub RunWithoutLibrary()
     On Error GoTo 0
 End Sub
 
-' True when poscomm.dll offers the exports behind a family of methods; a
-' poscomm.dll without them (built before they were) leaves that family out.
-Function Offers(o, family)
-    On Error Resume Next
-    Dim r
-    If family = "VFT" Then
-        r = o.DoVFTInquiry(kCard, "90000", "06", "VF06")
-    Else
-        r = o.DoKOIInquiryTran(kCard)
-    End If
-    Offers = (Err.Number <> kExportMissing)
-    If Not Offers Then WScript.Echo "SKIP " & family & ": " & Err.Description
-End Function
-
 ' An approved card answer: result "100", flag "1", a host log key and an
 ' authorisation code of their widths.
 Sub CheckApproved(what, o, r)
@@ -184,8 +169,8 @@ Sub RunAgainstHost(port)
     Check "DoPointReverseTran result", r, "100"
     Check "DoPointReverseTran GetPoint", o.GetPoint, ""
 
-    If Offers(o, "VFT") Then RunVFT o
-    If Offers(o, "KOI") Then RunKOI o
+    RunVFT o
+    RunKOI o
     RunDeclinesAndAccessors o
 End Sub
 
