@@ -705,23 +705,29 @@ std::string QELTarvixClass::DoKOIInquiryTran(const std::string& ccno) {
 
 // --- settings -------------------------------------------------------------------
 
-void QELTarvixClass::SetHostIP(const std::string& hostip) {
+std::any QELTarvixClass::SetHostIP(const std::string& hostip) {
     settings_[kHostIP] = hostip;
+    return {};
 }
-void QELTarvixClass::SetOwnIP(const std::string& ownip) {
+std::any QELTarvixClass::SetOwnIP(const std::string& ownip) {
     settings_[kOwnIP] = ownip;
+    return {};
 }
-void QELTarvixClass::SetPort(const std::string& port) {
+std::any QELTarvixClass::SetPort(const std::string& port) {
     settings_[kPort] = port;
+    return {};
 }
-void QELTarvixClass::SetMid(const std::string& mid) {
+std::any QELTarvixClass::SetMid(const std::string& mid) {
     settings_[kMid] = mid;
+    return {};
 }
-void QELTarvixClass::SetTid(const std::string& tid) {
+std::any QELTarvixClass::SetTid(const std::string& tid) {
     settings_[kTid] = tid;
+    return {};
 }
-void QELTarvixClass::SetKOICode(const std::string& koicode) {
+std::any QELTarvixClass::SetKOICode(const std::string& koicode) {
     settings_[kKOICode] = koicode;
+    return {};
 }
 
 // --- accessors ------------------------------------------------------------------
@@ -766,12 +772,12 @@ std::string QELTarvixClass::GetCampMessageCount() const {
     return ReadField(kCampMessageCount);
 }
 
-std::string QELTarvixClass::GetCampMessage(short index) const {
+std::string QELTarvixClass::GetCampMessage(short& index) const {
     if (index < 1 || index > kCampaignCount) return std::string();
     return CleanField(campMessage_[index - 1]);
 }
 
-std::string QELTarvixClass::GetCampCode(short index) const {
+std::string QELTarvixClass::GetCampCode(short& index) const {
     if (index < 1 || index > kCampaignCount) return std::string();
     return CleanField(campCode_[index - 1]);
 }

@@ -13,6 +13,7 @@
 // faults are result codes. An object is used on one thread at a time;
 // separate objects share nothing.
 
+#include <any>
 #include <array>
 #include <optional>
 #include <string>
@@ -62,13 +63,14 @@ class POSAUTO_EXPORT QELTarvixClass {
     std::string DoVFTSaleReverse(const std::string& hostlogkey, const std::string& authcode);
     std::string DoKOIInquiryTran(const std::string& ccno);
 
-    // Stored exactly as given; checking them is poscomm's job.
-    void SetHostIP(const std::string& hostip);
-    void SetOwnIP(const std::string& ownip);
-    void SetPort(const std::string& port);
-    void SetMid(const std::string& mid);
-    void SetTid(const std::string& tid);
-    void SetKOICode(const std::string& koicode);
+    // Stored exactly as given; checking them is poscomm's job. Each gives an
+    // empty std::any, as the server's members give an empty VARIANT.
+    std::any SetHostIP(const std::string& hostip);
+    std::any SetOwnIP(const std::string& ownip);
+    std::any SetPort(const std::string& port);
+    std::any SetMid(const std::string& mid);
+    std::any SetTid(const std::string& tid);
+    std::any SetKOICode(const std::string& koicode);
 
     std::string GetInstNumber() const;
     std::string GetInstAmount() const;
@@ -83,9 +85,10 @@ class POSAUTO_EXPORT QELTarvixClass {
     std::string GetVFTRate() const;
     std::string GetVFTDayCount() const;
     std::string GetCampMessageCount() const;
-    // index 1 to 10; any other index gives an empty text.
-    std::string GetCampMessage(short index) const;
-    std::string GetCampCode(short index) const;
+    // index 1 to 10; any other index gives an empty text. It is passed by
+    // reference, in and out, as in the server's members, and never changed.
+    std::string GetCampMessage(short& index) const;
+    std::string GetCampCode(short& index) const;
     std::string GetResponseCode() const;
     std::string GetResponseText() const;
 

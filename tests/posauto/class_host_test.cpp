@@ -28,6 +28,11 @@ const std::string kApproved = "4938410000000018";
 const std::string kDeclined = "4938410000000059";
 const std::string kCampaigns = "4938410000003004";
 
+// The campaign accessors take their index by reference, as the server's do.
+std::string CampMessage(const QELTarvixClass& object, short index) {
+    return object.GetCampMessage(index);
+}
+
 std::string Order(int n) {
     std::string digits = "00000000000000000000" + std::to_string(n);
     return "PA-C" + digits.substr(digits.size() - 20);
@@ -283,7 +288,7 @@ TEST_F(ClassAgainstHost, KOIInquiryFillsTheCampaignsUntilTheNextOne) {
         EXPECT_EQ(object.GetCampCode(i).size(), 1u) << i;
         EXPECT_FALSE(object.GetCampMessage(i).empty()) << i;
     }
-    EXPECT_EQ(object.GetCampMessage(4), "");
+    EXPECT_EQ(CampMessage(object, 4), "");
     object.DoPointInquiryTran(kApproved, "3012");
     EXPECT_EQ(object.GetCampMessageCount(), "3");
 }

@@ -3,9 +3,11 @@
 // back. The stand-in is the library file that POSAUTO_POSCOMM names.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "posauto/qel_tarvix_class.h"
@@ -19,6 +21,14 @@ using namespace std::string_literals;
 const std::string kCard = "4000000000000002";
 const std::string kOrder = "ORDER-000000000000000001";
 const char* const kRandom = "<random>";  // three digits, 001 to 999
+
+// The campaign accessors take their index by reference, as the server's do.
+std::string CampMessage(const QELTarvixClass& object, short index) {
+    return object.GetCampMessage(index);
+}
+std::string CampCode(const QELTarvixClass& object, short index) {
+    return object.GetCampCode(index);
+}
 
 std::string B(size_t n) {
     return std::string(n, ' ');
@@ -209,6 +219,28 @@ TEST(ClassDefaults, ANewObjectReadsApprovedCodeZeroAndEmptyFields) {
     }
 }
 
+// The members take and give what the server's members do: texts by value,
+// the campaign index by reference in and out (and left as it was), and an
+// empty result from every Set member.
+static_assert(std::is_same_v<decltype(&QELTarvixClass::GetCampMessage),
+                             std::string (QELTarvixClass::*)(short&) const>);
+static_assert(std::is_same_v<decltype(&QELTarvixClass::GetCampCode),
+                             std::string (QELTarvixClass::*)(short&) const>);
+
+TEST(ClassDefaults, SetMembersGiveAnEmptyResultAndTheIndexComesBackUnchanged) {
+    QELTarvixClass object;
+    using Set = std::any (QELTarvixClass::*)(const std::string&);
+    for (Set set : {&QELTarvixClass::SetHostIP, &QELTarvixClass::SetOwnIP, &QELTarvixClass::SetPort,
+                    &QELTarvixClass::SetMid, &QELTarvixClass::SetTid,
+                    &QELTarvixClass::SetKOICode}) {
+        EXPECT_FALSE((object.*set)("x").has_value());
+    }
+    short index = 3;
+    EXPECT_EQ(object.GetCampMessage(index), "");
+    EXPECT_EQ(object.GetCampCode(index), "");
+    EXPECT_EQ(index, 3);
+}
+
 struct Read {
     const char* name;
     std::string (QELTarvixClass::*get)() const;
@@ -333,30 +365,30 @@ TEST_F(ClassMapping, KOIInquiryFillsTheCampaignTableAndOnlyItChangesIt) {
          {{8, "3\0"s}, {9, "5" + message1 + "\0"s}, {10, "7" + full + "\0"s}, {11, "\0garbage"s}}});
     EXPECT_EQ(object.DoKOIInquiryTran(kCard), "100");
     EXPECT_EQ(object.GetCampMessageCount(), "3");
-    EXPECT_EQ(object.GetCampCode(1), "5");
-    EXPECT_EQ(object.GetCampMessage(1), "first campaign");
-    EXPECT_EQ(object.GetCampCode(2), "7");
-    EXPECT_EQ(object.GetCampMessage(2), full);
+    EXPECT_EQ(CampCode(object, 1), "5");
+    EXPECT_EQ(CampMessage(object, 1), "first campaign");
+    EXPECT_EQ(CampCode(object, 2), "7");
+    EXPECT_EQ(CampMessage(object, 2), full);
     // Code and message are cut apart by position; a NUL code hides nothing else.
-    EXPECT_EQ(object.GetCampCode(3), "");
-    EXPECT_EQ(object.GetCampMessage(3), "garbage");
-    EXPECT_EQ(object.GetCampMessage(4), "");
-    EXPECT_EQ(object.GetCampMessage(10), "");
-    EXPECT_EQ(object.GetCampMessage(11), "");
+    EXPECT_EQ(CampCode(object, 3), "");
+    EXPECT_EQ(CampMessage(object, 3), "garbage");
+    EXPECT_EQ(CampMessage(object, 4), "");
+    EXPECT_EQ(CampMessage(object, 10), "");
+    EXPECT_EQ(CampMessage(object, 11), "");
     EXPECT_EQ(object.GetApprovedCode(), "0");
 
     Reply({100, {{16, "1\0"s}}});
     object.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "00");
     EXPECT_EQ(object.GetCampMessageCount(), "3");
-    EXPECT_EQ(object.GetCampCode(1), "5");
-    EXPECT_EQ(object.GetCampMessage(2), full);
+    EXPECT_EQ(CampCode(object, 1), "5");
+    EXPECT_EQ(CampMessage(object, 2), full);
 
     // The next inquiry sends the count it holds and blanks the table first.
     Reply({100, {}});
     object.DoKOIInquiryTran(kCard);
     EXPECT_EQ(Recorder_LastCall()->arguments[7], "3");
-    EXPECT_EQ(object.GetCampCode(1), "");
-    EXPECT_EQ(object.GetCampMessage(2), "");
+    EXPECT_EQ(CampCode(object, 1), "");
+    EXPECT_EQ(CampMessage(object, 2), "");
 }
 
 TEST_F(ClassMapping, AnswerFieldsAreClearedAtTheStartOfEveryMethod) {

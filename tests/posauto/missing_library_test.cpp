@@ -13,6 +13,11 @@ namespace {
 
 const std::string kCard = "4000000000000002";
 
+// The campaign accessors take their index by reference, as the server's do.
+std::string CampMessage(const QELTarvixClass& object, short index) {
+    return object.GetCampMessage(index);
+}
+
 struct MethodCase {
     const char* name;
     std::function<std::string(QELTarvixClass&)> run;
@@ -60,7 +65,7 @@ void ExpectFailure(const char* library, AutomationError::Kind kind, const char* 
         EXPECT_EQ(object.GetResponseText(), "") << m.name;
         EXPECT_EQ(object.GetHostlogkey(), "") << m.name;
         EXPECT_EQ(object.GetAuthcode(), "") << m.name;
-        EXPECT_EQ(object.GetCampMessage(1), "") << m.name;
+        EXPECT_EQ(CampMessage(object, 1), "") << m.name;
     }
 }
 
