@@ -32,7 +32,7 @@ if(CMAKE_CROSSCOMPILING)
   # A C++ client of posauto.dll, loaded by path; poscomm.dll is out of its reach.
   poscomm_add_test(posauto_com_client_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/win32/com_client_test.cpp
-    LIBS ole32 oleaut32 uuid
+    LIBS ole32 oleaut32 uuid version
     LABELS posauto)
   target_include_directories(posauto_com_client_tests PRIVATE
     ${CMAKE_BINARY_DIR}/posauto/com/generated)

@@ -21,7 +21,7 @@ struct Member {
     const wchar_t* name;
     DISPID id;
     INVOKEKIND kind;
-    short parameters;  // without the result
+    const wchar_t* arguments;  // names in order, without the result
     short optional;
 };
 
@@ -29,45 +29,60 @@ constexpr INVOKEKIND kMethod = INVOKE_FUNC;
 constexpr INVOKEKIND kGet = INVOKE_PROPERTYGET;
 
 const Member kMembers[] = {
-    {L"DoAuthTran", 0x60030015, kMethod, 9, 2},
-    {L"DoSaleTran", 0x60030016, kMethod, 9, 2},
-    {L"DoCaptTran", 0x60030017, kMethod, 7, 2},
-    {L"DoAuthReverseTran", 0x60030018, kMethod, 2, 0},
-    {L"DoSaleReverseTran", 0x60030019, kMethod, 2, 0},
-    {L"DoCaptReverseTran", 0x6003001A, kMethod, 2, 0},
-    {L"DoReturnTran", 0x6003001B, kMethod, 4, 0},
-    {L"DoReturnReverseTran", 0x6003001C, kMethod, 2, 0},
-    {L"DoPointUsageTran", 0x6003001D, kMethod, 5, 0},
-    {L"DoPointInquiryTran", 0x6003001E, kMethod, 2, 0},
-    {L"DoPointReverseTran", 0x6003001F, kMethod, 1, 0},
-    {L"DoVFTInquiry", 0x60030020, kMethod, 4, 0},
-    {L"DoVFTSale", 0x60030021, kMethod, 8, 0},
-    {L"DoVFTSaleReverse", 0x60030022, kMethod, 2, 0},
-    {L"DoKOIInquiryTran", 0x60030023, kMethod, 1, 0},
-    {L"SetHostIP", 0x60030024, kMethod, 1, 0},
-    {L"SetOwnIP", 0x60030025, kMethod, 1, 0},
-    {L"SetPort", 0x60030026, kMethod, 1, 0},
-    {L"SetMid", 0x60030027, kMethod, 1, 0},
-    {L"SetTid", 0x60030028, kMethod, 1, 0},
-    {L"SetKOICode", 0x60030029, kMethod, 1, 0},
-    {L"GetInstNumber", 0x68030010, kGet, 0, 0},
-    {L"GetInstAmount", 0x6803000F, kGet, 0, 0},
-    {L"GetApprovedCode", 0x6803000E, kGet, 0, 0},
-    {L"GetPoint", 0x6803000D, kGet, 0, 0},
-    {L"GetPointTL", 0x6803000C, kGet, 0, 0},
-    {L"GetTPPoint", 0x6803000B, kGet, 0, 0},
-    {L"GetTPPointTL", 0x6803000A, kGet, 0, 0},
-    {L"GetAuthcode", 0x68030009, kGet, 0, 0},
-    {L"GetHostlogkey", 0x68030008, kGet, 0, 0},
-    {L"GetVFTAmount", 0x68030007, kGet, 0, 0},
-    {L"GetVFTRate", 0x68030006, kGet, 0, 0},
-    {L"GetVFTDayCount", 0x68030005, kGet, 0, 0},
-    {L"GetCampMessageCount", 0x68030004, kGet, 0, 0},
-    {L"GetCampMessage", 0x68030003, kGet, 1, 0},
-    {L"GetCampCode", 0x68030002, kGet, 1, 0},
-    {L"GetResponseCode", 0x68030001, kGet, 0, 0},
-    {L"GetResponseText", 0x68030000, kGet, 0, 0},
+    {L"DoAuthTran", 0x60030015, kMethod, L"ccno expdate cvc orderid amount CurrencyCode instnumber multpoint extpoint", 2},
+    {L"DoSaleTran", 0x60030016, kMethod, L"ccno expdate cvc orderid amount CurrencyCode instnumber multpoint extpoint", 2},
+    {L"DoCaptTran", 0x60030017, kMethod, L"hostlogkey authcode amount CurrencyCode instnumber multpoint extpoint", 2},
+    {L"DoAuthReverseTran", 0x60030018, kMethod, L"hostlogkey authcode", 0},
+    {L"DoSaleReverseTran", 0x60030019, kMethod, L"hostlogkey authcode", 0},
+    {L"DoCaptReverseTran", 0x6003001A, kMethod, L"hostlogkey authcode", 0},
+    {L"DoReturnTran", 0x6003001B, kMethod, L"hostlogkey authcode amount CurrencyCode", 0},
+    {L"DoReturnReverseTran", 0x6003001C, kMethod, L"hostlogkey authcode", 0},
+    {L"DoPointUsageTran", 0x6003001D, kMethod, L"ccno expdate orderid amount CurrencyCode", 0},
+    {L"DoPointInquiryTran", 0x6003001E, kMethod, L"ccno expdate", 0},
+    {L"DoPointReverseTran", 0x6003001F, kMethod, L"hostlogkey", 0},
+    {L"DoVFTInquiry", 0x60030020, kMethod, L"ccno amount instnumber vftcode", 0},
+    {L"DoVFTSale", 0x60030021, kMethod, L"ccno expdate cvc orderid amount CurrencyCode instnumber vftcode", 0},
+    {L"DoVFTSaleReverse", 0x60030022, kMethod, L"hostlogkey authcode", 0},
+    {L"DoKOIInquiryTran", 0x60030023, kMethod, L"ccno", 0},
+    {L"SetHostIP", 0x60030024, kMethod, L"hostip", 0},
+    {L"SetOwnIP", 0x60030025, kMethod, L"ownip", 0},
+    {L"SetPort", 0x60030026, kMethod, L"port", 0},
+    {L"SetMid", 0x60030027, kMethod, L"mid", 0},
+    {L"SetTid", 0x60030028, kMethod, L"tid", 0},
+    {L"SetKOICode", 0x60030029, kMethod, L"koicode", 0},
+    {L"GetInstNumber", 0x68030010, kGet, L"", 0},
+    {L"GetInstAmount", 0x6803000F, kGet, L"", 0},
+    {L"GetApprovedCode", 0x6803000E, kGet, L"", 0},
+    {L"GetPoint", 0x6803000D, kGet, L"", 0},
+    {L"GetPointTL", 0x6803000C, kGet, L"", 0},
+    {L"GetTPPoint", 0x6803000B, kGet, L"", 0},
+    {L"GetTPPointTL", 0x6803000A, kGet, L"", 0},
+    {L"GetAuthcode", 0x68030009, kGet, L"", 0},
+    {L"GetHostlogkey", 0x68030008, kGet, L"", 0},
+    {L"GetVFTAmount", 0x68030007, kGet, L"", 0},
+    {L"GetVFTRate", 0x68030006, kGet, L"", 0},
+    {L"GetVFTDayCount", 0x68030005, kGet, L"", 0},
+    {L"GetCampMessageCount", 0x68030004, kGet, L"", 0},
+    {L"GetCampMessage", 0x68030003, kGet, L"index", 0},
+    {L"GetCampCode", 0x68030002, kGet, L"index", 0},
+    {L"GetResponseCode", 0x68030001, kGet, L"", 0},
+    {L"GetResponseText", 0x68030000, kGet, L"", 0},
 };
+
+std::vector<std::wstring> Words(const wchar_t* text) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    for (const wchar_t* c = text;; ++c) {
+        if (*c == L' ' || *c == L'\0') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            if (*c == L'\0') break;
+        } else {
+            word += *c;
+        }
+    }
+    return words;
+}
 
 typedef HRESULT(STDAPICALLTYPE* GetClassObjectFn)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT(STDAPICALLTYPE* CanUnloadFn)();
@@ -156,6 +171,52 @@ TEST_F(ComClient, ServesOnlyItsOwnClassAndCountsWhatIsOutstanding) {
     EXPECT_EQ(canUnload(), S_OK);
 }
 
+TEST_F(ComClient, ExportsExactlyTheFourServerEntryPoints) {
+    const auto* base = reinterpret_cast<const unsigned char*>(server);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& entry =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE(entry.VirtualAddress, 0u);
+    const auto* exports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+    const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    std::vector<std::string> exported;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+        exported.emplace_back(reinterpret_cast<const char*>(base + names[i]));
+    }
+    const std::vector<std::string> expected = {"DllCanUnloadNow", "DllGetClassObject",
+                                               "DllRegisterServer", "DllUnregisterServer"};
+    EXPECT_EQ(exported, expected);
+    EXPECT_EQ(exports->NumberOfFunctions, 4u) << "no export by ordinal alone";
+}
+
+TEST_F(ComClient, TheVersionResourceSaysVersion201AndSelfRegistering) {
+    const std::string path = WindowsPath(POSAUTO_DLL_PATH);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00020001u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00020001u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    const std::pair<const char*, const char*> texts[] = {
+        {"FileVersion", "2.01"}, {"ProductVersion", "2.01"}, {"OLESelfRegister", ""}};
+    for (const auto& text : texts) {
+        char* value = nullptr;
+        const std::string query = std::string("\\StringFileInfo\\040904B0\\") + text.first;
+        ASSERT_TRUE(VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value),
+                                   &length))
+            << text.first;
+        EXPECT_EQ(std::string(value, length ? length - 1 : 0), text.second) << text.first;
+    }
+}
+
 TEST_F(ComClient, NamesMapToTheirDispatchIdentifiersInAnyOrder) {
     IDispatch* object = Create();
     ASSERT_NE(object, nullptr);
@@ -170,6 +231,15 @@ TEST_F(ComClient, NamesMapToTheirDispatchIdentifiersInAnyOrder) {
         }
         order.assign(order.rbegin(), order.rend());
     }
+    // Argument names map to their positions.
+    LPOLESTR named[] = {const_cast<LPOLESTR>(L"DoAuthTran"), const_cast<LPOLESTR>(L"extpoint"),
+                        const_cast<LPOLESTR>(L"ccno")};
+    DISPID namedIds[3] = {};
+    EXPECT_EQ(object->GetIDsOfNames(IID_NULL, named, 3, 0x409, namedIds), S_OK);
+    EXPECT_EQ(namedIds[0], 0x60030015);
+    EXPECT_EQ(namedIds[1], 8);
+    EXPECT_EQ(namedIds[2], 0);
+
     LPOLESTR unknown = const_cast<LPOLESTR>(L"DoSomethingElse");
     DISPID id = 0;
     EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &unknown, 1, 0x409, &id), DISP_E_UNKNOWNNAME);
@@ -203,14 +273,25 @@ TEST_F(ComClient, TheTypeLibraryListsTheMembersInTableOrder) {
         FUNCDESC* function = nullptr;
         ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
         const Member& m = kMembers[i];
-        BSTR name = nullptr;
+        // The member's name, then its arguments' names in order.
+        BSTR names[16] = {};
         UINT count = 0;
-        info->GetNames(function->memid, &name, 1, &count);
-        EXPECT_EQ(std::wstring(name ? name : L""), m.name) << "function " << i;
-        SysFreeString(name);
+        info->GetNames(function->memid, names, 16, &count);
+        std::wstring member, listed;
+        for (UINT n = 0; n < count; ++n) {
+            if (n == 0) member = names[n];
+            if (n > 1) listed += L' ';
+            if (n > 0) listed += names[n];
+            SysFreeString(names[n]);
+        }
+        EXPECT_EQ(member, m.name) << "function " << i;
+        // The result's name may follow.
+        const std::wstring argumentNames = m.arguments;
+        EXPECT_EQ(listed.substr(0, argumentNames.size()), argumentNames) << "function " << i;
         EXPECT_EQ(function->memid, m.id) << "function " << i;
         EXPECT_EQ(function->invkind, m.kind) << "function " << i;
-        EXPECT_EQ(function->cParams, m.parameters + 1) << "function " << i;
+        const short arguments = static_cast<short>(Words(m.arguments).size());
+        EXPECT_EQ(function->cParams, arguments + 1) << "function " << i;
         EXPECT_EQ(function->oVft, static_cast<short>((7 + i) * sizeof(void*))) << "function " << i;
         // The optional point fields default to "00" and "000000".
         std::vector<std::wstring> defaults;
@@ -230,7 +311,7 @@ TEST_F(ComClient, TheTypeLibraryListsTheMembersInTableOrder) {
         EXPECT_EQ(last & (PARAMFLAG_FOUT | PARAMFLAG_FRETVAL), PARAMFLAG_FOUT | PARAMFLAG_FRETVAL)
             << "function " << i;
         // The campaign index: a 16-bit integer by reference, in and out.
-        if (m.kind == kGet && m.parameters == 1) {
+        if (m.kind == kGet && arguments == 1) {
             const ELEMDESC& index = function->lprgelemdescParam[0];
             EXPECT_EQ(index.tdesc.vt, VT_PTR) << "function " << i;
             EXPECT_EQ(index.tdesc.lptdesc->vt, VT_I2) << "function " << i;

@@ -63,7 +63,11 @@ query "$progid\\CLSID" | grep -qi 'F2A2ECEB-9452-4E2E-B2BF-83FA183E67F9' || fail
 query "$clsid\\ProgID" | grep -q 'posauto.QELTarvixClass' || fail "class to ProgID"
 query "$clsid\\VersionIndependentProgID" | grep -q 'posauto.QELTarvixClass' \
   || fail "version-independent ProgID"
+query "$clsid\\TypeLib" | grep -qi 'E50E7EAC' || fail "class to type library"
 query "$iid\\TypeLib" | grep -qi 'E50E7EAC' || fail "interface registered with its type library"
+# The automation marshaller serves the interface.
+query "$iid\\ProxyStubClsid32" | grep -qi '00020424-0000-0000-C000-000000000046' \
+  || fail "interface marshalled from its type library"
 query "$libid\\1.0\\409\\win32" | grep -qi 'posauto.dll' || fail "type library registered"
 
 # poscomm.dll is not in the folder, nor on the system's search path.
