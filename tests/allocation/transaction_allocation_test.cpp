@@ -262,9 +262,22 @@ TEST_F(TransactionAllocations, AVftInquiryAndAVftSaleAllocateNothing) {
     }
 }
 
-// Memory that runs out at any point of a KOI or VFT call ends it with a
-// result code: the refused check's own, or 301; the call never lets the
-// failure out (which would end the program).
+constexpr char kHostErrorCard[] = "4938410000002006";  // answered with "TVXERR"
+
+template <typename Outputs>
+int HostErrorSale(Outputs& o, const char* port, const char* keyText) {
+    return Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kHostErrorCard, "1230",
+                             "1000", "TL", o.authcode, "5", "123", "0",
+                             "OOM-00000000000000000001", o.approved, o.text, o.code,
+                             o.hostlogkey, "001", "00", "000000", o.InstNumber, o.InstAmount,
+                             nullptr, nullptr, nullptr, nullptr, o.Point, o.PointTL, o.TPPoint,
+                             o.TPPointTL);
+}
+
+// Memory that runs out at any point of a KOI or VFT call, or of a card call
+// that the host answers with an error, ends it with a result code: the
+// refused check's own (or 100), or 301; the call never lets the failure out
+// (which would end the program).
 TEST_F(TransactionAllocations, RunningOutOfMemoryAnywhereStillEndsWithACode) {
     struct Outputs {
         char approved[2] = "", count[4] = "", records[10][121] = {}, code[5] = "",
@@ -297,6 +310,12 @@ TEST_F(TransactionAllocations, RunningOutOfMemoryAnywhereStillEndsWithACode) {
                  o.PointTL, o.TPPoint, o.TPPointTL, o.VFTAmount, o.VFTRate, o.VFTDayCount, o.code,
                  o.text);
          }},
+        // A host error answer, plain and enveloped: its texts go to the
+        // caller, or the call ends with 301 when memory runs out on the way.
+        {"card sale answered with a host error", 100,
+         [](Outputs& o, const char* port) { return HostErrorSale(o, port, kOwnip); }},
+        {"enveloped card sale answered with a host error", 100,
+         [](Outputs& o, const char* port) { return HostErrorSale(o, port, kEnvelopeKeys); }},
     };
     for (const OutOfMemoryCase& c : cases) {
         for (int allowed = 0;; ++allowed) {
