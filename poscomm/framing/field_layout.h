@@ -39,6 +39,17 @@ constexpr int LayoutWidth(const FieldLayout (&fields)[N]) {
     return FieldOffset(fields, N);
 }
 
+// The start of every "SS" frame; the payload follows it.
+constexpr FieldLayout kFrameHeader[] = {
+    {"stx", 1, FieldKind::Bytes},
+    {"tag", 2, FieldKind::Marker},          // "SS"
+    {"frameLength", 4, FieldKind::Number},  // STX to LRC inclusive
+};
+constexpr int kFrameLengthOffset = FieldOffset(kFrameHeader, 2);
+constexpr int kFrameLengthWidth = kFrameHeader[2].width;
+constexpr int kFramePayloadOffset = LayoutWidth(kFrameHeader);
+static_assert(kFrameLengthOffset == 3 && kFramePayloadOffset == 7, "frame header");
+
 // Appends value as the field: Marker, Text and Number texts are cut to the
 // width and padded by their kind; Bytes copies width bytes from value. A null
 // value is the empty text. Returns AddData's 1 or 0.

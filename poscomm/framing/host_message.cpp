@@ -2,7 +2,7 @@
 // read cursor over it.
 #include <cstring>
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/framing/field_layout.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -23,7 +23,7 @@ void CHostMessage::SetReceived(const char* bytes, int count) {
 }
 
 int CHostMessage::ParseMessageLength() {
-    constexpr int kDigits = 4;
+    constexpr int kDigits = kFrameLengthWidth;
     if (cursor < 0 || cursor > kPacketCapacity - kDigits) return 0;
     std::memcpy(lengthText, received + cursor, kDigits);
     lengthText[kDigits] = '\0';

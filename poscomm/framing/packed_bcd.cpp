@@ -1,16 +1,17 @@
 // Packed BCD: two hex digits a byte, the first in the high half. The envelope
 // carries the merchant id and the encrypted length this way.
-#include <cstdio>
 #include <string>
 
+#include "poscomm/framing/failure_text.h"
 #include "poscomm/framing/framing.h"
+#include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
 // 0-15 for 0-9 and A-F (capitals only), -1 for anything else.
 int NibbleValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (IsDecimalDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
@@ -23,10 +24,9 @@ int CPacketFormater::ToPackedBCD(char* text, int count) {
     const auto refuse = [&] {
         // The text as it stands at this moment, half packed; never read past
         // count bytes.
-        char message[160];
-        std::snprintf(message, sizeof message, "UNABLE TO CONVERT DATA TO PACKED BCD - %.*s, %d",
-                      text == nullptr || count < 0 ? 0 : count, text == nullptr ? "" : text, count);
-        errorText = message;
+        errorText = FailureText("UNABLE TO CONVERT DATA TO PACKED BCD - %.*s, %d",
+                                text == nullptr || count < 0 ? 0 : count,
+                                text == nullptr ? "" : text, count);
         return 0;
     };
     // An odd count would leave half a pair; it is refused like a bad pair.

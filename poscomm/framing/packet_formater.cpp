@@ -3,20 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/framing/failure_text.h"
+#include "poscomm/framing/field_layout.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-constexpr int kLengthHeaderSize = 6;  // "SS" and four digits
-constexpr int kFramingSize = 3;       // STX, ETX, LRC
-
-std::string Formatted(const char* format, int value) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+// "SS" and the four-digit length, put in front of the payload.
+constexpr int kLengthHeaderSize = kFramePayloadOffset - kFrameHeader[0].width;
+constexpr int kFramingSize = 3;  // STX, ETX, LRC
 
 }  // namespace
 
@@ -25,7 +21,9 @@ CPacketFormater::CPacketFormater() : length(0), errorText(), errorCode(0) {
 }
 
 // A frame being built may hold card data.
-CPacketFormater::~CPacketFormater() { SecureWipe(data, sizeof data); }
+CPacketFormater::~CPacketFormater() {
+    SecureWipe(data, sizeof data);
+}
 
 void CPacketFormater::Reset() {
     length = 0;
@@ -36,7 +34,7 @@ int CPacketFormater::AddData(const void* bytes, int count) {
     // The room check comes first, so a count that does not fit is reported as
     // such even with a null pointer.
     if (count > kPacketCapacity - length) {
-        errorText = Formatted("UNABLE TO ADD DATA TO PACKET, PACKET IS TOO SMALL - %d", length);
+        errorText = FailureText("UNABLE TO ADD DATA TO PACKET, PACKET IS TOO SMALL - %d", length);
         return 0;
     }
     if (bytes == nullptr || count <= 0) {
@@ -50,8 +48,8 @@ int CPacketFormater::AddData(const void* bytes, int count) {
 
 int CPacketFormater::AddMessageLength() {
     if (length == 0 || length + kLengthHeaderSize > kPacketCapacity) {
-        errorText = Formatted("UNABLE TO ADD SS MESSAGE LENGTH TO PACKET, PACKET IS TOO SMALL - %d",
-                              length);
+        errorText = FailureText(
+            "UNABLE TO ADD SS MESSAGE LENGTH TO PACKET, PACKET IS TOO SMALL - %d", length);
         return 0;
     }
     // The length counts the frame as it will be once AddFraming has run.
@@ -76,7 +74,7 @@ int CPacketFormater::ShiftRight(int count) {
 int CPacketFormater::AddFraming() {
     if (length == 0 || length + kFramingSize > kPacketCapacity) {
         errorText =
-            Formatted("UNABLE TO ADD STX-ETX-LRC TO PACKET, PACKET IS TOO SMALL - %d", length);
+            FailureText("UNABLE TO ADD STX-ETX-LRC TO PACKET, PACKET IS TOO SMALL - %d", length);
         return 0;
     }
     std::memmove(data + 1, data, static_cast<size_t>(length));

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/failure_text.h"
 #include "poscomm/framing/field_layout.h"
+#include "poscomm/inquiry/host_error_message.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-// Behind STX, "SS" and the four-digit frame length. The encrypted block
-// follows, then the version field when flag 1 is "Y", then ETX and LRC.
+// Behind the frame header (STX, "SS", the four-digit frame length). The
+// encrypted block follows, then the version field when flag 1 is "Y", then
+// ETX and LRC.
 constexpr FieldLayout kEnvelopeHeader[] = {
     {"marker", 7, FieldKind::Marker},          // "ENCTRVX"
     {"formatVersion", 1, FieldKind::Marker},   // "1"
@@ -24,13 +27,11 @@ constexpr FieldLayout kEnvelopeHeader[] = {
 constexpr FieldLayout kEnvelopeVersion = {"versionText", kEnvelopeVersionWidth,
                                           FieldKind::RightAlignedText};
 
-constexpr int kLengthOffset = 3;
-constexpr int kPayloadStart = 7;
-constexpr int kFormatVersionOffset = FieldOffset(kEnvelopeHeader, 1, kPayloadStart);
-constexpr int kFlagsOffset = FieldOffset(kEnvelopeHeader, 2, kPayloadStart);
-constexpr int kMidOffset = FieldOffset(kEnvelopeHeader, 3, kPayloadStart);
-constexpr int kEncryptedLengthOffset = FieldOffset(kEnvelopeHeader, 4, kPayloadStart);
-constexpr int kEncryptedOffset = FieldOffset(kEnvelopeHeader, 5, kPayloadStart);
+constexpr int kFormatVersionOffset = FieldOffset(kEnvelopeHeader, 1, kFramePayloadOffset);
+constexpr int kFlagsOffset = FieldOffset(kEnvelopeHeader, 2, kFramePayloadOffset);
+constexpr int kMidOffset = FieldOffset(kEnvelopeHeader, 3, kFramePayloadOffset);
+constexpr int kEncryptedLengthOffset = FieldOffset(kEnvelopeHeader, 4, kFramePayloadOffset);
+constexpr int kEncryptedOffset = FieldOffset(kEnvelopeHeader, 5, kFramePayloadOffset);
 static_assert(kFormatVersionOffset == 14 && kFlagsOffset == 15 && kMidOffset == 23 &&
                   kEncryptedLengthOffset == 28 && kEncryptedOffset == 30,
               "envelope layout");
@@ -38,13 +39,6 @@ static_assert(kFormatVersionOffset == 14 && kFlagsOffset == 15 && kMidOffset == 
 constexpr char kMarker[] = "ENCTRVX";
 constexpr char kNoFlags[] = "NNNNNNNN";
 constexpr char kDefaultMid[] = "0000000000";
-
-template <typename... Values>
-std::string Formatted(const char* format, Values... values) {
-    char text[200];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
 
 // The key text as the cipher gets it: at most 99 characters, the library's
 // default key when empty (null when that is not configured). Wiped on exit.
@@ -80,7 +74,9 @@ CSecureEnvelope::CSecureEnvelope()
     std::memcpy(flags, kNoFlags, sizeof flags);
 }
 
-CSecureEnvelope::~CSecureEnvelope() { SecureWipe(encrypted, sizeof encrypted); }
+CSecureEnvelope::~CSecureEnvelope() {
+    SecureWipe(encrypted, sizeof encrypted);
+}
 
 void CSecureEnvelope::SetMid(const char* text) {
     CopyBounded(mid, text, kMidLength);
@@ -99,28 +95,29 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
     const EnvelopeKey key(keyText);
     if (key.IsEmpty()) SetMid(kDefaultMid);
     if (std::strlen(mid) != kMidLength || !IsDigits(mid)) {
-        errorText = Formatted("INVALID MID - %s", mid);
+        errorText = FailureText("INVALID MID - %s", mid);
         return 0;
     }
 
     const int encryption = EncryptEnvelope(
         key.ForCipher(key.IsEmpty()), reinterpret_cast<unsigned char*>(buffer), encrypted, length);
     if (encryption != 0) {
-        errorText = Formatted("Encryption Error - %d", encryption);
+        errorText = FailureText("Encryption Error - %d", encryption);
         return 0;
     }
 
     char packedMid[kMidLength + 1];
     std::memcpy(packedMid, mid, sizeof packedMid);
     if (!ToPackedBCD(packedMid, kMidLength)) {
-        errorText = Formatted("BCD Conversion Error for MerchantID - %s", mid);
+        errorText = FailureText("BCD Conversion Error for MerchantID - %s", mid);
         return 0;
     }
     char packedLength[16];
     std::snprintf(packedLength, sizeof packedLength, "%04d", *length);
     const std::string lengthDigits = packedLength;
     if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4)) {
-        errorText = Formatted("BCD Conversion Error for EncDataLength - %s", lengthDigits.c_str());
+        errorText =
+            FailureText("BCD Conversion Error for EncDataLength - %s", lengthDigits.c_str());
         return 0;
     }
 
@@ -148,31 +145,31 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
 }
 
 int CSecureEnvelope::Read(const char* frame, unsigned count) {
-    cursor = kLengthOffset;
+    cursor = kFrameLengthOffset;
     parsed = false;
-    if (frame == nullptr || count < static_cast<unsigned>(kPayloadStart)) {
-        errorText = Formatted("Invalid Packet Length : %d", static_cast<int>(count));
+    const auto refuseLength = [&] {
+        errorText = FailureText("Invalid Packet Length : %d", static_cast<int>(count));
         return 0;
+    };
+    if (frame == nullptr || count < static_cast<unsigned>(kFramePayloadOffset)) {
+        return refuseLength();
     }
-    char lengthText[5];
-    CopyN(lengthText, frame + kLengthOffset, 4);
+    char lengthText[kFrameLengthWidth + 1];
+    ReadField(frame, kFrameLengthOffset, kFrameHeader[2], lengthText);
     if (!IsDigits(lengthText)) {
-        errorText = Formatted("Invalid Message Length - Packet MessageLength : %s", lengthText);
+        errorText = FailureText("Invalid Message Length - Packet MessageLength : %s", lengthText);
         return 0;
     }
     const long frameLength = TextToInt(lengthText);
     if (frameLength != static_cast<long>(count)) {
         errorText =
-            Formatted("Message Length mismatch - Data Length : %d, Packet MessageLength : %d",
-                      static_cast<int>(count), static_cast<int>(frameLength));
+            FailureText("Message Length mismatch - Data Length : %d, Packet MessageLength : %d",
+                        static_cast<int>(count), static_cast<int>(frameLength));
         return 0;
     }
     // Too short to hold the fixed fields: nothing may be read past the bytes
     // that arrived.
-    if (count < static_cast<unsigned>(kEncryptedOffset)) {
-        errorText = Formatted("Invalid Packet Length : %d", static_cast<int>(count));
-        return 0;
-    }
+    if (count < static_cast<unsigned>(kEncryptedOffset)) return refuseLength();
 
     // The marker is not compared.
     cursor = kFormatVersionOffset;
@@ -190,8 +187,8 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     // The host's length must stay inside both what arrived and our area.
     if (blockLength > static_cast<long>(count) - kEncryptedOffset ||
         blockLength > kPacketCapacity) {
-        errorText = Formatted("Invalid Encrypted Data Length : %d - Data Length : %d",
-                              static_cast<int>(blockLength), static_cast<int>(count));
+        errorText = FailureText("Invalid Encrypted Data Length : %d - Data Length : %d",
+                                static_cast<int>(blockLength), static_cast<int>(count));
         return 0;
     }
     encryptedLength = static_cast<int>(blockLength);
@@ -226,7 +223,7 @@ int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength
     } block;
     const int decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted, block.bytes);
     if (decryption != 0) {
-        errorText = Formatted("DECRYPTION ERROR - %d", decryption);
+        errorText = FailureText("DECRYPTION ERROR - %d", decryption);
         return 0;
     }
     std::memcpy(out, block.bytes, kCipherFrameSize);
@@ -236,10 +233,9 @@ int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength
     }
     *outLength = kCipherFrameSize;
     // A host error answer says how long it is.
-    char lengthText[5];
-    CopyN(lengthText, out + kLengthOffset, 4);
-    if (std::memcmp(out + 1, "SS", 2) == 0 && std::memcmp(out + kPayloadStart, "TVXERR", 6) == 0 &&
-        IsDigits(lengthText)) {
+    char lengthText[kFrameLengthWidth + 1];
+    ReadField(out, kFrameLengthOffset, kFrameHeader[2], lengthText);
+    if (IsHostErrorAnswer(out, kCipherFrameSize) && IsDigits(lengthText)) {
         // never more than the block that was decrypted
         const long errorLength = TextToInt(lengthText);
         if (errorLength < kCipherFrameSize) *outLength = static_cast<unsigned>(errorLength);

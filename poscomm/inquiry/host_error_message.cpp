@@ -9,8 +9,8 @@
 namespace poscomm {
 namespace {
 
-// Payload after STX, "SS" and the frame length; then one entry per "Y" flag
-// in flag order, then ETX and LRC.
+// Payload after the frame header (STX, "SS", the frame length); then one
+// entry per "Y" flag in flag order, then ETX and LRC.
 constexpr FieldLayout kErrorAnswer[] = {
     {"tag", 6, FieldKind::Marker},    // "TVXERR"
     {"flags", 8, FieldKind::Marker},  // entries 1 to 4; 5 to 8 unused
@@ -19,9 +19,8 @@ constexpr FieldLayout kErrorEntry[] = {
     {"code", kHostErrorCodeWidth, FieldKind::Text},
     {"text", kHostErrorTextWidth, FieldKind::Text},
 };
-constexpr int kPayloadStart = 7;
-constexpr int kFlagsOffset = FieldOffset(kErrorAnswer, 1, kPayloadStart);
-constexpr int kFirstEntryOffset = FieldOffset(kErrorAnswer, 2, kPayloadStart);
+constexpr int kFlagsOffset = FieldOffset(kErrorAnswer, 1, kFramePayloadOffset);
+constexpr int kFirstEntryOffset = FieldOffset(kErrorAnswer, 2, kFramePayloadOffset);
 constexpr int kEntryWidth = LayoutWidth(kErrorEntry);
 static_assert(kFlagsOffset == 13 && kFirstEntryOffset == 21 && kEntryWidth == 124,
               "error answer layout");
@@ -37,8 +36,8 @@ bool ValidIndex(int index) {
 
 bool IsHostErrorAnswer(const char* frame, int count) {
     if (frame == nullptr || count < kFlagsOffset) return false;
-    return std::memcmp(frame + 1, "SS", 2) == 0 &&
-           std::memcmp(frame + kPayloadStart, kTag, sizeof kTag - 1) == 0;
+    return std::memcmp(frame + kFrameHeader[0].width, "SS", 2) == 0 &&
+           std::memcmp(frame + kFramePayloadOffset, kTag, sizeof kTag - 1) == 0;
 }
 
 CHostErrorMessage::CHostErrorMessage() : texts{}, codes{}, flags{} {
@@ -89,7 +88,7 @@ int CHostErrorMessage::Build() {
 
 int CHostErrorMessage::Parse() {
     ClearEntries();
-    cursor = 3;
+    cursor = kFrameLengthOffset;
     if (!ParseMessageLength()) return 0;
     // The tag is the caller's test; it is skipped here.
     cursor += kErrorAnswer[0].width;
