@@ -3,14 +3,12 @@
 #include <cstring>
 
 #include "poscomm/cipher/cipher_context.h"
+#include "poscomm/util/util.h"
 
 namespace poscomm {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 int DigitValue(char c) {
     return c - '0';
 }
@@ -36,7 +34,7 @@ bool IsAddressText(const char* text) {
     const char* p = text;
     for (;;) {
         int digits = 0;
-        while (IsDigit(*p)) {
+        while (IsDecimalDigit(*p)) {
             ++digits;
             ++p;
         }

@@ -8,6 +8,7 @@ namespace poscomm {
 namespace {
 
 constexpr int kAddressRefused = 141;
+constexpr int kAddressParts = 4;
 
 bool PartPasses(const char* part, size_t length) {
     if (length == 0 || length > 3) return true;
@@ -18,25 +19,20 @@ bool PartPasses(const char* part, size_t length) {
 
 }  // namespace
 
+// A text without a dot is refused. Each part up to the next dot is checked in
+// turn; the text passes as soon as a dot is missing (the rest is not looked
+// at), and the fourth part runs to the end of the text, further dots included.
 int CheckAddressText(const char* text) {
-    if (text == nullptr) return kAddressRefused;
-    const char* firstDot = std::strchr(text, '.');
-    if (firstDot == nullptr) return kAddressRefused;
-    if (!PartPasses(text, static_cast<size_t>(firstDot - text))) return kAddressRefused;
-
-    const char* secondDot = std::strchr(firstDot + 1, '.');
-    if (secondDot == nullptr) return 0;
-    if (!PartPasses(firstDot + 1, static_cast<size_t>(secondDot - firstDot - 1))) {
-        return kAddressRefused;
+    if (text == nullptr || std::strchr(text, '.') == nullptr) return kAddressRefused;
+    const char* part = text;
+    for (int index = 1; index <= kAddressParts; ++index) {
+        const char* dot = std::strchr(part, '.');
+        if (dot == nullptr && index < kAddressParts) return 0;
+        const size_t length =
+            index < kAddressParts ? static_cast<size_t>(dot - part) : std::strlen(part);
+        if (!PartPasses(part, length)) return kAddressRefused;
+        if (index < kAddressParts) part = dot + 1;
     }
-
-    const char* thirdDot = std::strchr(secondDot + 1, '.');
-    if (thirdDot == nullptr) return 0;
-    if (!PartPasses(secondDot + 1, static_cast<size_t>(thirdDot - secondDot - 1))) {
-        return kAddressRefused;
-    }
-    // The last part runs to the end of the text, further dots included.
-    if (!PartPasses(thirdDot + 1, std::strlen(thirdDot + 1))) return kAddressRefused;
     return 0;
 }
 

@@ -4,14 +4,11 @@
 namespace poscomm {
 namespace {
 
-bool IsDecimal(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsUpperHex(char c) {
-    return IsDecimal(c) || (c >= 'A' && c <= 'F');
+    return IsDecimalDigit(c) || (c >= 'A' && c <= 'F');
 }
 bool IsLetterOrDigit(char c) {
-    return IsDecimal(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return IsDecimalDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 bool IsReferenceChar(char c) {
     return IsLetterOrDigit(c) || c == '-' || c == '.' || c == '/' || c == '\\' || c == '_';
@@ -31,7 +28,7 @@ bool AllOf(const char* text, bool emptyPasses, Predicate isMember) {
 }  // namespace
 
 bool IsDigits(const char* text) {
-    return AllOf(text, false, IsDecimal);
+    return AllOf(text, false, IsDecimalDigit);
 }
 bool IsHexDigits(const char* text) {
     return AllOf(text, false, IsUpperHex);

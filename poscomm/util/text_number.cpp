@@ -14,9 +14,6 @@ namespace {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool IsDecimal(char c) {
-    return c >= '0' && c <= '9';
-}
 
 const char* SkipSpace(const char* text) {
     while (IsSpace(*text)) ++text;
@@ -33,7 +30,7 @@ long TextToInt(const char* text) {
     // Accumulate as a negative number, whose range is the larger one; an
     // overflowing text saturates like strtol does.
     long value = 0;
-    for (; IsDecimal(*p); ++p) {
+    for (; IsDecimalDigit(*p); ++p) {
         const int digit = *p - '0';
         if (value < (LONG_MIN + digit) / 10) {
             return negative ? LONG_MIN : LONG_MAX;
@@ -54,11 +51,11 @@ double TextToDouble(const char* text) {
     // exponent (taken only when it has digits).
     const char* start = p;
     long integerDigits = 0;
-    while (IsDecimal(*p)) ++p, ++integerDigits;
+    while (IsDecimalDigit(*p)) ++p, ++integerDigits;
     long fractionDigits = 0;
     if (*p == '.') {
         const char* q = p + 1;
-        while (IsDecimal(*q)) ++q, ++fractionDigits;
+        while (IsDecimalDigit(*q)) ++q, ++fractionDigits;
         if (integerDigits + fractionDigits > 0) p = q;
     }
     if (integerDigits + fractionDigits == 0) return 0.0;
@@ -66,9 +63,9 @@ double TextToDouble(const char* text) {
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
-        if (IsDecimal(*q)) {
+        if (IsDecimalDigit(*q)) {
             exponent = TextToInt(p + 1);
-            while (IsDecimal(*q)) ++q;
+            while (IsDecimalDigit(*q)) ++q;
             p = q;
         }
     }

@@ -14,6 +14,9 @@ constexpr unsigned char kSTX = 0x02;
 constexpr unsigned char kETX = 0x03;
 
 // --- character classes -------------------------------------------------------
+constexpr bool IsDecimalDigit(char c) {  // 0-9, whatever the locale
+    return c >= '0' && c <= '9';
+}
 bool IsDigits(const char* text);         // non-empty, all 0-9
 bool IsHexDigits(const char* text);      // non-empty, all 0-9 or A-F
 bool IsAlnum(const char* text);          // all 0-9 A-Z a-z; empty passes

@@ -16,11 +16,15 @@ namespace {
 #ifdef _WIN32
 constexpr int kRefused = WSAECONNREFUSED;
 constexpr int kUnreachable = WSAENETUNREACH;
-void SetLastSocketError(int code) { WSASetLastError(code); }
+void SetLastSocketError(int code) {
+    WSASetLastError(code);
+}
 #else
 constexpr int kRefused = ECONNREFUSED;
 constexpr int kUnreachable = ENETUNREACH;
-void SetLastSocketError(int code) { errno = code; }
+void SetLastSocketError(int code) {
+    errno = code;
+}
 #endif
 
 // The start-up failure box shows the text of the code that the start-up
