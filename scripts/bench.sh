@@ -103,7 +103,8 @@ def medians(path):
     result = {}
     for b in runs["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            result[b["run_name"]] = b["real_time"] / 1000.0  # microseconds
+            # Processor time: on a shared machine it is steadier than wall time.
+            result[b["run_name"]] = b["cpu_time"] / 1000.0  # microseconds
     return result, runs["context"]
 
 frame, context = medians(os.path.join(out, "frame.json"))
@@ -196,8 +197,9 @@ w("## 1. Frame transform")
 w("")
 w("One 1056-byte frame enciphered and deciphered (Triple DES over 132 blocks, 3-Way over 88,")
 w("key schedules built for every frame), all three checked to give the same bytes first.")
+w("Processor time per call, median of five runs.")
 w("")
-w("| | time per encipher + decipher | ratio to the peers | target |")
+w("| | processor time per encipher + decipher | ratio to the peers | target |")
 w("|---|---|---|---|")
 w(f"| ours | {ours:.1f} µs | {ours / peers:.2f} | at most 0.50: {yes(ours / peers <= 0.5, FRAME_TARGET)} |")
 w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers:.1f} µs | 1 | |")
@@ -206,7 +208,7 @@ w("## 2. One transaction without the network")
 w("")
 w("In process, on an answer that the host simulator prepared once: input checks, layout,")
 w("encipher, decipher, LRC check, reading the answer, wiping both buffers. \"Around the cipher\"")
-w("is the same work without the two cipher calls.")
+w("is the same work without the two cipher calls. Processor time per call, median of five runs.")
 w("")
 w("| | whole | around the cipher | cipher (encipher + decipher) | around / cipher | target |")
 w("|---|---|---|---|---|---|")
