@@ -1,6 +1,7 @@
 #include "posauto/qel_tarvix_class.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -66,74 +67,45 @@ constexpr ArgumentSource R() {
 // instnumber, multpoint, extpoint.
 enum { kCcno, kExpdate, kCvc, kOrderid, kAmount, kCurrency, kInstnumber, kMultpoint, kExtpoint };
 
-constexpr ArgumentSource kAuthTran[32] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    A(kCcno),
-    A(kExpdate),
-    A(kAmount, kAmountSize),
-    A(kCurrency),
-    F(Q::kAuthcode),
-    C("0"),
-    A(kCvc),
-    A(kInstnumber),
-    A(kOrderid),
-    S(Q::kKOICode),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-    F(Q::kHostlogkey),
-    R(),
-    A(kMultpoint),
-    A(kExtpoint),
-    F(Q::kInstNumber),
-    F(Q::kInstAmount),
-    F(Q::kMessageLine1),
-    F(Q::kMessageLine2),
-    F(Q::kMessageLine3),
-    F(Q::kMessageLine4),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
-};
-constexpr ArgumentSource kSaleTran[32] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    A(kCcno),
-    A(kExpdate),
-    A(kAmount, kAmountSize),
-    A(kCurrency),
-    F(Q::kAuthcode),
-    C("5"),
-    A(kCvc),
-    A(kInstnumber),
-    A(kOrderid),
-    S(Q::kKOICode),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-    F(Q::kHostlogkey),
-    R(),
-    A(kMultpoint),
-    A(kExtpoint),
-    F(Q::kInstNumber),
-    F(Q::kInstAmount),
-    F(Q::kMessageLine1),
-    F(Q::kMessageLine2),
-    F(Q::kMessageLine3),
-    F(Q::kMessageLine4),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
-};
+// The two differ only in the transaction code: "0" authorisation, "5" sale.
+constexpr std::array<ArgumentSource, 32> CardTransactionKOI(const char* trancode) {
+    return {
+        S(Q::kOwnIP),             // 1 ownip
+        S(Q::kHostIP),            // 2 hostip
+        S(Q::kPort),              // 3 port
+        S(Q::kMid),               // 4 mid
+        S(Q::kTid),               // 5 tid
+        A(kCcno),                 // 6 ccno
+        A(kExpdate),              // 7 expdate
+        A(kAmount, kAmountSize),  // 8 amount
+        A(kCurrency),             // 9 CurrencyCode
+        F(Q::kAuthcode),          // 10 authcode
+        C(trancode),              // 11 trancode
+        A(kCvc),                  // 12 cvc
+        A(kInstnumber),           // 13 instnumber
+        A(kOrderid),              // 14 orderid
+        S(Q::kKOICode),           // 15 koicode
+        F(Q::kApprovedCode),      // 16 ApprovedCode
+        F(Q::kResponseText),      // 17 ResponseText
+        F(Q::kResponseCode),      // 18 ResponseCode
+        F(Q::kHostlogkey),        // 19 hostlogkey
+        R(),                      // 20 reqno
+        A(kMultpoint),            // 21 multpoint
+        A(kExtpoint),             // 22 extpoint
+        F(Q::kInstNumber),        // 23 InstNumber
+        F(Q::kInstAmount),        // 24 InstAmount
+        F(Q::kMessageLine1),      // 25 message1
+        F(Q::kMessageLine2),      // 26 message2
+        F(Q::kMessageLine3),      // 27 message3
+        F(Q::kMessageLine4),      // 28 message4
+        F(Q::kPoint),             // 29 Point
+        F(Q::kPointTL),           // 30 PointTL
+        F(Q::kTPPoint),           // 31 TPPoint
+        F(Q::kTPPointTL),         // 32 TPPointTL
+    };
+}
+constexpr auto kAuthTran = CardTransactionKOI("0");
+constexpr auto kSaleTran = CardTransactionKOI("5");
 
 // DoCaptTran: hostlogkey, authcode, amount, CurrencyCode, instnumber, multpoint, extpoint.
 enum {
@@ -223,32 +195,24 @@ constexpr ArgumentSource kReturnTran[31] = {
 // DoAuthReverseTran, DoCaptReverseTran: hostlogkey, authcode (never sent).
 enum { kRevHostlogkey, kRevAuthcode };
 
-constexpr ArgumentSource kAuthReverseTran[11] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    R(),
-    A(kRevHostlogkey, kHostlogkeySize),
-    C("0"),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-};
-constexpr ArgumentSource kCaptReverseTran[11] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    R(),
-    A(kRevHostlogkey, kHostlogkeySize),
-    C("1"),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-};
+// The code of the transaction being reversed: "0" authorisation, "1" capture.
+constexpr std::array<ArgumentSource, 11> CardReversal(const char* trancode) {
+    return {
+        S(Q::kOwnIP),                        // 1 ownip
+        S(Q::kHostIP),                       // 2 hostip
+        S(Q::kPort),                         // 3 port
+        S(Q::kMid),                          // 4 mid
+        S(Q::kTid),                          // 5 tid
+        R(),                                 // 6 reqno
+        A(kRevHostlogkey, kHostlogkeySize),  // 7 hostlogkey
+        C(trancode),                         // 8 trancode
+        F(Q::kApprovedCode),                 // 9 ApprovedCode
+        F(Q::kResponseText),                 // 10 ResponseText
+        F(Q::kResponseCode),                 // 11 ResponseCode
+    };
+}
+constexpr auto kAuthReverseTran = CardReversal("0");
+constexpr auto kCaptReverseTran = CardReversal("1");
 
 // --- Qel_PointTransaction (20) -----------------------------------------------
 // DoPointUsageTran: ccno, expdate, orderid, amount, CurrencyCode.
@@ -424,6 +388,10 @@ constexpr ArgumentSource kKOIInquiryTran[20] = {
 template <size_t N>
 constexpr ExportCall Call(Export which, const ArgumentSource (&table)[N]) {
     return {which, table, static_cast<int>(N)};
+}
+template <size_t N>
+constexpr ExportCall Call(Export which, const std::array<ArgumentSource, N>& table) {
+    return {which, table.data(), static_cast<int>(N)};
 }
 
 // The method's private copies of its arguments; wiped when the call ends,
