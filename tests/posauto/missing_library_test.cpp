@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "posauto/qel_tarvix_class.h"
+#include "recording_poscomm.h"
 
 namespace poscomm {
 namespace {
+
+using namespace std::string_literals;
 
 const std::string kCard = "4000000000000002";
 
@@ -76,8 +80,34 @@ TEST(MissingLibrary, FailsEachMethodUntilTheLibraryIsThere) {
     // A library without the exports: posauto's own.
     ExpectFailure(POSAUTO_PATH, AutomationError::Kind::ExportMissing, "has no export Qel_");
 
+    // An answer that an earlier method left is blank after a method that
+    // fails: only the point reversal is bound here, and it fills the answer
+    // before each of the others fails.
     setenv("POSAUTO_POSCOMM", RECORDER_PATH, 1);
     QELTarvixClass object;
+    const RecorderReply answer = {100,
+                                  {{9, "1"s},
+                                   {10, "APPROVED\0"s},
+                                   {11, "00\0"s},
+                                   {12, "123456789012345678"s},
+                                   {13, "000000050\0"s}}};
+    Recorder_SetReply(&answer);
+    EXPECT_EQ(object.DoPointReverseTran("123456789012345678"), "100");
+    setenv("POSAUTO_POSCOMM", "/nonexistent/libposcomm.so", 1);
+    for (const MethodCase& m : kMethods) {
+        if (std::string(m.name) == "DoPointReverseTran") continue;
+        Recorder_SetReply(&answer);
+        object.DoPointReverseTran("123456789012345678");
+        ASSERT_EQ(object.GetApprovedCode(), "1") << m.name;
+        EXPECT_THROW(m.run(object), AutomationError) << m.name;
+        const std::vector<std::string> blank = {object.GetResponseText(), object.GetResponseCode(),
+                                                object.GetHostlogkey(), object.GetTPPoint()};
+        EXPECT_EQ(object.GetApprovedCode(), "0") << m.name;
+        for (const std::string& field : blank) EXPECT_EQ(field, "") << m.name;
+    }
+    Recorder_SetReply(nullptr);
+
+    setenv("POSAUTO_POSCOMM", RECORDER_PATH, 1);
     for (const MethodCase& m : kMethods) EXPECT_EQ(m.run(object), "100") << m.name;
 
     // Bound now: the addresses stay even when the setting changes.

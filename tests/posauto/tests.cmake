@@ -22,10 +22,9 @@ if(NOT CMAKE_CROSSCOMPILING)
 
   poscomm_add_test(posauto_missing_library_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/missing_library_test.cpp
-    LIBS posauto
+    LIBS posauto posauto_recording_poscomm
     LABELS posauto)
   target_compile_definitions(posauto_missing_library_tests PRIVATE ${POSAUTO_TEST_PATHS})
-  add_dependencies(posauto_missing_library_tests posauto_recording_poscomm)
 endif()
 
 if(CMAKE_CROSSCOMPILING)
