@@ -1,6 +1,7 @@
 // The exchange of the KOI and VFT flows.
 #include "poscomm/api/inquiry_exchange.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "poscomm/card/response_code_token.h"
@@ -13,13 +14,13 @@
 namespace poscomm {
 namespace {
 
-constexpr int kCompleted = 100;
+constexpr int kCompleted = kInquiryCompleted;
 constexpr int kAnswerLRCFailed = 103;
 constexpr int kNoConnection = 113;
 constexpr int kReceiveFailed = 115;
 constexpr int kNotSentInFull = 120;
 constexpr int kNoAnswerInTime = 121;
-constexpr int kAnswerNotParsed = 301;
+constexpr int kAnswerNotParsed = kInquiryNotParsed;
 
 constexpr int kSmallestFrame = 9;  // STX, "SS", four digits, ETX, LRC
 constexpr int kResponseCodeLimit = 4;
@@ -118,6 +119,24 @@ void ReportHostError(const char* answer, int length, char* ApprovedCode, char* R
         WriteOutput(ResponseText, failure.GetText().c_str(), textLimit);
         WriteOutput(ResponseCode, failure.GetCodeText().c_str(), kResponseCodeLimit);
     }
+}
+
+bool ReportCommonAnswer(const InquiryContext& context, char* ApprovedCode, char* ResponseText,
+                        char* ResponseCode) {
+    if (IsHostErrorAnswer(context.answer, context.answerLength)) {
+        ReportHostError(context.answer, context.answerLength, ApprovedCode, ResponseText,
+                        kInquiryHostTextLimit, ResponseCode);
+        return true;
+    }
+    if (!HasLengthHeader(context.answer)) {
+        ReportUnframedAnswer(context.answer, context.answerLength, ResponseText, ResponseCode);
+        return true;
+    }
+    return false;
+}
+
+void MakeTransSeqNo(char (&transSeqNo)[16]) {
+    std::snprintf(transSeqNo, sizeof transSeqNo, "%04d", RandomNumber(3));
 }
 
 }  // namespace poscomm

@@ -10,6 +10,9 @@
 namespace poscomm {
 
 constexpr int kInquiryAnswerSize = 2048;
+constexpr int kInquiryCompleted = 100;    // the exchange completed
+constexpr int kInquiryNotParsed = 301;    // the answer could not be read
+constexpr int kInquiryHostTextLimit = 120;  // a host's texts
 
 // One per export call, discarded at its end; the answer is wiped then.
 struct InquiryContext {
@@ -45,6 +48,16 @@ void ReportUnframedAnswer(const char* answer, int length, char* ResponseText, ch
 // text and code when the answer cannot be read.
 void ReportHostError(const char* answer, int length, char* ApprovedCode, char* ResponseText,
                      int textLimit, char* ResponseCode);
+
+// The answers that every flow handles alike, before its own answer message
+// reads the rest: a host error answer and an answer without length field.
+// True when the context's answer was one of them (its texts are then out).
+bool ReportCommonAnswer(const InquiryContext& context, char* ApprovedCode, char* ResponseText,
+                        char* ResponseCode);
+
+// The flows' own transaction sequence number: "%04d" of a three-digit random
+// number, so "0000" to "0999".
+void MakeTransSeqNo(char (&transSeqNo)[16]);
 
 // Writes text into an output buffer; nothing for a null buffer.
 void WriteOutput(char* destination, const char* text, int limit);

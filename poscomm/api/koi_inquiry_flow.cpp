@@ -1,21 +1,19 @@
 // The KOI campaign inquiry.
-#include <cstdio>
 #include <cstring>
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/card/response_code_token.h"
-#include "poscomm/inquiry/host_error_message.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-constexpr int kCompleted = 100;
-constexpr int kAnswerNotParsed = 301;
+constexpr int kCompleted = kInquiryCompleted;
+constexpr int kAnswerNotParsed = kInquiryNotParsed;
 constexpr int kCodeLimit = 4;
-constexpr int kTextLimit = 120;
+constexpr int kTextLimit = kInquiryHostTextLimit;
 
 // What the answer leaves for the outputs; zero after any failure, so the
 // outputs then become empty texts.
@@ -28,7 +26,7 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, InquiryContex
             KOIStaging& staging) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
-    std::snprintf(transSeqNo, sizeof transSeqNo, "%04d", RandomNumber(3));
+    MakeTransSeqNo(transSeqNo);
 
     const CKOIInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno);
     context.requestLength = request.GetLength();
@@ -36,13 +34,7 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, InquiryContex
                                      context.answer, context.answerLength, a.ownip, timing);
     if (context.result != kCompleted) return context.result;
 
-    if (IsHostErrorAnswer(context.answer, context.answerLength)) {
-        ReportHostError(context.answer, context.answerLength, a.ApprovedCode, a.ResponseText,
-                        kTextLimit, a.ResponseCode);
-        return kCompleted;
-    }
-    if (!HasLengthHeader(context.answer)) {
-        ReportUnframedAnswer(context.answer, context.answerLength, a.ResponseText, a.ResponseCode);
+    if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
         return kCompleted;
     }
 

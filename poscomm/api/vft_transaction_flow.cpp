@@ -1,13 +1,11 @@
 // The VFT transaction: by its kind a VFT sale, its reversal, the operation
 // "66", or a VFT plan inquiry.
-#include <cstdio>
 #include <cstring>
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/card/response_code_token.h"
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/inquiry/host_error_message.h"
 #include "poscomm/inquiry/vft_inquiry_request.h"
 #include "poscomm/inquiry/vft_inquiry_response.h"
 #include "poscomm/inquiry/vft_sale_request.h"
@@ -17,10 +15,10 @@
 namespace poscomm {
 namespace {
 
-constexpr int kCompleted = 100;
+constexpr int kCompleted = kInquiryCompleted;
 constexpr int kKindUnknown = 182;
-constexpr int kAnswerNotParsed = 301;
-constexpr int kTextLimit = 120;        // a host's texts
+constexpr int kAnswerNotParsed = kInquiryNotParsed;
+constexpr int kTextLimit = kInquiryHostTextLimit;
 constexpr int kWholeTextLimit = 2045;  // ResponseText holds 2046 bytes
 
 // vftkind: the VFT transaction code it selects; 3 is the inquiry.
@@ -36,29 +34,11 @@ constexpr VFTKind kKinds[] = {
 };
 constexpr long kInquiryKind = 3;
 
-void MakeSequenceNumber(char (&transSeqNo)[16]) {
-    std::snprintf(transSeqNo, sizeof transSeqNo, "%04d", RandomNumber(3));
-}
-
-// The answers that every flow handles alike; true when the answer was one.
-bool ReportCommonAnswer(const VFTTransactionArgs& a, const InquiryContext& context) {
-    if (IsHostErrorAnswer(context.answer, context.answerLength)) {
-        ReportHostError(context.answer, context.answerLength, a.ApprovedCode, a.ResponseText,
-                        kTextLimit, a.ResponseCode);
-        return true;
-    }
-    if (!HasLengthHeader(context.answer)) {
-        ReportUnframedAnswer(context.answer, context.answerLength, a.ResponseText, a.ResponseCode);
-        return true;
-    }
-    return false;
-}
-
 int Sale(const VFTTransactionArgs& a, const char* transactionCode, const ExchangeTiming& timing,
          InquiryContext& context) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
-    MakeSequenceNumber(transSeqNo);
+    MakeTransSeqNo(transSeqNo);
 
     const CVFTSaleRequest request(a.mid, a.tid, transSeqNo, transactionCode, a.ccno, a.expdate,
                                   a.cvc, a.extField, a.instnumber, a.vftcode, a.amount,
@@ -67,7 +47,9 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     context.result = InquiryExchange(a.hostip, a.port, request.GetData(), request.GetLength(),
                                      context.answer, context.answerLength, a.ownip, timing);
     if (context.result != kCompleted) return context.result;
-    if (ReportCommonAnswer(a, context)) return kCompleted;
+    if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
+        return kCompleted;
+    }
 
     const CVFTSaleResponse answer(context.answer, context.answerLength);
     const CVFTSaleResponse::Fields& f = answer.GetFields();
@@ -115,7 +97,7 @@ int RunSale(const VFTTransactionArgs& a, const char* transactionCode,
 int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, InquiryContext& context) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
-    MakeSequenceNumber(transSeqNo);
+    MakeTransSeqNo(transSeqNo);
 
     CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
     context.requestLength = request.GetLength();
@@ -123,7 +105,9 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, InquiryCo
         InquiryExchange(a.hostip, a.port, request.GetBuffer(kCipherFrameSize), request.GetLength(),
                         context.answer, context.answerLength, a.ownip, timing);
     if (context.result != kCompleted) return context.result;
-    if (ReportCommonAnswer(a, context)) return kCompleted;
+    if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
+        return kCompleted;
+    }
 
     const CVFTInquiryResponse answer(context.answerLength, context.answer);
     if (answer.IsApproved()) {
