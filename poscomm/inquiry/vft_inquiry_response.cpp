@@ -9,21 +9,24 @@
 namespace poscomm {
 namespace {
 
+// clang-format off
+// Offsets from STX; 0 to 6 hold STX, "SS" and the length, 7 to 18 are not read.
 struct AnswerPosition {
     const char* name;
     int offset;
     int width;
 };
-
-// clang-format off
-// Offsets from STX; 0 to 6 hold STX, "SS" and the length, 7 to 18 are not read.
-constexpr AnswerPosition kResponseCode = {"ResponseCode", 19, 2};
-constexpr AnswerPosition kInstNumber = {"InstNumber", 21, 2};      // approved
-constexpr AnswerPosition kInstAmount = {"InstAmount", 23, 12};     // approved
-constexpr AnswerPosition kVFTAmount = {"VFTAmount", 35, 12};       // approved
-constexpr AnswerPosition kVFTRate = {"VFTRate", 47, 6};            // approved
-constexpr AnswerPosition kVFTDayCount = {"VFTDayCount", 53, 4};    // approved
-constexpr AnswerPosition kResponseText = {"ResponseText", 21, 120};  // not approved
+// One row per CVFTInquiryResponse::Field, in its order.
+const AnswerPosition kPositions[] = {
+    // name             offset  width
+    {"ResponseCode",    19,     2},    // "00": approved
+    {"InstNumber",      21,     2},    // approved
+    {"InstAmount",      23,     12},   // approved
+    {"VFTAmount",       35,     12},   // approved
+    {"VFTRate",         47,     6},    // approved
+    {"VFTDayCount",     53,     4},    // approved
+    {"ResponseText",    21,     120},  // not approved
+};
 // clang-format on
 
 bool IsLengthHeader(const char* frame, int count) {
@@ -60,37 +63,16 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) : payload
         payloadEnd = PayloadEnd(HeaderLength(Bytes()), GetLength());
 }
 
-char* CVFTInquiryResponse::ReadAt(int offset, int width, char* out) const {
-    int cursor = offset;
-    FieldReader(Bytes(), payloadEnd, cursor).Read(out, width);
+char* CVFTInquiryResponse::Read(Field field, char* out) const {
+    const AnswerPosition& position = kPositions[static_cast<int>(field)];
+    int cursor = position.offset;
+    FieldReader(Bytes(), payloadEnd, cursor).Read(out, position.width);
     return out;
 }
 
 bool CVFTInquiryResponse::IsApproved() const {
     char code[3];
     return std::strcmp(GetResponseCode(code), "00") == 0;
-}
-
-char* CVFTInquiryResponse::GetResponseCode(char* out) const {
-    return ReadAt(kResponseCode.offset, kResponseCode.width, out);
-}
-char* CVFTInquiryResponse::GetInstNumber(char* out) const {
-    return ReadAt(kInstNumber.offset, kInstNumber.width, out);
-}
-char* CVFTInquiryResponse::GetInstAmount(char* out) const {
-    return ReadAt(kInstAmount.offset, kInstAmount.width, out);
-}
-char* CVFTInquiryResponse::GetVFTAmount(char* out) const {
-    return ReadAt(kVFTAmount.offset, kVFTAmount.width, out);
-}
-char* CVFTInquiryResponse::GetVFTRate(char* out) const {
-    return ReadAt(kVFTRate.offset, kVFTRate.width, out);
-}
-char* CVFTInquiryResponse::GetVFTDayCount(char* out) const {
-    return ReadAt(kVFTDayCount.offset, kVFTDayCount.width, out);
-}
-char* CVFTInquiryResponse::GetResponseText(char* out) const {
-    return ReadAt(kResponseText.offset, kResponseText.width, out);
 }
 
 }  // namespace poscomm

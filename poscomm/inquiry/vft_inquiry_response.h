@@ -16,17 +16,29 @@ class CVFTInquiryResponse : public CStringMessage {
     // header and throws the int 301 when characters 1 and 2 are not "SS".
     CVFTInquiryResponse(int count, const char* bytes);
 
-    bool IsApproved() const;                 // ResponseCode "00"
-    char* GetResponseCode(char* out) const;  // 2
-    char* GetInstNumber(char* out) const;    // 2
-    char* GetInstAmount(char* out) const;    // 12
-    char* GetVFTAmount(char* out) const;     // 12
-    char* GetVFTRate(char* out) const;       // 6
-    char* GetVFTDayCount(char* out) const;   // 4
-    char* GetResponseText(char* out) const;  // 120
+    bool IsApproved() const;  // ResponseCode "00"
+
+    // The answer's fields, in the order of its layout table.
+    enum class Field {
+        ResponseCode,
+        InstNumber,
+        InstAmount,
+        VFTAmount,
+        VFTRate,
+        VFTDayCount,
+        ResponseText
+    };
+    char* Read(Field field, char* out) const;
+
+    char* GetResponseCode(char* out) const { return Read(Field::ResponseCode, out); }  // 2
+    char* GetInstNumber(char* out) const { return Read(Field::InstNumber, out); }      // 2
+    char* GetInstAmount(char* out) const { return Read(Field::InstAmount, out); }      // 12
+    char* GetVFTAmount(char* out) const { return Read(Field::VFTAmount, out); }        // 12
+    char* GetVFTRate(char* out) const { return Read(Field::VFTRate, out); }            // 6
+    char* GetVFTDayCount(char* out) const { return Read(Field::VFTDayCount, out); }    // 4
+    char* GetResponseText(char* out) const { return Read(Field::ResponseText, out); }  // 120
 
   private:
-    char* ReadAt(int offset, int width, char* out) const;
     int payloadEnd;  // reads stop here: the frame's ETX, or the last byte received
 };
 
