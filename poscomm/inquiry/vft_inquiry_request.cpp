@@ -1,20 +1,9 @@
 // The VFT inquiry request.
-//
-//   offset  width  field
-//   0       7      STX, "SS", frame length (0069)
-//   7       4      "VFTS"
-//   11      10     mid
-//   21      8      tid
-//   29      4      transSeqNo
-//   33      16     ccno
-//   49      2      instnumber, at least 02
-//   51      4      vftcode
-//   55      12     amount, zero-padded on the left
-//   67      2      ETX, LRC
 #include "poscomm/inquiry/vft_inquiry_request.h"
 
 #include <cstring>
 
+#include "poscomm/framing/field_layout.h"
 #include "poscomm/inquiry/field_checks.h"
 #include "poscomm/util/util.h"
 
@@ -61,6 +50,32 @@ const InquiryRule kChecks[] = {
      137},
 };
 
+// One field of the frame and where its text comes from; every text has its
+// field's width once the checks have passed, so the fields are joined as
+// they are.
+struct InquiryField {
+    FieldLayout layout;
+    const char* (*text)(const InquiryInputs&);
+};
+
+using In = InquiryInputs;
+
+// clang-format off
+// Offset 0: STX; then, in wire order:
+const InquiryField kLayout[] = {
+    //  name          width  kind                  text                                                       offset
+    {{"header",       6,  FieldKind::Marker}, [](const In&) { return "SS0000"; }},                  //  1, length by Finalize
+    {{"tag",          4,  FieldKind::Marker}, [](const In&) { return "VFTS"; }},                    //  7
+    {{"mid",          10, FieldKind::Number}, [](const In& in) { return in.mid; }},                 // 11
+    {{"tid",          8,  FieldKind::Number}, [](const In& in) { return in.tid; }},                 // 21
+    {{"transSeqNo",   4,  FieldKind::Number}, [](const In& in) -> const char* { return in.transSeqNo; }},  // 29
+    {{"ccno",         16, FieldKind::Number}, [](const In& in) { return in.ccno; }},                // 33
+    {{"instnumber",   2,  FieldKind::Number}, [](const In& in) -> const char* { return in.instnumber; }},  // 49, at least 02
+    {{"vftcode",      4,  FieldKind::Bytes},  [](const In& in) { return in.vftcode; }},             // 51
+    {{"amount",       12, FieldKind::Number}, [](const In& in) -> const char* { return in.amount; }},      // 55
+};  // 67: ETX, LRC (69 bytes)
+// clang-format on
+
 }  // namespace
 
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
@@ -75,12 +90,7 @@ CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* t
         }
     }
 
-    Append("SS0000VFTS");
-    for (const char* field :
-         {mid, tid, static_cast<const char*>(transSeqNo), ccno,
-          static_cast<const char*>(instnumber), vftcode, static_cast<const char*>(this->amount)}) {
-        Append(field);
-    }
+    for (const InquiryField& field : kLayout) Append(field.text(in));
     Finalize();
 }
 
