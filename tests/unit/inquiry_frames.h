@@ -14,6 +14,11 @@
 
 namespace inquiry_test {
 
+// The merchant, terminal and card of the request tests.
+constexpr const char* kMid = "0123456789";
+constexpr const char* kTid = "12345678";
+constexpr const char* kCard = "4543210000000011";
+
 inline std::string Framed(const std::string& fromSS) {
     const std::string framed = "\x02" + fromSS + "\x03";
     unsigned char lrc = 0;

@@ -16,9 +16,9 @@ using inquiry_test::Spaces;
 using poscomm::CVFTInquiryRequest;
 using poscomm::CVFTInquiryResponse;
 
-constexpr const char* kMid = "0123456789";
-constexpr const char* kTid = "12345678";
-constexpr const char* kCard = "4543210000000011";
+using inquiry_test::kCard;
+using inquiry_test::kMid;
+using inquiry_test::kTid;
 
 // The sequence number and the instalment count are the caller's buffers.
 struct Buffers {
