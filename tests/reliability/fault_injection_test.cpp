@@ -396,6 +396,12 @@ CallResult PlanInquiry(const char* port, InquiryOutputs& o) {
     return r;
 }
 
+std::vector<PeerStep> With(PeerStep first, std::vector<PeerStep> rest) {
+    rest.insert(rest.begin(), PauseMs(20));
+    rest.insert(rest.begin(), std::move(first));
+    return rest;
+}
+
 struct InquiryFault {
     const char* name;
     std::vector<PeerStep> script;  // without a script: a port on which nothing listens
@@ -420,8 +426,9 @@ TEST(InquiryFaults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
         {"close after 30 bytes, inside the message", {SendBytes(wire.substr(0, 30)), CloseNow()}, 103, 500},
         {"close after 100 bytes, the message inside them", {SendBytes(wire.substr(0, 100)), CloseNow()}, 100, 500},
         {"many small pieces", InPieces(wire, 16, 1), 100, 1500},
-        // The limit ends the read with what arrived; here that holds the message.
-        {"a drip that outlasts the answer limit", InPieces(wire.substr(0, 120), 1, 20), 100, 2200},
+        // The limit ends the read with what arrived, which here holds the message.
+        {"the message at once, then a drip that outlasts the answer limit",
+         With(SendBytes(wire.substr(0, 100)), InPieces(wire.substr(100, 120), 1, 20)), 100, 2200},
         {"garbage", {SendBytes(Garbage(wire.size()))}, 103, 500},
         {"the answer and more, 4096 bytes in all", {SendBytes(wire + Garbage(4096 - wire.size()))}, 100, 500},
         {"length field beyond the cipher frame", {SendBytes(PlanWire("2000"))}, 301, 500},
