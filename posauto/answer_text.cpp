@@ -1,7 +1,8 @@
 #include "posauto/answer_text.h"
 
 #include <cstdio>
-#include <random>
+
+#include "poscomm/util/util.h"
 
 namespace poscomm {
 
@@ -20,12 +21,13 @@ std::string CleanField(const std::string& text) {
 }
 
 std::string Random3Digits() {
-    // Seeded once per thread, so two transactions in the same second still
-    // send different sequence numbers.
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> draw(1, 999);
+    // poscomm's own per-thread generator, seeded once and never throwing, so
+    // two transactions in the same second still send different numbers.
+    // Drawing again on 0 keeps 1 to 999 uniform.
+    int n = 0;
+    while (n == 0) n = RandomNumber(3);
     char text[8];
-    std::snprintf(text, sizeof text, "%03d", draw(generator));
+    std::snprintf(text, sizeof text, "%03d", n);
     return text;
 }
 
