@@ -68,6 +68,9 @@ HRESULT TextResult(BSTR* result, Body body) {
         return Fail(HresultOf(error.kind()), error.what());
     } catch (const std::bad_alloc&) {
         return Fail(E_OUTOFMEMORY, "Out of memory");
+    } catch (const std::exception& error) {
+        // Nothing else may cross into the client: it would end its process.
+        return Fail(E_UNEXPECTED, error.what());
     }
 }
 
