@@ -98,6 +98,8 @@ if [ -n "$poshost" ] && [ -x "$poshost" ]; then
   fi
   kill "$POSHOST_PID" 2>/dev/null
   wait "$POSHOST_PID" 2>/dev/null
+elif [ -n "${CI:-}" ]; then
+  fail "poshost is not built (native preset): CI must run the transactions against it"
 else
   echo "poshost is not built (native preset): the transactions against it are left out"
 fi
