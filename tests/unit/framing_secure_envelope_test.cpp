@@ -191,6 +191,7 @@ TEST(SecureEnvelope, DecryptsAndChecksTheBlock) {
     const std::vector<char> errorAnswer =
         PlainBlock("SS0147TVXERRYNNNNNNN0012" + std::string(120, ' '));
     const std::vector<char> badLength = PlainBlock("SS01A7TVXERRYNNNNNNN");
+    const std::vector<char> overlong = PlainBlock("SS2000TVXERRYNNNNNNN0012");
     struct Case {
         std::string frame;
         const char* keyText;
@@ -210,6 +211,9 @@ TEST(SecureEnvelope, DecryptsAndChecksTheBlock) {
          &errorAnswer},
         {BuildEnvelope("0123456789", "", kKeyText, badLength).frame, kKeyText, 1056, "",
          &badLength},
+        // Never longer than the block that was decrypted.
+        {BuildEnvelope("0123456789", "", kKeyText, overlong).frame, kKeyText, 1056, "",
+         &overlong},
     };
     for (const Case& c : cases) {
         std::string block, errorText;
