@@ -33,7 +33,9 @@ constexpr int kKinds[] = {kKindCardTransaction, kKindCardReversal, kKindPointTra
                           kKindPointReversal};
 std::string refusedPort;
 
-// A loopback port that was free a moment ago: connects to it are refused at once.
+// A loopback port bound by a socket of ours that never listens: connects to
+// it are refused at once, and no other program can take the port meanwhile
+// (the socket stays open for the life of the fuzz program).
 std::string RefusedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -42,7 +44,6 @@ std::string RefusedPort() {
     ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t n = sizeof a;
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
     return std::to_string(ntohs(a.sin_port));
 }
 

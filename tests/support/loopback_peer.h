@@ -46,7 +46,9 @@ inline PeerStep SendBytes(std::string bytes) { return {PeerStep::Send, std::move
 inline PeerStep PauseMs(int ms) { return {PeerStep::Pause, {}, ms}; }
 inline PeerStep CloseNow() { return {PeerStep::Close, {}, 0}; }
 
-// A loopback port on which nothing listens (bound, then released).
+// A loopback port on which nothing listens: bound by a socket that never
+// listens and stays open until the test program ends, so that no other
+// program (tests run side by side) can take the port and answer on it.
 inline std::string RefusingPort() {
     PeerSocket s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -55,7 +57,6 @@ inline std::string RefusingPort() {
     ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t n = sizeof a;
     ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ClosePeerSocket(s);
     return std::to_string(ntohs(a.sin_port));
 }
 
