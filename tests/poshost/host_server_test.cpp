@@ -521,4 +521,39 @@ TEST_F(PoshostServer, ServesManyClientsAtOnce) {
     EXPECT_EQ(approved.load(), kClients);
 }
 
+
+// A connection that sends too little is closed once the read limit (2000 ms
+// here) has passed, not before and not never.
+TEST_F(PoshostServer, ClosesARequestThatIsNotInWithinTheReadLimit) {
+    const Received partial = Exchange(std::string(20, 'x'), 5000);
+    EXPECT_TRUE(partial.closed);
+    EXPECT_TRUE(partial.bytes.empty());
+    EXPECT_GE(partial.ms, 1800);
+    EXPECT_LT(partial.ms, 4000);
+}
+
+// Connections that hold their thread (here: connected, sending nothing) are
+// more than the threads kept waiting; a sale still gets its answer at once.
+TEST_F(PoshostServer, AnswersWhileManyConnectionsHangOpen) {
+    constexpr int kHeld = 150;
+    std::vector<int> held;
+    for (int i = 0; i < kHeld; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(gPort));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        held.push_back(s);
+    }
+    // Let the host take them all in before the sale arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
+    CardCall sale;
+    EXPECT_FALSE(RunCard(sale, Mode::Plain).empty());
+    EXPECT_STREQ(sale.approved, "1");
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+    for (int s : held) ::close(s);
+}
+
 }  // namespace

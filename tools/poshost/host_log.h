@@ -15,6 +15,7 @@ public:
     HostLog() = default;
     bool OpenFile(const std::string& path);
     void SetQuiet(bool quiet) { quiet_ = quiet; }
+    bool Quiet() const { return quiet_; }
     void Write(const std::string& line);
 
 private:

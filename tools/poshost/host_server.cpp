@@ -6,11 +6,13 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "poscomm/util/util.h"
@@ -19,6 +21,21 @@ namespace poshost {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Threads kept waiting in accept; more start whenever none is left waiting.
+constexpr int kIdleWorkers = 64;
+// Longest a blocking accept or read waits before it looks at Stop and its deadline.
+constexpr int kWaitSliceMs = 200;
+
+// A blocking receive (and accept) gives up after ms with EAGAIN.
+void SetReceiveLimit(int socket, int ms) {
+    timeval limit{};
+    limit.tv_sec = ms / 1000;
+    limit.tv_usec = (ms % 1000) * 1000;
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 int MillisLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -88,48 +105,94 @@ bool HostServer::Listen(const std::string& address, std::string& error) {
 
 std::string HostServer::BoundAddress() const { return host_ + ":" + std::to_string(port_); }
 
+void HostServer::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    idle_.notify_all();
+    // Wakes the threads blocked in accept at once; their receive limit is the fallback.
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+}
+
+void HostServer::StartWorker() {
+    ++threads_;
+    ++waiting_;
+    try {
+        std::thread(&HostServer::Work, this).detach();
+    } catch (const std::system_error&) {
+        --threads_;
+        --waiting_;
+    }
+}
+
 void HostServer::Run() {
-    while (!stopping_) {
-        pollfd waiting{listener_, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, 200);
-        if (ready <= 0) continue;
+    // Accept wakes up to look at Stop without a poll before it.
+    SetReceiveLimit(listener_, kWaitSliceMs);
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (int i = 0; i < kIdleWorkers; ++i) StartWorker();
+    idle_.wait(lock, [this] { return stopping_.load(); });
+    // Connections still open get a bounded time to finish.
+    idle_.wait_for(lock, std::chrono::seconds(3), [this] { return threads_ == 0; });
+}
+
+void HostServer::Work() {
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        const int socket = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
-                                     SOCK_CLOEXEC);
-        if (socket < 0) continue;
+        const int socket = stopping_ ? -1
+                                     : ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer),
+                                                 &length, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (stopping_) break;
+            // Out of descriptors and the like: give the open connections a moment.
+            if (!WouldBlock(errno) && errno != ECONNABORTED) Pause(10);
+            continue;
+        }
+        lock.lock();
+        if (--waiting_ == 0 && !stopping_) StartWorker();
+        lock.unlock();
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++active_;
+        Serve(socket, text);
+        lock.lock();
+        if (stopping_ || waiting_ >= kIdleWorkers) {
+            --threads_;
+            idle_.notify_all();
+            return;
         }
-        std::thread(&HostServer::Serve, this, socket, std::string(text)).detach();
+        ++waiting_;
+        lock.unlock();
     }
-    // Connections still open get a bounded time to finish.
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait_for(lock, std::chrono::seconds(3), [this] { return active_ == 0; });
+    lock.lock();
+    --waiting_;
+    --threads_;
+    idle_.notify_all();
 }
 
 bool HostServer::ReadRequest(int socket, std::string& wire) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.readLimitMs);
     char buffer[kWireCapacity];
+    // Reads wake up to look at their deadline without a poll before each one.
+    int limit = kWaitSliceMs;
+    SetReceiveLimit(socket, limit);
     for (;;) {
         const std::size_t expected = ExpectedRequestLength(wire);
         if (expected != 0 && wire.size() >= expected) {
             wire.resize(expected);
             return true;
         }
-        pollfd waiting{socket, POLLIN, 0};
         const int left = MillisLeft(deadline);
         if (left == 0 || stopping_) return false;
-        const int ready = ::poll(&waiting, 1, left < 200 ? left : 200);
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0) continue;
+        if (left < limit) {
+            limit = left;
+            SetReceiveLimit(socket, limit);
+        }
         const std::size_t room = kWireCapacity - wire.size();
         if (room == 0) return false;
         const ssize_t got = ::recv(socket, buffer, room, 0);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && WouldBlock(errno)) continue;
         if (got <= 0) return false;
         wire.append(buffer, static_cast<std::size_t>(got));
     }
@@ -176,7 +239,8 @@ void HostServer::Deliver(int socket, const std::string& wire, const Outcome& out
     }
 }
 
-void HostServer::Serve(int socket, std::string peer) {
+void HostServer::Serve(int socket, const char* address) {
+    const std::string peer = address;
     std::string wire;
     if (!ReadRequest(socket, wire)) {
         log_.Write("peer=" + peer + " incomplete request (" + std::to_string(wire.size()) +
@@ -193,12 +257,15 @@ void HostServer::Serve(int socket, std::string peer) {
             if (!handled.answer.empty())
                 answer = EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc,
                                       error);
-            std::string line = "peer=" + peer + " " + handled.summary;
-            if (handled.outcome.fault != Fault::None)
-                line += std::string(" fault=") + FaultName(handled.outcome.fault);
-            if (!handled.outcome.rule.empty()) line += " rule=\"" + handled.outcome.rule + "\"";
-            if (answer.empty()) line += " (no answer: " + (error.empty() ? "none made" : error) + ")";
-            log_.Write(line);
+            if (!log_.Quiet()) {
+                std::string line = "peer=" + peer + " " + handled.summary;
+                if (handled.outcome.fault != Fault::None)
+                    line += std::string(" fault=") + FaultName(handled.outcome.fault);
+                if (!handled.outcome.rule.empty()) line += " rule=\"" + handled.outcome.rule + "\"";
+                if (answer.empty())
+                    line += " (no answer: " + (error.empty() ? "none made" : error) + ")";
+                log_.Write(line);
+            }
             if (!answer.empty()) Deliver(socket, answer, handled.outcome);
             poscomm::SecureWipe(&handled.answer[0], handled.answer.size());
             poscomm::SecureWipe(&answer[0], answer.size());
@@ -206,8 +273,6 @@ void HostServer::Serve(int socket, std::string peer) {
     }
     poscomm::SecureWipe(&wire[0], wire.size());
     ::close(socket);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (--active_ == 0) idle_.notify_all();
 }
 
 }  // namespace poshost

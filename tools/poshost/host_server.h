@@ -1,8 +1,12 @@
 #ifndef POSHOST_HOST_SERVER_H
 #define POSHOST_HOST_SERVER_H
 
-// The host's TCP side: a listening socket, one thread per connection, one
-// request and one answer per connection, and the network faults.
+// The host's TCP side: a listening socket, a pool of connection threads that
+// each wait in accept, one request and one answer per connection, and the
+// network faults. A connection keeps its thread for as long as it lasts (a
+// silent or delayed answer too); whenever no thread is left waiting in accept
+// one more is started, and threads beyond the idle pool retire after their
+// connection, so a held connection never keeps the others waiting.
 
 #include <atomic>
 #include <condition_variable>
@@ -35,10 +39,12 @@ public:
 
     // Accepts until Stop; then waits (bounded) for the open connections.
     void Run();
-    void Stop() { stopping_ = true; }
+    void Stop();
 
 private:
-    void Serve(int socket, std::string peer);
+    void StartWorker();  // with mutex_ held
+    void Work();
+    void Serve(int socket, const char* peer);
     bool ReadRequest(int socket, std::string& wire);
     void Deliver(int socket, const std::string& wire, const Outcome& outcome);
     void WaitForClose(int socket, int limitMs);
@@ -53,7 +59,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable idle_;
-    int active_ = 0;
+    int threads_ = 0;  // connection threads alive
+    int waiting_ = 0;  // of those, the ones in (or on their way to) accept
 };
 
 }  // namespace poshost

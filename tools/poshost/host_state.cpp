@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace poshost {
 namespace {
@@ -88,19 +89,7 @@ int64_t& HostState::BalanceLocked(const std::string& token) {
 void HostState::Apply(const json& event) {
     const std::string kind = event.value("event", "");
     if (kind == "book") {
-        Booking b = FromJson(event.value("booking", json::object()));
-        if (b.hostlogkey.empty()) return;
-        const std::string digits = b.hostlogkey.substr(b.hostlogkey.size() > 7 ? b.hostlogkey.size() - 7 : 0);
-        sequence_ = std::max<uint64_t>(sequence_, std::strtoull(digits.c_str(), nullptr, 10));
-        Booking* parent = FindLocked(b.parent);
-        if (b.family == "point" && b.type == "usage") BalanceLocked(b.token) -= b.amount;
-        if (b.family == "point" && b.type == "return") BalanceLocked(b.token) += b.amount;
-        if (parent) {
-            parent->consumed += b.amount;
-            if (IsCard(b, "capture")) parent->captured = true;
-        }
-        if (!b.orderid.empty()) byOrder_[b.orderid].push_back(b.hostlogkey);
-        bookings_[b.hostlogkey] = b;
+        ApplyBooking(FromJson(event.value("booking", json::object())));
     } else if (kind == "reverse") {
         Booking* b = FindLocked(event.value("hostlogkey", ""));
         if (!b || b->reversed) return;
@@ -112,6 +101,26 @@ void HostState::Apply(const json& event) {
             if (IsCard(*b, "capture")) parent->captured = false;
         }
     }
+}
+
+void HostState::ApplyBooking(Booking b) {
+    // Only what a journal line keeps: the running figures start afresh.
+    b.consumed = 0;
+    b.captured = false;
+    b.reversed = false;
+    if (b.hostlogkey.empty()) return;
+    const std::string digits = b.hostlogkey.substr(b.hostlogkey.size() > 7 ? b.hostlogkey.size() - 7 : 0);
+    sequence_ = std::max<uint64_t>(sequence_, std::strtoull(digits.c_str(), nullptr, 10));
+    Booking* parent = FindLocked(b.parent);
+    if (b.family == "point" && b.type == "usage") BalanceLocked(b.token) -= b.amount;
+    if (b.family == "point" && b.type == "return") BalanceLocked(b.token) += b.amount;
+    if (parent) {
+        parent->consumed += b.amount;
+        if (IsCard(b, "capture")) parent->captured = true;
+    }
+    if (!b.orderid.empty()) byOrder_[b.orderid].push_back(b.hostlogkey);
+    const std::string key = b.hostlogkey;
+    bookings_[key] = std::move(b);
 }
 
 Booking* HostState::FindLocked(const std::string& hostlogkey) {
@@ -172,7 +181,12 @@ StateResult HostState::Book(Booking booking, const std::string& family, bool new
     booking.family = family;
     booking.hostlogkey = NewHostLogKey(family == "point");
     if (newAuthcode) booking.authcode = NewAuthcode();
-    Record(json{{"event", "book"}, {"booking", ToJson(booking)}});
+    // The booking applies directly; its JSON is only made for the journal.
+    if (journal_.is_open()) {
+        Record(json{{"event", "book"}, {"booking", ToJson(booking)}});
+    } else {
+        ApplyBooking(booking);
+    }
     StateResult result;
     result.approved = true;
     result.booking = *FindLocked(booking.hostlogkey);

@@ -95,6 +95,7 @@ private:
     std::string NewAuthcode();
     int64_t& BalanceLocked(const std::string& token);
     void Apply(const nlohmann::json& event);
+    void ApplyBooking(Booking b);  // as a "book" event of the journal would
     void Record(const nlohmann::json& event);
     StateResult Reverse(Booking& target);
 
