@@ -143,8 +143,8 @@ WHY = {
         "a sale is the baseline's bare exchange plus, in series, the library's two frame "
         "transforms (about 30 µs, section 2) and poshost's "
         "work per request: it deciphers the request, books the sale, builds its answer and log "
-        "line and enciphers the answer (its processor time per sale is in section 5), and it polls "
-        "before it accepts and before it reads, on a thread started per connection. The "
+        "line and enciphers the answer (its processor time per sale is in section 5), and it books "
+        "under the one lock of its books. The "
         "`poshost` rows of section 5 show the host alone already below 0.5 of the baseline with "
         "one client, and the library's sales follow the host's curve in the plot: the host, not "
         "the library, sets the rate. On this shared machine every extra wake-up also waits for a "
@@ -156,12 +156,10 @@ WHY = {
         "see the allocation test's output in build/bench/results/allocations.txt.",
     "poshost at 256 clients at least 0.7 of the baseline":
         "poshost does per request what the minimal server does not: two frame transforms, the "
-        "booking under the one lock of its books, the answer and the log line (see its processor "
-        "time per sale above), and its connection threads poll before they read; with 256 clients "
-        "and the client program on the same processors, that work, not the network, sets the "
-        "rate. A faster host would need a pool of connection threads instead of one thread per "
-        "connection and books that are not behind a single lock; that is poshost's design, "
-        "left as it is here.",
+        "card digest, and the booking under the one lock of its books (see its processor time per "
+        "sale above); with 256 clients and the client program on the same processors, that work, "
+        "not the network, sets the rate, and on a loaded machine a thread that is put aside while "
+        "it holds the lock of the books holds up the others.",
 }
 
 ours, peers = frame["BM_Ours_EncryptDecrypt"], frame["BM_Peers_EncryptDecrypt"]
