@@ -29,6 +29,17 @@ for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -- -k 0
   echo "=== $preset: test"
-  ctest --preset "$preset"
+  if [ "$preset" = win32 ]; then
+    # Each Windows program is one CTest test; show what GoogleTest counted in it under Wine.
+    log=build/win32/ctest-verbose.log
+    status=0
+    ctest --preset win32 --verbose >"$log" 2>&1 || status=$?
+    grep -E '^[0-9]+: (Test command: |\[==========\] [0-9]+ tests? from .* ran|\[  (PASSED|FAILED)  \] [0-9]+ test|.*[0-9]+ passed, [0-9]+ failed|[0-9]+ (failed|failure\(s\))$)' "$log" \
+      | sed -E 's|Test command: .*/([^/ ]+\.exe).*|program \1|' || true
+    sed -n '/tests passed\|tests failed/,$p' "$log"
+    [ "$status" -eq 0 ] || { echo "win32 tests failed; the whole output is in $log"; tail -n 200 "$log"; exit "$status"; }
+  else
+    ctest --preset "$preset"
+  fi
 done
 echo "=== all presets passed: ${presets[*]}"
