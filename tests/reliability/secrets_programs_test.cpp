@@ -28,6 +28,8 @@ constexpr char kCampaignCard[] = "4938410000003004";   // three KOI campaigns
 constexpr char kMaskedCard[] = "5555********8888";
 constexpr char kRefusedCard[] = "55556666777788x8";  // refused, but still card data
 constexpr char kCvc[] = "918";
+// posctl draws a random request number otherwise, which now and then is the CVV2's digits.
+constexpr char kReqno[] = "001";
 
 std::string RandomText(size_t length, const char* alphabet) {
     std::random_device entropy;
@@ -114,7 +116,11 @@ std::vector<std::string> With(std::vector<std::string> args, More... more) {
 }
 
 std::vector<std::string> Card(const char* command, const char* card, const char* amount) {
-    return {command, "--ccno", card, "--expdate", "1230", "--cvc", kCvc, "--amount", amount};
+    std::vector<std::string> args = {command, "--ccno", card,   "--expdate", "1230",
+                                     "--cvc", kCvc,   "--amount", amount};
+    // The VFT flows draw a four-digit number of their own, which cannot stand as the CVV2.
+    if (std::string(command).compare(0, 3, "vft") != 0) args.insert(args.end(), {"--reqno", kReqno});
+    return args;
 }
 
 TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
@@ -132,8 +138,10 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
         {"declined sale", Card("sale", kDeclinedCard, "1500"), false, 1},
         {"authorisation", Card("auth", kCard, "2500"), false, 0},
         {"refused card text", Card("sale", kRefusedCard, "1500"), false, 2},
-        {"refused CVV2", {"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "9180", "--amount", "1"}, false, 2},
-        {"point usage", {"point-usage", "--ccno", kCard, "--expdate", "1230", "--amount", "100"}, false, 0},
+        {"refused CVV2", {"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "9180", "--amount", "1",
+                          "--reqno", kReqno}, false, 2},
+        {"point usage", {"point-usage", "--ccno", kCard, "--expdate", "1230", "--amount", "100",
+                         "--reqno", kReqno}, false, 0},
         {"KOI inquiry", {"koi-inquiry", "--ccno", kCampaignCard}, false, 0},
         {"VFT inquiry", {"vft-inquiry", "--ccno", kCard, "--amount", "120000", "--vftcode", "VF06",
                          "--instnumber", "3"}, false, 0},
