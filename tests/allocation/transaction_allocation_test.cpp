@@ -13,7 +13,7 @@
 
 #include "counting_allocator.h"
 #include "poscomm/api/poscomm.h"
-#include "tools/poshost/host_server.h"
+#include "support/in_process_host.h"
 
 namespace {
 
@@ -30,33 +30,16 @@ constexpr char kEnvelopeKeys[] = "31,42,53,64,75,86,97,18";
 class TransactionAllocations : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        state_ = new poshost::HostState(50000);
-        scenario_ = new poshost::Scenario();
-        campaigns_ = new poshost::CampaignTable();
-        plans_ = new poshost::PlanTable();
-        log_ = new poshost::HostLog();
-        log_->SetQuiet(true);
-        simulator_ = new poshost::HostSimulator(*state_, *scenario_, *campaigns_, *plans_);
         poshost::KeyConfig keys;
         keys.envelopeKeys.emplace(kMid, kEnvelopeKeys);
-        server_ = new poshost::HostServer(*simulator_, keys, poshost::ServerTiming(), *log_);
-        std::string error;
-        ASSERT_TRUE(server_->Listen("127.0.0.1:0", error)) << error;
-        port_ = new std::string(std::to_string(server_->Port()));
-        runner_ = new std::thread([] { server_->Run(); });
+        host_ = new test::InProcessHost(keys);
+        ASSERT_TRUE(host_->Listening()) << host_->Error();
+        port_ = &host_->Port();
     }
     static void TearDownTestSuite() {
-        server_->Stop();
-        runner_->join();
-        delete runner_;
-        delete port_;
-        delete server_;
-        delete simulator_;
-        delete log_;
-        delete plans_;
-        delete campaigns_;
-        delete scenario_;
-        delete state_;
+        delete host_;
+        host_ = nullptr;
+        port_ = nullptr;
     }
 
     struct SaleAnswer {
@@ -93,26 +76,12 @@ protected:
         firstSize = counting.FirstSize();
     }
 
-    static poshost::HostState* state_;
-    static poshost::Scenario* scenario_;
-    static poshost::CampaignTable* campaigns_;
-    static poshost::PlanTable* plans_;
-    static poshost::HostLog* log_;
-    static poshost::HostSimulator* simulator_;
-    static poshost::HostServer* server_;
-    static std::thread* runner_;
-    static std::string* port_;
+    static test::InProcessHost* host_;
+    static const std::string* port_;
 };
 
-poshost::HostState* TransactionAllocations::state_ = nullptr;
-poshost::Scenario* TransactionAllocations::scenario_ = nullptr;
-poshost::CampaignTable* TransactionAllocations::campaigns_ = nullptr;
-poshost::PlanTable* TransactionAllocations::plans_ = nullptr;
-poshost::HostLog* TransactionAllocations::log_ = nullptr;
-poshost::HostSimulator* TransactionAllocations::simulator_ = nullptr;
-poshost::HostServer* TransactionAllocations::server_ = nullptr;
-std::thread* TransactionAllocations::runner_ = nullptr;
-std::string* TransactionAllocations::port_ = nullptr;
+test::InProcessHost* TransactionAllocations::host_ = nullptr;
+const std::string* TransactionAllocations::port_ = nullptr;
 
 // The first call of the process reads the library's keys and picks the
 // cipher kernels; those are the process's, made once, so a first sale runs

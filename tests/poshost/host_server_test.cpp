@@ -28,6 +28,7 @@
 #include "poscomm/inquiry/vft_sale_request.h"
 #include "poscomm/inquiry/vft_sale_response.h"
 #include "poscomm/util/util.h"
+#include "support/in_process_host.h"
 #include "tools/poshost/host_server.h"
 
 namespace {
@@ -86,13 +87,6 @@ Received Exchange(const std::string& wire, int waitMs = 3000) {
 class PoshostServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        state_ = new poshost::HostState(50000);
-        scenario_ = new poshost::Scenario();
-        campaigns_ = new poshost::CampaignTable();
-        plans_ = new poshost::PlanTable();
-        log_ = new poshost::HostLog();
-        log_->SetQuiet(true);
-        simulator_ = new poshost::HostSimulator(*state_, *scenario_, *campaigns_, *plans_);
         poshost::KeyConfig keys;
         keys.ownipKeys = {kOtherOwnip};
         keys.envelopeKeys.emplace("0123456789", kMerchantKey);
@@ -101,43 +95,19 @@ protected:
         timing.splitGapMs = 300;
         timing.silenceMs = 5000;
         timing.readLimitMs = 2000;
-        server_ = new poshost::HostServer(*simulator_, keys, timing, *log_);
-        std::string error;
-        ASSERT_TRUE(server_->Listen("127.0.0.1:0", error)) << error;
-        gPort = server_->Port();
-        runner_ = new std::thread([] { server_->Run(); });
+        host_ = new test::InProcessHost(keys, timing);
+        ASSERT_TRUE(host_->Listening()) << host_->Error();
+        gPort = std::stoi(host_->Port());
     }
     static void TearDownTestSuite() {
-        server_->Stop();
-        runner_->join();
-        delete runner_;
-        delete server_;
-        delete simulator_;
-        delete log_;
-        delete plans_;
-        delete campaigns_;
-        delete scenario_;
-        delete state_;
+        delete host_;
+        host_ = nullptr;
     }
 
-    static poshost::HostState* state_;
-    static poshost::Scenario* scenario_;
-    static poshost::CampaignTable* campaigns_;
-    static poshost::PlanTable* plans_;
-    static poshost::HostLog* log_;
-    static poshost::HostSimulator* simulator_;
-    static poshost::HostServer* server_;
-    static std::thread* runner_;
+    static test::InProcessHost* host_;
 };
 
-poshost::HostState* PoshostServer::state_ = nullptr;
-poshost::Scenario* PoshostServer::scenario_ = nullptr;
-poshost::CampaignTable* PoshostServer::campaigns_ = nullptr;
-poshost::PlanTable* PoshostServer::plans_ = nullptr;
-poshost::HostLog* PoshostServer::log_ = nullptr;
-poshost::HostSimulator* PoshostServer::simulator_ = nullptr;
-poshost::HostServer* PoshostServer::server_ = nullptr;
-std::thread* PoshostServer::runner_ = nullptr;
+test::InProcessHost* PoshostServer::host_ = nullptr;
 
 // One card or point transaction's texts, with the answer buffers.
 struct CardCall {

@@ -22,7 +22,7 @@
 #include "poscomm/api/version_text.h"
 #include "reliability/guarded_outputs.h"
 #include "reliability/host_answers.h"
-#include "tools/poshost/host_server.h"
+#include "support/in_process_host.h"
 
 namespace {
 
@@ -44,38 +44,12 @@ poscomm::ExchangeTiming Waits() {
     return t;
 }
 
-// The host simulator in this process, on a free loopback port.
-class Host {
-public:
-    Host() : state(kInitialPoints), simulator(state, scenario, campaigns, plans) {
-        log.SetQuiet(true);
-        poshost::KeyConfig keys;
-        keys.envelopeKeys.emplace(kMid, kEnvelopeKey);
-        server = std::make_unique<poshost::HostServer>(simulator, keys, poshost::ServerTiming{}, log);
-        std::string error;
-        listening = server->Listen("127.0.0.1:0", error);
-        port = std::to_string(server->Port());
-        if (listening) runner = std::thread([this] { server->Run(); });
-    }
-    ~Host() {
-        if (!listening) return;
-        server->Stop();
-        runner.join();
-    }
-
-    bool listening = false;
-    std::string port;
-
-private:
-    poshost::HostState state;
-    poshost::Scenario scenario;
-    poshost::CampaignTable campaigns;
-    poshost::PlanTable plans;
-    poshost::HostLog log;
-    poshost::HostSimulator simulator;
-    std::unique_ptr<poshost::HostServer> server;
-    std::thread runner;
-};
+// The host simulator in this process, with the merchant's envelope keys.
+poshost::KeyConfig HostKeys() {
+    poshost::KeyConfig keys;
+    keys.envelopeKeys.emplace(kMid, kEnvelopeKey);
+    return keys;
+}
 
 // One card or point call: the driver's texts (empty unless set) and the
 // caller's guarded buffers.
@@ -413,13 +387,13 @@ std::vector<std::string> DeclinedSale(const std::string& port) {
 }
 
 TEST(Concurrency, SixtyFourCallersGetTheirOwnAnswersAndTheHostAgreesWithThem) {
-    Host host;
-    ASSERT_TRUE(host.listening);
-    const std::vector<std::string> before = DeclinedSale(host.port);
+    test::InProcessHost host(HostKeys(), poshost::ServerTiming{}, kInitialPoints);
+    ASSERT_TRUE(host.Listening()) << host.Error();
+    const std::vector<std::string> before = DeclinedSale(host.Port());
 
     Ledger ledger;
     std::vector<std::unique_ptr<Caller>> callers;
-    for (int i = 0; i < kThreads; ++i) callers.push_back(std::make_unique<Caller>(i, host.port, ledger));
+    for (int i = 0; i < kThreads; ++i) callers.push_back(std::make_unique<Caller>(i, host.Port(), ledger));
     const auto until = Clock::now() + std::chrono::milliseconds(kStormMs);
     std::vector<std::thread> threads;
     for (auto& caller : callers) threads.emplace_back([&caller, until] { caller->Storm(until); });
@@ -439,7 +413,7 @@ TEST(Concurrency, SixtyFourCallersGetTheirOwnAnswersAndTheHostAgreesWithThem) {
         if (s.reversed) {
             probe.kind = poscomm::kKindCardReversal;
             probe.trancode = "5";
-            ASSERT_EQ(probe.Run(host.port, "", s.hostlogkey), 100);
+            ASSERT_EQ(probe.Run(host.Port(), "", s.hostlogkey), 100);
             EXPECT_EQ(probe.o.ResponseCode.Text(), "0095") << probe.o.ResponseText.Text();
         } else {
             probe.trancode = "2";
@@ -448,18 +422,18 @@ TEST(Concurrency, SixtyFourCallersGetTheirOwnAnswersAndTheHostAgreesWithThem) {
             probe.multpoint = "00";
             probe.extpoint = "000000";
             probe.currency = "YT";
-            ASSERT_EQ(probe.Run(host.port, s.authcode, s.hostlogkey), 100);
+            ASSERT_EQ(probe.Run(host.Port(), s.authcode, s.hostlogkey), 100);
             EXPECT_EQ(probe.o.ResponseCode.Text(), "0013") << probe.o.ResponseText.Text();
         }
     }
     for (const auto& [card, points] : ledger.balances) {
         CardCall inquiry = PointCall(poscomm::kKindPointTransaction, "PNTI", card, 0,
                                      "ORD-FINAL-00000000000001");
-        ASSERT_EQ(inquiry.Run(host.port), 100);
+        ASSERT_EQ(inquiry.Run(host.Port()), 100);
         EXPECT_EQ(Number(inquiry.o.TPPoint.Text()), points) << "balance of a caller's card";
     }
 
-    EXPECT_EQ(DeclinedSale(host.port), before) << "a call after the storm differs from before";
+    EXPECT_EQ(DeclinedSale(host.Port()), before) << "a call after the storm differs from before";
 }
 
 }  // namespace
