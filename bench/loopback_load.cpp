@@ -14,10 +14,13 @@
 //                                             each answer read whole (the first
 //                                             one checked)
 //
-// Prints one JSON object: mode, clients, transactions, errors, tps, p50_us, p99_us.
+// Prints one JSON object: mode, clients, transactions, errors, tps, p50_us,
+// p99_us, and the processor time per transaction of this program
+// (client_cpu_us) and, given --server-pid, of the server (server_cpu_us).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,12 +172,36 @@ bool HostOnce(int port, const unsigned char* request, const std::string& ownip, 
     return ok;
 }
 
+// Processor time (user and system, every thread so far) of this program and
+// of another process, in microseconds; the other's is -1 when it cannot be read.
+double OwnProcessorMicros() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto micros = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+double ProcessorMicrosOf(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields 14 and 15 (user and system time in clock ticks) follow the
+    // command name, which ends at the last ')'.
+    const auto end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14) ticks += std::stod(field);
+    return ticks * 1e6 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"loopback load"};
     app.require_subcommand(1);
-    int port = 0, clients = 1;
+    int port = 0, clients = 1, serverPid = 0;
     double seconds = 3;
     // The host simulator's approved test card (docs/poshost.md).
     SaleSettings sale{"", "127.0.0.1", "1234567890", "12345678", "4938410000000018", "1230", "123"};
@@ -188,6 +217,7 @@ int main(int argc, char** argv) {
         sub->add_option("--mid", sale.mid);
         sub->add_option("--tid", sale.tid);
         sub->add_option("--ccno", sale.ccno);
+        sub->add_option("--server-pid", serverPid, "also report the server's processor time");
     }
     CLI11_PARSE(app, argc, argv);
     if (serve->parsed()) return Serve(port);
@@ -214,6 +244,8 @@ int main(int argc, char** argv) {
     std::atomic<long> errors{0};
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients));
     std::vector<std::thread> threads;
+    const double ownBefore = OwnProcessorMicros();
+    const double serverBefore = serverPid > 0 ? ProcessorMicrosOf(serverPid) : -1;
     auto start = Clock::now();
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
@@ -235,6 +267,8 @@ int main(int argc, char** argv) {
     stop = true;
     for (auto& t : threads) t.join();
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double ownUsed = OwnProcessorMicros() - ownBefore;
+    const double serverUsed = serverBefore >= 0 ? ProcessorMicrosOf(serverPid) - serverBefore : -1;
     std::vector<double> all;
     for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
@@ -248,6 +282,9 @@ int main(int argc, char** argv) {
                           {"tps", static_cast<double>(all.size()) / elapsed},
                           {"p50_us", pct(0.50)},
                           {"p99_us", pct(0.99)}};
+    const double count = all.empty() ? 1.0 : static_cast<double>(all.size());
+    out["client_cpu_us"] = ownUsed / count;
+    if (serverUsed >= 0) out["server_cpu_us"] = serverUsed / count;
     std::printf("%s\n", out.dump().c_str());
     return 0;
 }

@@ -75,19 +75,21 @@ start_server() {
 
 start_server "$out/serve.log" "$build/bench/loopback_load" serve
 baseline_port=$port
+baseline_pid=${servers[-1]}
 start_server "$out/poshost.log" "$build/tools/poshost/poshost" --listen 127.0.0.1:0 --quiet
 poshost_port=$port
+poshost_pid=${servers[-1]}
 
 cores=$(nproc)
 clients_list=(1 16 $((2 * cores)) 256)
 echo "=== 3 and 5. loopback load: ${clients_list[*]} clients, ${seconds} s each"
 for clients in "${clients_list[@]}"; do
   "$build/bench/loopback_load" baseline --port "$baseline_port" --clients "$clients" \
-    --seconds "$seconds" >>"$out/load.jsonl"
+    --seconds "$seconds" --server-pid "$baseline_pid" >>"$out/load.jsonl"
   "$build/bench/loopback_load" host --port "$poshost_port" --clients "$clients" \
-    --seconds "$seconds" >>"$out/load.jsonl"
+    --seconds "$seconds" --server-pid "$poshost_pid" >>"$out/load.jsonl"
   "$build/bench/loopback_load" sale --port "$poshost_port" --clients "$clients" \
-    --seconds "$seconds" >>"$out/load.jsonl"
+    --seconds "$seconds" --server-pid "$poshost_pid" >>"$out/load.jsonl"
 done
 stop_servers
 servers=()
@@ -140,15 +142,16 @@ WHY = {
         "the work around the cipher is a few microseconds of layout and parsing; a miss means the "
         "cipher got faster than the rest, or the run was disturbed.",
     "one thread at least 0.8 of the baseline":
-        "a sale is the baseline's bare exchange plus, in series, the library's two frame "
-        "transforms (about 30 µs, section 2) and poshost's "
-        "work per request: it deciphers the request, books the sale, builds its answer and log "
-        "line and enciphers the answer (its processor time per sale is in section 5), and it books "
-        "under the one lock of its books. The "
-        "`poshost` rows of section 5 show the host alone already below 0.5 of the baseline with "
-        "one client, and the library's sales follow the host's curve in the plot: the host, not "
-        "the library, sets the rate. On this shared machine every extra wake-up also waits for a "
-        "processor (see the load average above), which weighs most on the single-client chain.",
+        "one sale is the baseline's bare exchange plus, one after another, the library's "
+        "encipher and decipher and poshost's decipher, booking and encipher. With one client the "
+        "library's side used {sale_client:.0f} µs of processor time per sale against the bare "
+        "client's {base_client:.0f} µs, and poshost {sale_server:.0f} µs against the minimal "
+        "server's {base_server:.0f} µs (table above): {extra:.0f} µs of work in series on top "
+        "of the baseline's {base_p50:.0f} µs exchange, so 0.8 is out of reach while the work "
+        "on both ends of the exchange costs more than a quarter of the bare exchange "
+        "({quarter:.0f} µs). The frame transform is most of it on both sides; on this shared "
+        "machine it also runs slower after every wait than in the tight loop of section 1, "
+        "as a processor that has been idle is slow to get going again.",
     "many threads grow like the baseline":
         "with more threads than cores the library's cipher work and poshost's compete for the "
         "same processors, so the sales cannot grow as far as the bare exchange does.",
@@ -238,6 +241,19 @@ for clients in (1, 2 * cores):
       f"{b['tps']:.0f} | {b['p50_us']:.0f} µs | {b['p99_us']:.0f} µs | {ratio:.2f} | {target} |")
 one, many = row("sale", 1)["tps"], row("sale", 2 * cores)["tps"]
 w("")
+w("One thread, where the time goes: processor time (user and system, every thread) per")
+w("transaction of the client program and of the server process over the same runs, next to the")
+w("median latency. The exchange is one request after another, so the two sides' work adds up.")
+w("")
+w("| one client | p50 | client's processor time | server's processor time |")
+w("|---|---|---|---|")
+for mode, label in (("baseline", "baseline: minimal client and server"),
+                    ("host", "prepared requests against poshost"),
+                    ("sale", "library sales against poshost")):
+    r = row(mode, 1)
+    w(f"| {label} | {r['p50_us']:.0f} µs | {r.get('client_cpu_us', 0):.0f} µs | "
+      f"{r.get('server_cpu_us', 0):.0f} µs |")
+w("")
 w(f"With {2 * cores} threads the library runs {many / one:.1f} times the sales of one thread; the"
   f" baseline grows {row('baseline', 2 * cores)['tps'] / row('baseline', 1)['tps']:.1f} times.")
 w("")
@@ -259,15 +275,16 @@ w("order ids in turn), each on a new connection, and reads the answer whole; nex
 w(f"baseline. poshost's own work for one sale, in process (decipher, book and answer, encipher),")
 w(f"takes {transaction['BM_HostAnswersOneSale']:.0f} µs (`transaction_bench`).")
 w("")
-w("| clients | poshost/s | p50 | p99 | errors | baseline/s | baseline p99 | ratio | target |")
-w("|---|---|---|---|---|---|---|---|---|")
+w("| clients | poshost/s | p50 | p99 | errors | processor time per request | baseline/s | baseline p99 | baseline server's processor time | ratio | target |")
+w("|---|---|---|---|---|---|---|---|---|---|---|")
 for clients in clients_list:
     h, b = row("host", clients), row("baseline", clients)
     ratio = h["tps"] / b["tps"]
     target = (f"at least 0.7, no errors: {yes(ratio >= 0.7 and h['errors'] == 0, 'poshost at 256 clients at least 0.7 of the baseline')}"
               if clients == 256 else "")
     w(f"| {clients} | {h['tps']:.0f} | {h['p50_us']:.0f} µs | {h['p99_us']:.0f} µs | {h['errors']} | "
-      f"{b['tps']:.0f} | {b['p99_us']:.0f} µs | {ratio:.2f} | {target} |")
+      f"{h.get('server_cpu_us', 0):.0f} µs | {b['tps']:.0f} | {b['p99_us']:.0f} µs | "
+      f"{b.get('server_cpu_us', 0):.0f} µs | {ratio:.2f} | {target} |")
 w("")
 w("![transactions per second against concurrent clients](benchmarks-tps.png)")
 w("")
@@ -276,8 +293,18 @@ w("")
 unmet = [name for name, ok in checks if not ok]
 if not unmet:
     w("Every target is met in this run.")
+one_thread = {
+    "sale_client": row("sale", 1).get("client_cpu_us", 0),
+    "base_client": row("baseline", 1).get("client_cpu_us", 0),
+    "sale_server": row("sale", 1).get("server_cpu_us", 0),
+    "base_server": row("baseline", 1).get("server_cpu_us", 0),
+    "base_p50": row("baseline", 1)["p50_us"],
+}
+one_thread["extra"] = (one_thread["sale_client"] - one_thread["base_client"]
+                       + one_thread["sale_server"] - one_thread["base_server"])
+one_thread["quarter"] = one_thread["base_p50"] / 4
 for name in unmet:
-    w(f"- **{name}**: {WHY[name]}")
+    w(f"- **{name}**: {WHY[name].format(**one_thread)}")
 w("")
 open(report, "w").write("\n".join(lines) + "\n")
 
