@@ -16,7 +16,9 @@
 //
 // Prints one JSON object: mode, clients, transactions, errors, tps, p50_us,
 // p99_us, and the processor time per transaction of this program
-// (client_cpu_us) and, given --server-pid, of the server (server_cpu_us).
+// (client_cpu_us) and, given --server-pid, of the server (server_cpu_us), and
+// the run's length (seconds). --samples FILE appends every latency (µs, one
+// per line) to FILE, so that several runs can be taken together.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
     CLI::App app{"loopback load"};
     app.require_subcommand(1);
     int port = 0, clients = 1, serverPid = 0;
+    std::string samplesFile;
     double seconds = 3;
     // The host simulator's approved test card (docs/poshost.md).
     SaleSettings sale{"", "127.0.0.1", "1234567890", "12345678", "4938410000000018", "1230", "123"};
@@ -218,6 +221,7 @@ int main(int argc, char** argv) {
         sub->add_option("--tid", sale.tid);
         sub->add_option("--ccno", sale.ccno);
         sub->add_option("--server-pid", serverPid, "also report the server's processor time");
+        sub->add_option("--samples", samplesFile, "append every latency to this file");
     }
     CLI11_PARSE(app, argc, argv);
     if (serve->parsed()) return Serve(port);
@@ -282,6 +286,11 @@ int main(int argc, char** argv) {
                           {"tps", static_cast<double>(all.size()) / elapsed},
                           {"p50_us", pct(0.50)},
                           {"p99_us", pct(0.99)}};
+    out["seconds"] = elapsed;
+    if (!samplesFile.empty()) {
+        std::ofstream samples(samplesFile, std::ios::app);
+        for (double us : all) samples << us << '\n';
+    }
     const double count = all.empty() ? 1.0 : static_cast<double>(all.size());
     out["client_cpu_us"] = ownUsed / count;
     if (serverUsed >= 0) out["server_cpu_us"] = serverUsed / count;

@@ -82,14 +82,25 @@ poshost_pid=${servers[-1]}
 
 cores=$(nproc)
 clients_list=(1 16 $((2 * cores)) 256)
-echo "=== 3 and 5. loopback load: ${clients_list[*]} clients, ${seconds} s each"
+# Each figure is taken in slices, the three modes in turn (baseline, poshost,
+# library, baseline, ...), so that a machine whose speed drifts during the run
+# moves all three alike and the ratios hold.
+slices=4
+slice_seconds=$(python3 -c "print($seconds / $slices)")
+rm -f "$out"/samples-*.txt
+echo "=== 3 and 5. loopback load: ${clients_list[*]} clients, ${seconds} s each in $slices slices"
 for clients in "${clients_list[@]}"; do
-  "$build/bench/loopback_load" baseline --port "$baseline_port" --clients "$clients" \
-    --seconds "$seconds" --server-pid "$baseline_pid" >>"$out/load.jsonl"
-  "$build/bench/loopback_load" host --port "$poshost_port" --clients "$clients" \
-    --seconds "$seconds" --server-pid "$poshost_pid" >>"$out/load.jsonl"
-  "$build/bench/loopback_load" sale --port "$poshost_port" --clients "$clients" \
-    --seconds "$seconds" --server-pid "$poshost_pid" >>"$out/load.jsonl"
+  for _ in $(seq "$slices"); do
+    "$build/bench/loopback_load" baseline --port "$baseline_port" --clients "$clients" \
+      --seconds "$slice_seconds" --server-pid "$baseline_pid" \
+      --samples "$out/samples-baseline-$clients.txt" >>"$out/load.jsonl"
+    "$build/bench/loopback_load" host --port "$poshost_port" --clients "$clients" \
+      --seconds "$slice_seconds" --server-pid "$poshost_pid" \
+      --samples "$out/samples-host-$clients.txt" >>"$out/load.jsonl"
+    "$build/bench/loopback_load" sale --port "$poshost_port" --clients "$clients" \
+      --seconds "$slice_seconds" --server-pid "$poshost_pid" \
+      --samples "$out/samples-sale-$clients.txt" >>"$out/load.jsonl"
+  done
 done
 stop_servers
 servers=()
@@ -112,8 +123,26 @@ def medians(path):
 frame, context = medians(os.path.join(out, "frame.json"))
 transaction, _ = medians(os.path.join(out, "transaction.json"))
 load = [json.loads(line) for line in open(os.path.join(out, "load.jsonl"))]
+# The slices of one mode and client count taken together: rates over the whole
+# time, percentiles over every latency, processor times per transaction.
+def merge(mode, clients):
+    runs = [r for r in load if r["mode"] == mode and r["clients"] == clients]
+    count = sum(r["transactions"] for r in runs)
+    merged = {"mode": mode, "clients": clients, "transactions": count,
+              "errors": sum(r["errors"] for r in runs),
+              "tps": count / sum(r["seconds"] for r in runs)}
+    for key in ("client_cpu_us", "server_cpu_us"):
+        if all(key in r for r in runs):
+            merged[key] = sum(r[key] * r["transactions"] for r in runs) / max(count, 1)
+    samples = sorted(float(line) for line in open(os.path.join(out, f"samples-{mode}-{clients}.txt")))
+    pick = lambda p: samples[min(len(samples) - 1, int(p * len(samples)))] if samples else 0.0
+    merged["p50_us"], merged["p99_us"] = pick(0.50), pick(0.99)
+    return merged
+merged = {(r["mode"], r["clients"]): None for r in load}
+for key in merged:
+    merged[key] = merge(*key)
 def row(mode, clients):
-    return next(r for r in load if r["mode"] == mode and r["clients"] == clients)
+    return merged[(mode, clients)]
 clients_list = sorted({r["clients"] for r in load})
 cores = os.cpu_count()
 
@@ -223,7 +252,8 @@ w("## 3. End to end over loopback")
 w("")
 w("Sales through `Qel_CCTransaction` against `poshost`, next to the baseline: a minimal client")
 w("that connects, sends 1056 bytes, reads 1056 bytes and closes, against a minimal server that")
-w(f"answers 1056 fixed bytes. Each figure is a {seconds} s run.")
+w(f"answers 1056 fixed bytes. Each figure is {seconds} s of load, taken in slices with the")
+w("baseline and poshost in turn, so that the machine's drift during the run moves all alike.")
 w("")
 w("| threads | sales/s | p50 | p99 | errors | baseline/s | baseline p50 | baseline p99 | ratio | target |")
 w("|---|---|---|---|---|---|---|---|---|---|")
