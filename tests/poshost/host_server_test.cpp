@@ -48,12 +48,12 @@ struct Received {
 };
 
 // Sends the bytes, then reads until the host closes or waitMs pass.
-Received Exchange(const std::string& wire, int waitMs = 3000) {
+Received Exchange(const std::string& wire, int waitMs = 3000, int port = gPort) {
     Received r;
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(gPort));
+    a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(s);
@@ -344,6 +344,35 @@ TEST_F(PoshostServer, PlaysTheNetworkFaults) {
     const Received quiet = Exchange(std::string(reinterpret_cast<char*>(request), 1056), 800);
     EXPECT_TRUE(quiet.bytes.empty());
     EXPECT_FALSE(quiet.closed);
+}
+
+// Stop wakes the idle workers and the one that holds a silent connection at
+// once: the host is gone long before the silence (5000 ms here) would end.
+TEST(PoshostServerStop, EndsAtOnceWhileAConnectionIsHeldSilent) {
+    poshost::ServerTiming timing;
+    timing.silenceMs = 5000;
+    auto host = std::make_unique<test::InProcessHost>(poshost::KeyConfig{}, timing);
+    ASSERT_TRUE(host->Listening()) << host->Error();
+    CardCall silent;
+    silent.ccno = "4938410000009019";
+    poscomm::CCardTransaction record(silent.kind);
+    const auto in = silent.Inputs();
+    ASSERT_EQ(record.Validate(in), 0);
+    unsigned char request[2048];
+    ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
+    poscomm::EncryptMessage("1111", request, request);
+    const std::string wire(reinterpret_cast<char*>(request), 1056);
+    Received held;
+    std::thread client([&] { held = Exchange(wire, 4000, std::stoi(host->Port())); });
+    // Let the host read the request and start holding the connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto start = Clock::now();
+    host.reset();
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+    client.join();
+    EXPECT_TRUE(held.closed);
+    EXPECT_TRUE(held.bytes.empty());
+    EXPECT_LT(held.ms, 2000);
 }
 
 TEST_F(PoshostServer, KeepsPointBalances) {

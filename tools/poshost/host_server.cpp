@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -24,10 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 // Threads kept waiting in accept; more start whenever none is left waiting.
 constexpr int kIdleWorkers = 64;
-// Longest a blocking accept or read waits before it looks at Stop and its deadline.
+// Longest a wait for a connection or a blocking read lasts before it looks at
+// Stop and its deadline.
 constexpr int kWaitSliceMs = 200;
 
-// A blocking receive (and accept) gives up after ms with EAGAIN.
+// A blocking receive gives up after ms with EAGAIN.
 void SetReceiveLimit(int socket, int ms) {
     timeval limit{};
     limit.tv_sec = ms / 1000;
@@ -36,6 +39,26 @@ void SetReceiveLimit(int socket, int ms) {
 }
 
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// A worker's own epoll instance: the listener as an exclusive waiter (one
+// connection wakes one idle worker, the first one registered) and the stop
+// signal, which wakes every worker. -1 when the instance cannot be made.
+int OpenReadiness(int listener, int stopSignal) {
+    const int readiness = ::epoll_create1(EPOLL_CLOEXEC);
+    if (readiness < 0) return -1;
+    epoll_event stop{};
+    stop.events = EPOLLIN;
+    stop.data.fd = stopSignal;
+    epoll_event connection{};
+    connection.events = EPOLLIN | EPOLLEXCLUSIVE;
+    connection.data.fd = listener;
+    if ((stopSignal >= 0 && ::epoll_ctl(readiness, EPOLL_CTL_ADD, stopSignal, &stop) != 0) ||
+        ::epoll_ctl(readiness, EPOLL_CTL_ADD, listener, &connection) != 0) {
+        ::close(readiness);
+        return -1;
+    }
+    return readiness;
+}
 
 int MillisLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -63,6 +86,7 @@ HostServer::HostServer(HostSimulator& simulator, const KeyConfig& keys, const Se
 
 HostServer::~HostServer() {
     if (listener_ >= 0) ::close(listener_);
+    if (stopSignal_ >= 0) ::close(stopSignal_);
 }
 
 bool HostServer::Listen(const std::string& address, std::string& error) {
@@ -83,7 +107,7 @@ bool HostServer::Listen(const std::string& address, std::string& error) {
         error = "cannot resolve " + address;
         return false;
     }
-    listener_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     const bool bound = listener_ >= 0 && ::bind(listener_, found->ai_addr, found->ai_addrlen) == 0 &&
@@ -97,6 +121,7 @@ bool HostServer::Listen(const std::string& address, std::string& error) {
     socklen_t length = sizeof local;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length);
     port_ = ntohs(local.sin_port);
+    if (stopSignal_ < 0) stopSignal_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
     host_ = text;
@@ -111,8 +136,12 @@ void HostServer::Stop() {
         stopping_ = true;
     }
     idle_.notify_all();
-    // Wakes the threads blocked in accept at once; their receive limit is the fallback.
-    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    // Wakes every waiting worker at once (the signal stays readable); their
+    // wait slice is the fallback.
+    if (stopSignal_ >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(stopSignal_, &one, sizeof one);
+    }
 }
 
 void HostServer::StartWorker() {
@@ -127,8 +156,6 @@ void HostServer::StartWorker() {
 }
 
 void HostServer::Run() {
-    // Accept wakes up to look at Stop without a poll before it.
-    SetReceiveLimit(listener_, kWaitSliceMs);
     std::unique_lock<std::mutex> lock(mutex_);
     for (int i = 0; i < kIdleWorkers; ++i) StartWorker();
     idle_.wait(lock, [this] { return stopping_.load(); });
@@ -136,18 +163,35 @@ void HostServer::Run() {
     idle_.wait_for(lock, std::chrono::seconds(3), [this] { return threads_ == 0; });
 }
 
+void HostServer::WaitForConnection(int readiness) {
+    if (readiness >= 0) {
+        epoll_event events[2];
+        ::epoll_wait(readiness, events, 2, kWaitSliceMs);
+        return;
+    }
+    // Without an epoll instance of its own the worker waits with all others.
+    pollfd waits[2] = {{listener_, POLLIN, 0}, {stopSignal_, POLLIN, 0}};
+    ::poll(waits, stopSignal_ >= 0 ? 2 : 1, kWaitSliceMs);
+}
+
 void HostServer::Work() {
+    const int readiness = OpenReadiness(listener_, stopSignal_);
     std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
     for (;;) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
+        // The accepted socket blocks (it does not inherit the listener's flag).
         const int socket = stopping_ ? -1
                                      : ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer),
                                                  &length, SOCK_CLOEXEC);
         if (socket < 0) {
             if (stopping_) break;
-            // Out of descriptors and the like: give the open connections a moment.
-            if (!WouldBlock(errno) && errno != ECONNABORTED) Pause(10);
+            if (WouldBlock(errno) || errno == ECONNABORTED) {
+                WaitForConnection(readiness);
+            } else {
+                // Out of descriptors and the like: give the open connections a moment.
+                Pause(10);
+            }
             continue;
         }
         lock.lock();
@@ -158,6 +202,7 @@ void HostServer::Work() {
         Serve(socket, text);
         lock.lock();
         if (stopping_ || waiting_ >= kIdleWorkers) {
+            if (readiness >= 0) ::close(readiness);
             --threads_;
             idle_.notify_all();
             return;
@@ -165,6 +210,7 @@ void HostServer::Work() {
         ++waiting_;
         lock.unlock();
     }
+    if (readiness >= 0) ::close(readiness);
     lock.lock();
     --waiting_;
     --threads_;

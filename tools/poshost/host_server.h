@@ -2,11 +2,14 @@
 #define POSHOST_HOST_SERVER_H
 
 // The host's TCP side: a listening socket, a pool of connection threads that
-// each wait in accept, one request and one answer per connection, and the
-// network faults. A connection keeps its thread for as long as it lasts (a
-// silent or delayed answer too); whenever no thread is left waiting in accept
-// one more is started, and threads beyond the idle pool retire after their
-// connection, so a held connection never keeps the others waiting.
+// each wait for it to have a connection, one request and one answer per
+// connection, and the network faults. A connection keeps its thread for as
+// long as it lasts (a silent or delayed answer too); whenever no thread is
+// left waiting one more is started, and threads beyond the idle pool retire
+// after their connection, so a held connection never keeps the others waiting.
+// A new connection wakes the earliest-started of the idle threads (not the one
+// idle longest), so a lightly loaded host keeps serving on the same warm
+// thread, its stack, heap arena and processor.
 
 #include <atomic>
 #include <condition_variable>
@@ -44,6 +47,8 @@ public:
 private:
     void StartWorker();  // with mutex_ held
     void Work();
+    // Until the listener may have a connection, Stop, or a slice has passed.
+    void WaitForConnection(int readiness);
     void Serve(int socket, const char* peer);
     bool ReadRequest(int socket, std::string& wire);
     void Deliver(int socket, const std::string& wire, const Outcome& outcome);
@@ -53,7 +58,8 @@ private:
     KeyConfig keys_;
     ServerTiming timing_;
     HostLog& log_;
-    int listener_ = -1;
+    int listener_ = -1;  // non-blocking
+    int stopSignal_ = -1;  // an eventfd, readable once Stop has been called
     std::string host_;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
