@@ -138,9 +138,9 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     case CardMessage::Reversal:
         result = state_.ReverseCard(r.processingCode, Trimmed(r.reference), r.referenceIsOrderId);
         break;
-    case CardMessage::PointInquiry: result = state_.PointInquiry(CardToken(r.ccno)); break;
+    case CardMessage::PointInquiry: result = state_.PointInquiry(tokens_.Token(r.ccno)); break;
     case CardMessage::PointUsage:
-        request.token = CardToken(r.ccno);
+        request.token = tokens_.Token(r.ccno);
         result = state_.PointUsage(request.token, request.amount, request);
         break;
     case CardMessage::PointReturn:
@@ -204,7 +204,7 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     a.extraPoints = Digits(extra, 6);
     const int64_t earned = base + base * multiplier + extra;
     a.pointValue = Digits(earned, 12);
-    const int64_t balance = r.ccno.empty() ? 0 : state_.PointBalance(CardToken(r.ccno));
+    const int64_t balance = r.ccno.empty() ? 0 : state_.PointBalance(tokens_.Token(r.ccno));
     a.totalPoints = Digits(balance, 8);
     a.totalPointValue = Digits(balance, 12);
     const bool bearsCard = r.message == CardMessage::Authorisation || r.message == CardMessage::Sale;

@@ -10,7 +10,8 @@ namespace poshost {
 HostSimulator::HostSimulator(HostState& state, Scenario& scenario, const CampaignTable& campaigns,
                              const PlanTable& plans)
     : state_(state), scenario_(scenario), campaigns_(campaigns), plans_(plans) {
-    for (const TestCard& card : TestCards()) state_.SeedBalance(CardToken(card.number), card.points);
+    for (const TestCard& card : TestCards())
+        state_.SeedBalance(tokens_.Token(card.number), card.points);
 }
 
 std::string HostTextFor(const std::string& code, const std::string& reason) {

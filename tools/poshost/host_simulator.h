@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/poshost/campaign_table.h"
+#include "tools/poshost/card_privacy.h"
 #include "tools/poshost/host_state.h"
 #include "tools/poshost/outcome.h"
 #include "tools/poshost/plan_table.h"
@@ -39,6 +40,7 @@ private:
     Scenario& scenario_;
     const CampaignTable& campaigns_;
     const PlanTable& plans_;
+    const CardTokenKey tokens_;
 };
 
 // The host's words for an answer code: "0051 INSUFFICIENT FUNDS".

@@ -232,7 +232,7 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
             b.tid = r.tid;
             b.orderid = Trimmed(r.orderid);
             b.amount = amount < 0 ? 0 : amount;
-            b.token = CardToken(r.ccno);
+            b.token = tokens_.Token(r.ccno);
             b.maskedCard = MaskCardNumber(r.ccno);
             b.vftcode = r.vftcode;
             b.instalments = r.instnumber;

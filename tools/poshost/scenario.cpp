@@ -121,14 +121,14 @@ const std::vector<TestAmount> kTestAmounts = {
 
 bool Matches(const OutcomeRule& rule, const RequestFacts& facts) {
     for (const auto& [name, wanted] : rule.match) {
-        std::string actual;
-        if (name == "message") actual = facts.message;
-        else if (name == "card") actual = facts.card;
-        else if (name == "mid") actual = facts.mid;
-        else if (name == "tid") actual = facts.tid;
-        else if (name == "reqno") actual = facts.reqno;
-        else if (name == "mode") actual = facts.mode;
-        else if (name == "vftcode") actual = facts.vftcode;
+        const std::string* fact = nullptr;  // read in place: no copy of the card number
+        if (name == "message") fact = &facts.message;
+        else if (name == "card") fact = &facts.card;
+        else if (name == "mid") fact = &facts.mid;
+        else if (name == "tid") fact = &facts.tid;
+        else if (name == "reqno") fact = &facts.reqno;
+        else if (name == "mode") fact = &facts.mode;
+        else if (name == "vftcode") fact = &facts.vftcode;
         else if (name == "amount") {
             if (facts.amount.empty() || AmountValue(facts.amount) != AmountValue(wanted))
                 return false;
@@ -136,6 +136,7 @@ bool Matches(const OutcomeRule& rule, const RequestFacts& facts) {
         } else {
             return false;
         }
+        const std::string& actual = *fact;
         // A list of alternatives is written "a|b|c".
         bool any = false;
         std::size_t start = 0;
@@ -321,12 +322,15 @@ void Scenario::AddRule(OutcomeRule rule) {
 }
 
 Outcome Scenario::Select(const RequestFacts& facts) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (OutcomeRule& rule : rules_) {
-        if (rule.times == 0 || !Matches(rule, facts)) continue;
-        if (rule.times > 0) --rule.times;
-        return rule.outcome;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (OutcomeRule& rule : rules_) {
+            if (rule.times == 0 || !Matches(rule, facts)) continue;
+            if (rule.times > 0) --rule.times;
+            return rule.outcome;
+        }
     }
+    // Made in the constructor and never changed: read without the lock.
     for (const OutcomeRule& rule : builtIn_)
         if (Matches(rule, facts)) return rule.outcome;
     return Outcome{};
