@@ -47,7 +47,7 @@ HostState::HostState(int64_t initialPoints)
     : initialPoints_(initialPoints), random_(std::random_device{}()) {}
 
 bool HostState::OpenJournal(const std::string& path, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     {
         std::ifstream in(path);
         std::string line;
@@ -86,6 +86,13 @@ int64_t& HostState::BalanceLocked(const std::string& token) {
     return balances_[token] = seeded != seeds_.end() ? seeded->second : initialPoints_;
 }
 
+int64_t HostState::BalanceOfLocked(const std::string& token) const {
+    auto found = balances_.find(token);
+    if (found != balances_.end()) return found->second;
+    auto seeded = seeds_.find(token);
+    return seeded != seeds_.end() ? seeded->second : initialPoints_;
+}
+
 void HostState::Apply(const json& event) {
     const std::string kind = event.value("event", "");
     if (kind == "book") {
@@ -119,8 +126,8 @@ void HostState::ApplyBooking(Booking b) {
         if (IsCard(b, "capture")) parent->captured = true;
     }
     if (!b.orderid.empty()) byOrder_[b.orderid].push_back(b.hostlogkey);
-    const std::string key = b.hostlogkey;
-    bookings_[key] = std::move(b);
+    std::string key = b.hostlogkey;
+    bookings_.insert_or_assign(std::move(key), std::move(b));
 }
 
 Booking* HostState::FindLocked(const std::string& hostlogkey) {
@@ -189,20 +196,24 @@ StateResult HostState::Book(Booking booking, const std::string& family, bool new
     }
     StateResult result;
     result.approved = true;
-    result.booking = *FindLocked(booking.hostlogkey);
-    if (!booking.token.empty()) result.balance = BalanceLocked(booking.token);
+    // As it now stands in the books: nothing of it consumed, captured or reversed.
+    result.booking = std::move(booking);
+    result.booking.consumed = 0;
+    result.booking.captured = false;
+    result.booking.reversed = false;
+    if (!result.booking.token.empty()) result.balance = BalanceLocked(result.booking.token);
     return result;
 }
 
 StateResult HostState::Authorise(const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking b = request;
     b.type = "auth";
     return Book(b, "card", true);
 }
 
 StateResult HostState::Sale(const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking b = request;
     b.type = "sale";
     return Book(b, "card", true);
@@ -210,7 +221,7 @@ StateResult HostState::Sale(const Booking& request) {
 
 StateResult HostState::Capture(const std::string& hostlogkey, const std::string& authcode,
                                int64_t amount, const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking* auth = FindLocked(hostlogkey);
     if (!auth || auth->family != "card" || auth->authcode != authcode)
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
@@ -230,7 +241,7 @@ StateResult HostState::Capture(const std::string& hostlogkey, const std::string&
 
 StateResult HostState::Return(const std::string& hostlogkey, const std::string& authcode,
                               int64_t amount, const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking* original = FindLocked(hostlogkey);
     if (!original || original->family != "card" || original->authcode != authcode)
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
@@ -262,7 +273,7 @@ StateResult HostState::Reverse(Booking& target) {
 
 StateResult HostState::ReverseCard(const std::string& reversalCode, const std::string& reference,
                                    bool referenceIsOrderId) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     std::vector<std::string> types;
     if (reversalCode == "75") types = {"auth", "sale"};
     else if (reversalCode == "77") types = {"capture"};
@@ -277,26 +288,25 @@ StateResult HostState::ReverseCard(const std::string& reversalCode, const std::s
 }
 
 void HostState::SeedBalance(const std::string& token, int64_t points) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     seeds_[token] = points;
 }
 
 int64_t HostState::PointBalance(const std::string& token) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return BalanceLocked(token);
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    return BalanceOfLocked(token);
 }
 
 StateResult HostState::PointInquiry(const std::string& token) {
-    std::lock_guard<std::mutex> lock(mutex_);
     StateResult result;
     result.approved = true;
-    result.balance = BalanceLocked(token);
+    result.balance = PointBalance(token);
     return result;
 }
 
 StateResult HostState::PointUsage(const std::string& token, int64_t points,
                                   const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     if (points <= 0) return Refuse("13", "INVALID AMOUNT");
     if (points > BalanceLocked(token)) return Refuse("51", "INSUFFICIENT POINTS");
     Booking b = request;
@@ -308,7 +318,7 @@ StateResult HostState::PointUsage(const std::string& token, int64_t points,
 
 StateResult HostState::PointReturn(const std::string& hostlogkey, int64_t points,
                                    const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking* usage = FindLocked(hostlogkey);
     if (!usage || usage->family != "point") return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
     if (usage->type != "usage") return Refuse("58", "ONLY A POINT USAGE CAN BE RETURNED");
@@ -326,7 +336,7 @@ StateResult HostState::PointReturn(const std::string& hostlogkey, int64_t points
 }
 
 StateResult HostState::ReversePoints(const std::string& reference, bool referenceIsOrderId) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, {"usage", "return"}, "point")
                                          : FindLocked(reference);
     if (!target || target->family != "point") return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
@@ -334,7 +344,7 @@ StateResult HostState::ReversePoints(const std::string& reference, bool referenc
 }
 
 StateResult HostState::VftSale(const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking b = request;
     b.type = "sale";
     return Book(b, "vft", true);
@@ -342,7 +352,7 @@ StateResult HostState::VftSale(const Booking& request) {
 
 StateResult HostState::ReverseVft(const std::string& reference, const std::string& authcode,
                                   bool referenceIsOrderId) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, {"sale", "66"}, "vft")
                                          : FindLocked(reference);
     if (!target || target->family != "vft" ||
@@ -353,7 +363,7 @@ StateResult HostState::ReverseVft(const std::string& reference, const std::strin
 
 StateResult HostState::VftFollowUp(const std::string& hostlogkey, const std::string& authcode,
                                    int64_t amount, const Booking& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::shared_mutex> lock(mutex_);
     Booking* sale = FindLocked(hostlogkey);
     if (!sale || sale->family != "vft" || sale->authcode != authcode)
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");

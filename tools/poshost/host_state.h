@@ -10,10 +10,10 @@
 
 #include <cstdint>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -94,17 +94,20 @@ private:
     std::string NewHostLogKey(bool pointKey);
     std::string NewAuthcode();
     int64_t& BalanceLocked(const std::string& token);
+    int64_t BalanceOfLocked(const std::string& token) const;  // reads, adds no entry
     void Apply(const nlohmann::json& event);
     void ApplyBooking(Booking b);  // as a "book" event of the journal would
     void Record(const nlohmann::json& event);
     StateResult Reverse(Booking& target);
 
-    std::mutex mutex_;
+    // Shared by the balance reads, exclusive for everything else. Bookings
+    // are found by key only, so hashed maps serve (their entries stay put).
+    std::shared_mutex mutex_;
     int64_t initialPoints_;
-    std::map<std::string, Booking> bookings_;
-    std::map<std::string, std::vector<std::string>> byOrder_;
-    std::map<std::string, int64_t> balances_;
-    std::map<std::string, int64_t> seeds_;
+    std::unordered_map<std::string, Booking> bookings_;
+    std::unordered_map<std::string, std::vector<std::string>> byOrder_;
+    std::unordered_map<std::string, int64_t> balances_;
+    std::unordered_map<std::string, int64_t> seeds_;
     uint64_t sequence_ = 0;
     std::mt19937_64 random_;
     std::ofstream journal_;
