@@ -47,7 +47,7 @@ HostState::HostState(int64_t initialPoints)
     : initialPoints_(initialPoints), random_(std::random_device{}()) {}
 
 bool HostState::OpenJournal(const std::string& path, std::string& error) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     {
         std::ifstream in(path);
         std::string line;
@@ -206,14 +206,14 @@ StateResult HostState::Book(Booking booking, const std::string& family, bool new
 }
 
 StateResult HostState::Authorise(const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking b = request;
     b.type = "auth";
     return Book(b, "card", true);
 }
 
 StateResult HostState::Sale(const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking b = request;
     b.type = "sale";
     return Book(b, "card", true);
@@ -221,7 +221,7 @@ StateResult HostState::Sale(const Booking& request) {
 
 StateResult HostState::Capture(const std::string& hostlogkey, const std::string& authcode,
                                int64_t amount, const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking* auth = FindLocked(hostlogkey);
     if (!auth || auth->family != "card" || auth->authcode != authcode)
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
@@ -241,7 +241,7 @@ StateResult HostState::Capture(const std::string& hostlogkey, const std::string&
 
 StateResult HostState::Return(const std::string& hostlogkey, const std::string& authcode,
                               int64_t amount, const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking* original = FindLocked(hostlogkey);
     if (!original || original->family != "card" || original->authcode != authcode)
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
@@ -273,7 +273,7 @@ StateResult HostState::Reverse(Booking& target) {
 
 StateResult HostState::ReverseCard(const std::string& reversalCode, const std::string& reference,
                                    bool referenceIsOrderId) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> types;
     if (reversalCode == "75") types = {"auth", "sale"};
     else if (reversalCode == "77") types = {"capture"};
@@ -288,12 +288,12 @@ StateResult HostState::ReverseCard(const std::string& reversalCode, const std::s
 }
 
 void HostState::SeedBalance(const std::string& token, int64_t points) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     seeds_[token] = points;
 }
 
 int64_t HostState::PointBalance(const std::string& token) {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return BalanceOfLocked(token);
 }
 
@@ -306,7 +306,7 @@ StateResult HostState::PointInquiry(const std::string& token) {
 
 StateResult HostState::PointUsage(const std::string& token, int64_t points,
                                   const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (points <= 0) return Refuse("13", "INVALID AMOUNT");
     if (points > BalanceLocked(token)) return Refuse("51", "INSUFFICIENT POINTS");
     Booking b = request;
@@ -318,7 +318,7 @@ StateResult HostState::PointUsage(const std::string& token, int64_t points,
 
 StateResult HostState::PointReturn(const std::string& hostlogkey, int64_t points,
                                    const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking* usage = FindLocked(hostlogkey);
     if (!usage || usage->family != "point") return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
     if (usage->type != "usage") return Refuse("58", "ONLY A POINT USAGE CAN BE RETURNED");
@@ -336,7 +336,7 @@ StateResult HostState::PointReturn(const std::string& hostlogkey, int64_t points
 }
 
 StateResult HostState::ReversePoints(const std::string& reference, bool referenceIsOrderId) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, {"usage", "return"}, "point")
                                          : FindLocked(reference);
     if (!target || target->family != "point") return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
@@ -344,7 +344,7 @@ StateResult HostState::ReversePoints(const std::string& reference, bool referenc
 }
 
 StateResult HostState::VftSale(const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking b = request;
     b.type = "sale";
     return Book(b, "vft", true);
@@ -352,7 +352,7 @@ StateResult HostState::VftSale(const Booking& request) {
 
 StateResult HostState::ReverseVft(const std::string& reference, const std::string& authcode,
                                   bool referenceIsOrderId) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, {"sale", "66"}, "vft")
                                          : FindLocked(reference);
     if (!target || target->family != "vft" ||
@@ -363,7 +363,7 @@ StateResult HostState::ReverseVft(const std::string& reference, const std::strin
 
 StateResult HostState::VftFollowUp(const std::string& hostlogkey, const std::string& authcode,
                                    int64_t amount, const Booking& request) {
-    std::lock_guard<std::shared_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     Booking* sale = FindLocked(hostlogkey);
     if (!sale || sale->family != "vft" || sale->authcode != authcode)
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <random>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -100,9 +100,10 @@ private:
     void Record(const nlohmann::json& event);
     StateResult Reverse(Booking& target);
 
-    // Shared by the balance reads, exclusive for everything else. Bookings
-    // are found by key only, so hashed maps serve (their entries stay put).
-    std::shared_mutex mutex_;
+    // One lock over the books: the balance reads are too short to share it
+    // (a reader-preferring shared lock starves the bookings). Bookings are
+    // found by key only, so hashed maps serve (their entries stay put).
+    std::mutex mutex_;
     int64_t initialPoints_;
     std::unordered_map<std::string, Booking> bookings_;
     std::unordered_map<std::string, std::vector<std::string>> byOrder_;
