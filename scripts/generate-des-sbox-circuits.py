@@ -2,19 +2,29 @@
 """Derives the Boolean circuits of the eight DES S-boxes for the bitsliced
 Triple DES and writes poscomm/cipher/des_sbox_circuits.h.
 
-Each S-box table becomes a truth table (6 inputs, 4 outputs), which the
-logic synthesiser of Debian's berkeley-abc package turns into a network of
-AND, OR, XOR, AND-NOT and NOT gates; several synthesis scripts and seeds are
-tried and the smallest network is kept. Only needed to regenerate the header:
-  apt-get install berkeley-abc
-  scripts/generate-des-sbox-circuits.py [--seconds-per-try N]
-The header's known answers are checked by the cipher tests, not here; this
-script does check every circuit against its table before writing it.
+The search itself is scripts/des_sbox_search.cpp (built here with the
+system's C++ compiler, nothing else needed): for each S-box it looks for a
+small network of two-input gates, many seeded runs side by side for a time
+budget, and the smallest network is kept. Every two-input function counts as
+one gate there; this script then settles the polarities so that each gate is
+one of AND, OR, XOR and AND-NOT (x & ~y), the forms that are one instruction
+on the SIMD paths:
+- a gate whose inputs arrive complemented computes a function of them that
+  one of those forms gives directly or complemented, and the complement is
+  passed on to the gates it feeds;
+- an input may be taken complemented at no cost, since the kernels add the
+  round key to every S-box input and a complemented key bit gives the
+  complemented input: the header names those inputs, and the round-key lanes
+  carry the complement;
+- only an output left complemented costs a NOT; the input complements are
+  chosen to leave as few as possible.
+Only needed to regenerate the header:
+  scripts/generate-des-sbox-circuits.py [--seconds N] [--jobs N]
+This script checks every circuit against its table before writing it; the
+cipher tests check the header's known answers.
 """
-
 import argparse
 import os
-import re
 import subprocess
 import tempfile
 
@@ -54,48 +64,6 @@ S_BOXES = [
      [2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11]],
 ]
 
-# Unit cost for the gates one instruction does on the SIMD paths; the others
-# cost two so that the mapper avoids them.
-GATE_LIBRARY = """\
-GATE ZERO 0 O=CONST0;
-GATE ONE 0 O=CONST1;
-GATE BUF 1 O=a; PIN * NONINV 1 999 1 0 1 0
-GATE INV 1 O=!a; PIN * INV 1 999 1 0 1 0
-GATE AND 1 O=a*b; PIN * NONINV 1 999 1 0 1 0
-GATE OR 1 O=a+b; PIN * NONINV 1 999 1 0 1 0
-GATE XOR 1 O=a*!b+!a*b; PIN * UNKNOWN 1 999 1 0 1 0
-GATE ANDN 1 O=a*!b; PIN * UNKNOWN 1 999 1 0 1 0
-GATE XNOR 2 O=a*b+!a*!b; PIN * UNKNOWN 1 999 1 0 1 0
-GATE NAND 2 O=!(a*b); PIN * INV 1 999 1 0 1 0
-GATE NOR 2 O=!(a+b); PIN * INV 1 999 1 0 1 0
-GATE ORN 2 O=a+!b; PIN * UNKNOWN 1 999 1 0 1 0
-"""
-
-ALIASES = """\
-alias b balance
-alias rw rewrite
-alias rwz rewrite -z
-alias rf refactor
-alias rfz refactor -z
-alias rs resub
-alias resyn2 "b; rw; rf; b; rw; rwz; b; rfz; rwz; b"
-alias compress2rs "b -l; rs -K 6 -l; rw -l; rs -K 6 -N 2 -l; rf -l; rs -K 8 -l; b -l; rs -K 8 -N 2 -l; rw -l; rs -K 10 -l; rwz -l; rs -K 10 -N 2 -l; b -l; rs -K 12 -l; rfz -l; rs -K 12 -N 2 -l; rwz -l; b -l"
-"""
-
-FLOWS = [
-    "strash; resyn2; resyn2; dch; map -a; mfs2; strash; dch -f; map -a",
-    "collapse; strash; dc2; resyn2; dch -f; map -a; mfs2; strash; dch -f; map -a",
-] + [
-    "strash; &get -n; &deepsyn -T {seconds} -S %d; &put; dch -f; map -a; mfs2; "
-    "strash; dch -f; map -a" % seed for seed in (0, 3, 5, 7, 11, 13, 17, 23, 29)
-]
-
-EXPRESSIONS = {
-    "BUF": "{a}", "INV": "~{a}", "AND": "{a} & {b}", "OR": "{a} | {b}",
-    "XOR": "{a} ^ {b}", "ANDN": "{a} & ~{b}", "XNOR": "~({a} ^ {b})",
-    "NAND": "~({a} & {b})", "NOR": "~({a} | {b})", "ORN": "{a} | ~{b}",
-}
-
 
 def output_of(box, value):
     """The 4-bit output of S-box `box` for the six input bits `value` (bit 1 highest)."""
@@ -104,99 +72,156 @@ def output_of(box, value):
     return S_BOXES[box][row][column]
 
 
-def write_pla(box, path):
-    with open(path, "w") as f:
-        f.write(".i 6\n.o 4\n.ilb x1 x2 x3 x4 x5 x6\n.ob y1 y2 y3 y4\n.type fr\n")
-        for value in range(64):
-            f.write("%s %s\n" % (format(value, "06b"), format(output_of(box, value), "04b")))
-        f.write(".e\n")
+def build_search(workdir):
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "des_sbox_search.cpp")
+    program = os.path.join(workdir, "des_sbox_search")
+    compiler = os.environ.get("CXX", "c++")
+    subprocess.run([compiler, "-O2", "-std=c++17", "-o", program, source], check=True)
+    return program
 
 
-def read_blif(path):
-    """The gates of a mapped network, in order: (kind, {pin: net}, output net)."""
-    gates = []
-    text = open(path).read().replace("\\\n", " ")
+def parse(text):
+    """Gates [(a, b, op)] and output nodes [y1..y4] of one search's answer."""
+    gates, outputs = [], [0] * 4
     for line in text.splitlines():
         parts = line.split()
-        if parts and parts[0] == ".gate":
-            pins = dict(p.split("=", 1) for p in parts[2:])
-            out = pins.pop("O")
-            gates.append((parts[1], pins, out))
-    return gates
+        if parts and parts[0] == "g":
+            gates.append(tuple(int(p) for p in parts[1:4]))
+        elif parts and parts[0] == "y":
+            outputs[int(parts[1])] = int(parts[2])
+    return prune(gates, outputs)
 
 
-def evaluate(gates, value):
-    nets = {"x%d" % (i + 1): (value >> (5 - i)) & 1 for i in range(6)}
-    for kind, pins, out in gates:
-        a = nets.get(pins.get("a"), 0)
-        b = nets.get(pins.get("b"), 0)
-        nets[out] = {
-            "ZERO": 0, "ONE": 1, "BUF": a, "INV": 1 - a, "AND": a & b, "OR": a | b,
-            "XOR": a ^ b, "ANDN": a & (1 - b), "XNOR": 1 - (a ^ b), "NAND": 1 - (a & b),
-            "NOR": 1 - (a | b), "ORN": a | (1 - b),
-        }[kind]
-    return sum(nets[f"y{m + 1}"] << (3 - m) for m in range(4))
+def prune(gates, outputs):
+    """The network without gates that no output depends on, renumbered."""
+    live = set(outputs)
+    for n in range(len(gates) + 5, 5, -1):
+        if n in live:
+            live.update(gates[n - 6][:2])
+    number = {i: i for i in range(6)}
+    kept = []
+    for n, (a, b, op) in enumerate(gates, start=6):
+        if n in live:
+            number[n] = 6 + len(kept)
+            kept.append((number[a], number[b], op))
+    return kept, [number[n] for n in outputs]
 
 
-def gate_cost(gates):
-    return sum(1 if kind in ("BUF", "INV", "AND", "OR", "XOR", "ANDN") else 2
-               for kind, _, _ in gates if kind != "BUF")
+# One-instruction forms over the values (u, w) that a gate receives, as truth
+# tables with bit 2 * u + w.
+FORMS = {8: "{a} & {b}", 4: "{a} & ~{b}", 2: "{b} & ~{a}", 14: "{a} | {b}", 6: "{a} ^ {b}"}
 
 
-def synthesise(box, workdir, seconds):
-    pla = os.path.join(workdir, "s%d.pla" % (box + 1))
-    write_pla(box, pla)
+def settle(box, gates, outputs, input_complements):
+    """For each gate its form and whether it yields its function complemented;
+    for each output whether it needs a NOT."""
+    complemented = [(input_complements >> i) & 1 for i in range(6)]
+    forms = []
+    for a, b, op in gates:
+        pa, pb = complemented[a], complemented[b]
+        seen = 0  # the gate's function of the values it receives
+        for u in (0, 1):
+            for w in (0, 1):
+                if (op >> (2 * (u ^ pa) + (w ^ pb))) & 1:
+                    seen |= 1 << (2 * u + w)
+        if seen in FORMS:
+            forms.append(seen)
+            complemented.append(0)
+        else:
+            forms.append(15 ^ seen)
+            complemented.append(1)
+    inverted = logical_inversions(gates, outputs, box)
+    return forms, complemented, [complemented[n] ^ inverted[m] for m, n in enumerate(outputs)]
+
+
+def logical_inversions(gates, outputs, box):
+    """Whether each output node computes the complement of its output bit (the
+    search takes a node or its complement alike)."""
+    tables = [sum(((v >> (5 - i)) & 1) << v for v in range(64)) for i in range(6)]
+    for a, b, op in gates:
+        tables.append(sum(((op >> (2 * ((tables[a] >> v) & 1) + ((tables[b] >> v) & 1))) & 1) << v
+                          for v in range(64)))
+    wanted = [sum(((output_of(box, v) >> (3 - m)) & 1) << v for v in range(64)) for m in range(4)]
+    return [0 if tables[n] == wanted[m] else 1 for m, n in enumerate(outputs)]
+
+
+def evaluate(box, gates, forms, outputs, input_complements, value):
+    """The S-box output that the written circuit gives for `value`."""
+    nets = [((value >> (5 - i)) & 1) ^ ((input_complements >> i) & 1) for i in range(6)]
+    for (a, b, _), form in zip(gates, forms):
+        nets.append((form >> (2 * nets[a] + nets[b])) & 1)
+    _, _, nots = settle(box, gates, outputs, input_complements)
+    return sum((nets[n] ^ nots[m]) << (3 - m) for m, n in enumerate(outputs))
+
+
+def finish(box, gates, outputs):
+    """The best input complements for this network, checked against the table."""
     best = None
-    for n, flow in enumerate(FLOWS):
-        blif = os.path.join(workdir, "s%d_%d.blif" % (box + 1, n))
-        script = "read_library gates.genlib; read_pla %s; %s; write_blif %s" % (
-            pla, flow.format(seconds=seconds), blif)
-        subprocess.run(["berkeley-abc", "-c", script], cwd=workdir, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        gates = read_blif(blif)
-        if any(evaluate(gates, v) != output_of(box, v) for v in range(64)):
-            continue
-        if best is None or gate_cost(gates) < gate_cost(best):
-            best = gates
+    for mask in range(64):
+        forms, _, nots = settle(box, gates, outputs, mask)
+        key = (sum(nots), bin(mask).count("1"))
+        if best is None or key < best[0]:
+            best = (key, mask, forms)
+    _, mask, forms = best
+    for value in range(64):
+        if evaluate(box, gates, forms, outputs, mask, value) != output_of(box, value):
+            raise SystemExit("S-box %d: the circuit differs from the table" % (box + 1))
+    return mask, forms
+
+
+def cost(box, gates, outputs):
+    return len(gates) + min(sum(settle(box, gates, outputs, mask)[2]) for mask in range(64))
+
+
+def synthesise(program, box, seconds, jobs):
+    runs = [subprocess.Popen([program, str(box + 1), str(seconds), str(seed)],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            for seed in range(1, jobs + 1)]
+    best = None
+    for run in runs:
+        gates, outputs = parse(run.communicate()[0])
+        if run.returncode == 0 and (best is None or cost(box, gates, outputs) < cost(box, *best)):
+            best = (gates, outputs)
     return best
 
 
-def emit(box, gates):
-    names = {"x%d" % (i + 1): "x[%d]" % i for i in range(6)}
+def emit(box, gates, outputs, mask, forms):
+    names = ["x[%d]" % i for i in range(6)]
+    _, complemented, nots = settle(box, gates, outputs, mask)
     lines = []
-    temp = 0
-    for kind, pins, out in gates:
-        expression = EXPRESSIONS[kind].format(a=names.get(pins.get("a"), ""),
-                                              b=names.get(pins.get("b"), ""))
-        if re.fullmatch(r"y[1-4]", out):
-            lines.append("    y[%d] = %s;" % (int(out[1]) - 1, expression))
-            names[out] = "y[%d]" % (int(out[1]) - 1)
-        else:
-            name = "t%d" % temp
-            temp += 1
-            lines.append("    const Lane %s = %s;" % (name, expression))
-            names[out] = name
+    for n, ((a, b, _), form) in enumerate(zip(gates, forms)):
+        names.append("t%d" % n)
+        lines.append("    const Lane t%d = %s;" % (n, FORMS[form].format(a=names[a], b=names[b])))
+    for m, n in enumerate(outputs):
+        lines.append("    y[%d] = %s%s;" % (m, "~" if nots[m] else "", names[n]))
     header = ("// S-box %d: %d gates.\ntemplate <typename Lane>\n"
               "POSCOMM_SBOX_INLINE void DesSBox%d(const Lane* x, Lane* y) {" % (
-                  box + 1, gate_cost(gates), box + 1))
+                  box + 1, len(gates) + sum(nots), box + 1))
     return "\n".join([header] + lines + ["}"])
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--seconds-per-try", type=int, default=60)
+    parser.add_argument("--seconds", type=int, default=60, help="search time per S-box")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1,
+                        help="seeded searches run side by side for each S-box")
     parser.add_argument("--output", default=os.path.join(
         os.path.dirname(__file__), "..", "poscomm", "cipher", "des_sbox_circuits.h"))
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as workdir:
-        with open(os.path.join(workdir, "gates.genlib"), "w") as f:
-            f.write(GATE_LIBRARY)
-        with open(os.path.join(workdir, "abc.rc"), "w") as f:
-            f.write(ALIASES)
-        circuits = [synthesise(box, workdir, args.seconds_per_try) for box in range(8)]
-    body = "\n\n".join(emit(box, gates) for box, gates in enumerate(circuits))
+        program = build_search(workdir)
+        circuits = [synthesise(program, box, args.seconds, args.jobs) for box in range(8)]
+    bodies, masks = [], []
+    for box, (gates, outputs) in enumerate(circuits):
+        mask, forms = finish(box, gates, outputs)
+        masks.append(mask)
+        bodies.append(emit(box, gates, outputs, mask, forms))
+    complements = ("// The inputs that each circuit takes complemented, bit i for x[i]; the\n"
+                   "// round-key lanes carry these complements.\n"
+                   "constexpr unsigned char kDesSBoxInputComplements[8] = {%s};\n\n" %
+                   ", ".join("0x%02x" % m for m in masks))
     with open(args.output, "w") as f:
-        f.write(HEADER_TOP + body + HEADER_BOTTOM)
+        f.write(HEADER_TOP + complements + "\n\n".join(bodies) + HEADER_BOTTOM)
 
 
 HEADER_TOP = """\
@@ -207,8 +232,9 @@ HEADER_TOP = """\
 // bitsliced Triple DES. Generated from the S-box tables by
 // scripts/generate-des-sbox-circuits.py; do not edit by hand.
 // x[0..5] are the six input bits of one S-box (x[0] the first, the row's high
-// bit); y[0..3] receive its four output bits (y[0] the highest). Lane is any
-// type with the bitwise operators: a 64-bit word or a vector of words.
+// bit), each complemented where kDesSBoxInputComplements says; y[0..3]
+// receive its four output bits (y[0] the highest). Lane is any type with the
+// bitwise operators: a 64-bit word or a vector of words.
 
 #if defined(__GNUC__)
 #define POSCOMM_SBOX_INLINE inline __attribute__((always_inline))

@@ -10,7 +10,9 @@
 //
 // Lane n of a bit plane holds one bit of block n. The permutations and the
 // expansion are only a choice of plane, so they cost nothing; the S-boxes are
-// the circuits of des_sbox_circuits.h.
+// the circuits of des_sbox_circuits.h, and each round-key bit is one word of
+// all ones or all zeros, complemented where a circuit takes its input
+// complemented (TripleDesRoundKeyBits), so adding it is one XOR.
 
 #include <cstdint>
 #include <cstring>
@@ -55,8 +57,11 @@ constexpr OutputPositions kOutputPositions = MakeOutputPositions();
 
 // Exchanges bit (row i, column c) with bit (row c, column i) of a 64 x 64 bit
 // matrix held as 64 words, in six rounds of block exchanges: afterwards bit j
-// of word c is what bit c of word j was. Its own inverse.
-inline void Transpose64(uint64_t* rows) {
+// of word c is what bit c of word j was. Its own inverse. A lane of several
+// words holds that many matrices side by side, one per word, and transposes
+// them all at once.
+template <typename Lane>
+inline void Transpose64(Lane* rows) {
     static constexpr uint64_t kMasks[6] = {0x00000000ffffffffull, 0x0000ffff0000ffffull,
                                            0x00ff00ff00ff00ffull, 0x0f0f0f0f0f0f0f0full,
                                            0x3333333333333333ull, 0x5555555555555555ull};
@@ -65,7 +70,7 @@ inline void Transpose64(uint64_t* rows) {
         const uint64_t mask = kMasks[step];
         for (int i = 0; i < 64; ++i) {
             if (i & span) continue;
-            const uint64_t t = ((rows[i] >> span) ^ rows[i + span]) & mask;
+            const Lane t = ((rows[i] >> span) ^ rows[i + span]) & mask;
             rows[i + span] ^= t;
             rows[i] ^= t << span;
         }
@@ -82,17 +87,14 @@ inline void StoreBigEndian64(uint64_t value, unsigned char* p) {
     for (int i = 7; i >= 0; --i, value >>= 8) p[i] = static_cast<unsigned char>(value);
 }
 
-// A round-key bit as a whole lane: all ones or all zeros.
-template <typename Lane>
-inline Lane KeyLane(unsigned char bit) {
-    return Lane{} - static_cast<uint64_t>(bit);
-}
-
 template <int Box, typename Lane>
-POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const unsigned char* key) {
+POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const uint64_t* keyBits,
+                                   const unsigned char* sources) {
     Lane x[6];
     Lane y[4];
-    for (int i = 0; i < 6; ++i) x[i] = right[kExpansion[6 * Box + i] - 1] ^ KeyLane<Lane>(key[6 * Box + i]);
+    // A key bit is one word, all ones or all zeros, spread over the lane.
+    for (int i = 0; i < 6; ++i)
+        x[i] = right[kExpansion[6 * Box + i] - 1] ^ keyBits[sources[6 * Box + i]];
     if constexpr (Box == 0) DesSBox1(x, y);
     if constexpr (Box == 1) DesSBox2(x, y);
     if constexpr (Box == 2) DesSBox3(x, y);
@@ -106,42 +108,42 @@ POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const unsigned
 
 // left ^= f(right, key).
 template <typename Lane>
-inline void Round(const Lane* right, Lane* left, const unsigned char* key) {
-    ApplySBox<0>(right, left, key);
-    ApplySBox<1>(right, left, key);
-    ApplySBox<2>(right, left, key);
-    ApplySBox<3>(right, left, key);
-    ApplySBox<4>(right, left, key);
-    ApplySBox<5>(right, left, key);
-    ApplySBox<6>(right, left, key);
-    ApplySBox<7>(right, left, key);
+inline void Round(const Lane* right, Lane* left, const uint64_t* keyBits,
+                  const unsigned char* sources) {
+    ApplySBox<0>(right, left, keyBits, sources);
+    ApplySBox<1>(right, left, keyBits, sources);
+    ApplySBox<2>(right, left, keyBits, sources);
+    ApplySBox<3>(right, left, keyBits, sources);
+    ApplySBox<4>(right, left, keyBits, sources);
+    ApplySBox<5>(right, left, keyBits, sources);
+    ApplySBox<6>(right, left, keyBits, sources);
+    ApplySBox<7>(right, left, keyBits, sources);
 }
 
-// Up to 64 * (words per lane) blocks from `blocks`, missing ones taken as zero.
+// Up to 64 * (words per lane) blocks from `blocks`, missing ones taken as
+// zero. Word g of every lane belongs to blocks 64 g to 64 g + 63.
 template <typename Lane>
-void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count,
-              uint64_t (*words)[64], Lane* state) {
+void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count, Lane* rows,
+              Lane* state) {
     constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
-    for (int g = 0; g < kWords; ++g) {
-        for (int j = 0; j < 64; ++j) {
+    for (int j = 0; j < 64; ++j) {
+        uint64_t words[kWords];
+        for (int g = 0; g < kWords; ++g) {
             const int block = 64 * g + j;
-            words[g][j] = block < count ? LoadBigEndian64(blocks + 8 * block) : 0;
+            words[g] = block < count ? LoadBigEndian64(blocks + 8 * block) : 0;
         }
-        Transpose64(words[g]);
+        std::memcpy(&rows[j], words, sizeof(Lane));
     }
-    // Word c of a transposed group holds bit 64 - c (from 1 at the top) of its
-    // blocks. The initial permutation is the order the planes are taken in.
-    for (int p = 0; p < 64; ++p) {
-        uint64_t lane[kWords];
-        for (int g = 0; g < kWords; ++g) lane[g] = words[g][64 - kInitialPermutation[p]];
-        std::memcpy(&state[p], lane, sizeof(Lane));
-    }
+    Transpose64(rows);
+    // Row c now holds bit 64 - c (from 1 at the top) of every block. The
+    // initial permutation is the order the planes are taken in.
+    for (int p = 0; p < 64; ++p) state[p] = rows[64 - kInitialPermutation[p]];
 
     Lane* left = state;
     Lane* right = state + 32;
     for (int stage = 0; stage < 3; ++stage) {
         for (int round = 0; round < 16; ++round) {
-            Round(right, left, keys.bits[stage][round]);
+            Round(right, left, keys.keyBits[stage], keys.sources[stage][round]);
             Lane* swap = left;
             left = right;
             right = swap;
@@ -156,16 +158,14 @@ void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int coun
 
     // The final permutation puts bit p of the halves back at bit
     // kInitialPermutation[p] of the block.
-    for (int p = 0; p < 64; ++p) {
-        uint64_t lane[kWords];
-        std::memcpy(lane, p < 32 ? &left[p] : &right[p - 32], sizeof(Lane));
-        for (int g = 0; g < kWords; ++g) words[g][64 - kInitialPermutation[p]] = lane[g];
-    }
-    for (int g = 0; g < kWords; ++g) {
-        Transpose64(words[g]);
-        for (int j = 0; j < 64; ++j) {
+    for (int p = 0; p < 64; ++p) rows[64 - kInitialPermutation[p]] = p < 32 ? left[p] : right[p - 32];
+    Transpose64(rows);
+    for (int j = 0; j < 64; ++j) {
+        uint64_t words[kWords];
+        std::memcpy(words, &rows[j], sizeof(Lane));
+        for (int g = 0; g < kWords; ++g) {
             const int block = 64 * g + j;
-            if (block < count) StoreBigEndian64(words[g][j], blocks + 8 * block);
+            if (block < count) StoreBigEndian64(words[g], blocks + 8 * block);
         }
     }
 }
@@ -174,15 +174,14 @@ void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int coun
 // are wiped before the call returns.
 template <typename Lane>
 void RunTripleDes(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count) {
-    constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
-    constexpr int kBatch = 64 * kWords;
-    uint64_t words[kWords][64];
+    constexpr int kBatch = 64 * int(sizeof(Lane) / sizeof(uint64_t));
+    Lane rows[64];
     Lane state[64];
     for (int first = 0; first < count; first += kBatch) {
         const int n = count - first < kBatch ? count - first : kBatch;
-        RunBatch<Lane>(keys, blocks + 8 * first, n, words, state);
+        RunBatch<Lane>(keys, blocks + 8 * first, n, rows, state);
     }
-    SecureWipe(words, sizeof words);
+    SecureWipe(rows, sizeof rows);
     SecureWipe(state, sizeof state);
 }
 

@@ -37,7 +37,8 @@ void CCipherContext::TransformFrame(const Cipher& cipher) {
 void CCipherContext::EncryptFrame() {
     const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
     const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
-    TransformFrame(CTripleDesEncryptor(tripleDesKey));
+    TransformTripleDesBlocks(tripleDesKey, CipherDirection::kEncrypt, workFrame,
+                             kCipherFrameSize / CDesCipher::kBlockSize);
     TransformFrame(CThreeWayEncryptor(threeWayKey));
 }
 
@@ -45,7 +46,8 @@ void CCipherContext::DecryptFrame() {
     const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
     const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
     TransformFrame(CThreeWayDecryptor(threeWayKey));
-    TransformFrame(CTripleDesDecryptor(tripleDesKey));
+    TransformTripleDesBlocks(tripleDesKey, CipherDirection::kDecrypt, workFrame,
+                             kCipherFrameSize / CDesCipher::kBlockSize);
 }
 
 }  // namespace poscomm

@@ -14,11 +14,18 @@
 
 namespace poscomm {
 
-// The three DES round-key sets in the order they run: [stage][round][bit],
-// each byte 0 or 1, the 48 bits of a round key in the order of the
-// expansion (S-box 1 first).
+// The keys of the three DES stages in the order they run, as the bitsliced
+// kernels take them. keyBits[stage][b] is bit b of that stage's 8-byte key
+// (from 0 at the top of byte 0) as a word of all ones or all zeros, and
+// keyBits[stage][64 + b] its complement. sources[stage][round][i] says which
+// of them is bit i of that round's key (in the order of the expansion, S-box
+// 1 first): the key schedule as fixed tables, in the order of the stage's
+// direction, taking the complement where an S-box circuit takes that input
+// complemented, so that one XOR with the expanded half gives a circuit's
+// input. The tables are the same for every key; only keyBits is secret.
 struct TripleDesRoundKeyBits {
-    unsigned char bits[3][16][48];
+    uint64_t keyBits[3][128];
+    const unsigned char (*sources[3])[48];
 };
 
 // A 3-Way key as one direction's object holds it: key words, round count,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "poscomm/cipher/des_permutation.h"
+#include "poscomm/cipher/des_round_key_sources.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -12,19 +13,6 @@ namespace {
 
 // The tables as the DES standard prints them: bit numbers count from 1 at
 // the most significant bit.
-
-constexpr unsigned char kPermutedChoice1[56] = {
-    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,  //
-    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,  //
-    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,  //
-    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
-
-constexpr unsigned char kPermutedChoice2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,  //
-                                                23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,   //
-                                                41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,  //
-                                                44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
-
-constexpr unsigned char kKeyShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
 
 constexpr unsigned char kPermutation[32] = {
     16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,  //
@@ -89,30 +77,6 @@ constexpr SpTable MakeSpTable() {
 
 constexpr SpTable kSp = MakeSpTable();
 
-// For every round and every bit of its 48-bit key, the key bit (from 0 at
-// the top of byte 0) it is: permuted choice 1 splits the key into C and D,
-// both rotate left by the round's cumulative shift, permuted choice 2 picks
-// 48 of the 56 bits.
-struct RoundKeySources {
-    unsigned char of[16][48];
-};
-
-constexpr RoundKeySources MakeRoundKeySources() {
-    RoundKeySources sources{};
-    int shift = 0;
-    for (int round = 0; round < 16; ++round) {
-        shift += kKeyShifts[round];
-        for (int i = 0; i < 48; ++i) {
-            const int cd = kPermutedChoice2[i] - 1;  // 0-27 in C, 28-55 in D
-            const int rotated = cd < 28 ? (cd + shift) % 28 : 28 + (cd - 28 + shift) % 28;
-            sources.of[round][i] = static_cast<unsigned char>(kPermutedChoice1[rotated] - 1);
-        }
-    }
-    return sources;
-}
-
-constexpr RoundKeySources kRoundKeySources = MakeRoundKeySources();
-
 // Builds the 16 round keys in the order of encryption: each key bit is spread
 // to a byte of its own, then gathered six at a time into the groups.
 void BuildEncryptionSchedule(const unsigned char* key, uint32_t* schedule) {
@@ -120,7 +84,7 @@ void BuildEncryptionSchedule(const unsigned char* key, uint32_t* schedule) {
     for (int i = 0; i < 64; ++i) keyBits[i] = (key[i / 8] >> (7 - i % 8)) & 1;
 
     for (int round = 0; round < 16; ++round) {
-        const unsigned char* source = kRoundKeySources.of[round];
+        const unsigned char* source = kDesRoundKeySources.of[round];
         uint32_t odd = 0, even = 0;  // groups 1,3,5,7 and 2,4,6,8, one per byte
         for (int group = 0; group < 8; ++group, source += 6) {
             uint32_t six = 0;
@@ -167,17 +131,6 @@ void CDesCipher::Rounds(uint32_t& left, uint32_t& right) const {
         right = next;
     }
     std::swap(left, right);
-}
-
-void CDesCipher::RoundKeyBits(unsigned char (*bits)[48]) const {
-    for (int round = 0; round < 16; ++round) {
-        for (int group = 0; group < 8; ++group) {
-            const uint32_t word = keySchedule[2 * round + group % 2];
-            const uint32_t six = (word >> (24 - 8 * (group / 2))) & 0x3f;
-            for (int i = 0; i < 6; ++i)
-                bits[round][6 * group + i] = static_cast<unsigned char>((six >> (5 - i)) & 1);
-        }
-    }
 }
 
 void CDesCipher::TransformBlock(const unsigned char* input, unsigned char* output) const {

@@ -31,11 +31,6 @@ public:
     // back swapped, ready for the final permutation or for the next DES.
     void Rounds(uint32_t& left, uint32_t& right) const;
 
-    // The schedule as single bits for the bitsliced kernels: bits[round][i]
-    // is bit i (0 or 1) of that round's 48-bit key, in the order of the
-    // expansion; rounds in the order this object runs them.
-    void RoundKeyBits(unsigned char (*bits)[48]) const;
-
 private:
     uint32_t keySchedule[kScheduleWords];
 };

@@ -36,12 +36,15 @@ inline void Theta(Word& a0, Word& a1, Word& a2) {
     a2 = b2;
 }
 
-// The nonlinear step.
+// The nonlinear step, b0 = a0 ^ (a1 | ~a2) and so on, giving every word
+// complemented: a0 ^ (a2 & ~a1) is ~b0, one AND-NOT instead of a NOT and an
+// OR. The complements come off at the next key addition, which adds the
+// complemented key.
 template <typename Word>
-inline void Gamma(Word& a0, Word& a1, Word& a2) {
-    const Word b0 = a0 ^ (a1 | ~a2);
-    const Word b1 = a1 ^ (a2 | ~a0);
-    const Word b2 = a2 ^ (a0 | ~a1);
+inline void ComplementedGamma(Word& a0, Word& a1, Word& a2) {
+    const Word b0 = a0 ^ (a2 & ~a1);
+    const Word b1 = a1 ^ (a0 & ~a2);
+    const Word b2 = a2 ^ (a1 & ~a0);
     a0 = b0;
     a1 = b1;
     a2 = b2;
@@ -70,20 +73,22 @@ inline void Mu(Word& a0, Word& a1, Word& a2) {
 template <typename Word>
 inline void Run(const ThreeWayBlockKey& key, Word& a0, Word& a1, Word& a2) {
     if (key.reverseBits) Mu(a0, a1, a2);
+    uint32_t complement = 0;  // ~0 once a gamma step has complemented the words
     for (int i = 0; i < key.rounds; ++i) {
-        a0 ^= key.k0 ^ (key.constants[i] << 16);
-        a1 ^= key.k1;
-        a2 ^= key.k2 ^ key.constants[i];
+        a0 ^= key.k0 ^ (key.constants[i] << 16) ^ complement;
+        a1 ^= key.k1 ^ complement;
+        a2 ^= key.k2 ^ key.constants[i] ^ complement;
         Theta(a0, a1, a2);
         a0 = RotateLeft(a0, 22);  // pi1
         a2 = RotateLeft(a2, 1);
-        Gamma(a0, a1, a2);
-        a0 = RotateLeft(a0, 1);  // pi2
+        ComplementedGamma(a0, a1, a2);
+        a0 = RotateLeft(a0, 1);  // pi2, which a complement passes through
         a2 = RotateLeft(a2, 22);
+        complement = ~uint32_t{0};
     }
-    a0 ^= key.k0 ^ (key.constants[key.rounds] << 16);
-    a1 ^= key.k1;
-    a2 ^= key.k2 ^ key.constants[key.rounds];
+    a0 ^= key.k0 ^ (key.constants[key.rounds] << 16) ^ complement;
+    a1 ^= key.k1 ^ complement;
+    a2 ^= key.k2 ^ key.constants[key.rounds] ^ complement;
     Theta(a0, a1, a2);
     if (key.reverseBits) Mu(a0, a1, a2);
 }

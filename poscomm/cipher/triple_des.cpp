@@ -1,9 +1,12 @@
 #include "poscomm/cipher/triple_des.h"
 
 #include <cstdint>
+#include <cstring>
 
-#include "poscomm/cipher/des_permutation.h"
 #include "poscomm/cipher/cipher_kernels.h"
+#include "poscomm/cipher/des_permutation.h"
+#include "poscomm/cipher/des_round_key_sources.h"
+#include "poscomm/cipher/des_sbox_circuits.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -25,29 +28,71 @@ void RunThree(const CDesCipher& first, const CDesCipher& second, const CDesCiphe
     word_bits::StoreBigEndian32(lo, output + 4);
 }
 
-void RoundKeyBitsOfThree(const CDesCipher& first, const CDesCipher& second,
-                         const CDesCipher& third, TripleDesRoundKeyBits& keys) {
-    first.RoundKeyBits(keys.bits[0]);
-    second.RoundKeyBits(keys.bits[1]);
-    third.RoundKeyBits(keys.bits[2]);
+// For each round in the order a stage of each direction runs them, which of
+// the stage's key-bit words each round-key bit is: the bit itself (0-63), or
+// its complement (64-127) where the S-box circuit takes that input
+// complemented.
+struct StageSources {
+    unsigned char of[16][48];
+};
+constexpr StageSources MakeStageSources(bool deciphers) {
+    StageSources sources{};
+    for (int round = 0; round < 16; ++round) {
+        const int from = deciphers ? 15 - round : round;
+        for (int i = 0; i < 48; ++i) {
+            const bool complemented = (kDesSBoxInputComplements[i / 6] >> (i % 6)) & 1;
+            sources.of[round][i] =
+                static_cast<unsigned char>(kDesRoundKeySources.of[from][i] + (complemented ? 64 : 0));
+        }
+    }
+    return sources;
+}
+constexpr StageSources kEnciphering = MakeStageSources(false);
+constexpr StageSources kDeciphering = MakeStageSources(true);
+
+// The stages of each direction: which 8 key bytes, and whether the stage
+// deciphers (runs the rounds' keys backwards).
+struct Stage {
+    int keyOffset;
+    bool deciphers;
+};
+constexpr Stage kEncryptStages[3] = {{0, false}, {8, true}, {16, false}};
+constexpr Stage kDecryptStages[3] = {{16, true}, {8, false}, {0, true}};
+
+}  // namespace
+
+void BuildTripleDesRoundKeyBits(const unsigned char* key, CipherDirection direction,
+                                TripleDesRoundKeyBits& keys) {
+    const Stage* stages = direction == CipherDirection::kEncrypt ? kEncryptStages : kDecryptStages;
+    for (int s = 0; s < 3; ++s) {
+        const unsigned char* part = key + stages[s].keyOffset;
+        uint64_t* bits = keys.keyBits[s];
+        for (int b = 0; b < 64; ++b) {
+            bits[b] = 0 - uint64_t((part[b / 8] >> (7 - b % 8)) & 1);
+            bits[64 + b] = ~bits[b];
+        }
+        keys.sources[s] = stages[s].deciphers ? kDeciphering.of : kEnciphering.of;
+    }
 }
 
-// The round keys are copied as bits for the kernel and wiped as soon as the
-// blocks are done.
-template <typename TripleDes>
-void RunOverBlocks(const TripleDes& cipher, unsigned char* blocks, int count) {
+void TransformTripleDesBlocks(const unsigned char* key, CipherDirection direction,
+                              unsigned char* blocks, int count) {
     TripleDesRoundKeyBits keys;
-    cipher.RoundKeyBits(keys);
+    BuildTripleDesRoundKeyBits(key, direction, keys);
     SelectedCipherKernels().tripleDes(keys, blocks, count);
     SecureWipe(&keys, sizeof keys);
 }
 
-}  // namespace
-
 CTripleDesEncryptor::CTripleDesEncryptor(const unsigned char* key)
     : first(key, CipherDirection::kEncrypt),
       second(key + 8, CipherDirection::kDecrypt),
-      third(key + 16, CipherDirection::kEncrypt) {}
+      third(key + 16, CipherDirection::kEncrypt) {
+    std::memcpy(this->key, key, sizeof this->key);
+}
+
+CTripleDesEncryptor::~CTripleDesEncryptor() {
+    SecureWipe(key, sizeof key);
+}
 
 void CTripleDesEncryptor::TransformBlock(const unsigned char* input, unsigned char* output) const {
     RunThree(first, second, third, input, output);
@@ -58,17 +103,23 @@ void CTripleDesEncryptor::TransformBlockInPlace(unsigned char* block) const {
 }
 
 void CTripleDesEncryptor::TransformBlocksInPlace(unsigned char* blocks, int count) const {
-    RunOverBlocks(*this, blocks, count);
+    TransformTripleDesBlocks(key, CipherDirection::kEncrypt, blocks, count);
 }
 
 void CTripleDesEncryptor::RoundKeyBits(TripleDesRoundKeyBits& keys) const {
-    RoundKeyBitsOfThree(first, second, third, keys);
+    BuildTripleDesRoundKeyBits(key, CipherDirection::kEncrypt, keys);
 }
 
 CTripleDesDecryptor::CTripleDesDecryptor(const unsigned char* key)
     : first(key + 16, CipherDirection::kDecrypt),
       second(key + 8, CipherDirection::kEncrypt),
-      third(key, CipherDirection::kDecrypt) {}
+      third(key, CipherDirection::kDecrypt) {
+    std::memcpy(this->key, key, sizeof this->key);
+}
+
+CTripleDesDecryptor::~CTripleDesDecryptor() {
+    SecureWipe(key, sizeof key);
+}
 
 void CTripleDesDecryptor::TransformBlock(const unsigned char* input, unsigned char* output) const {
     RunThree(first, second, third, input, output);
@@ -79,11 +130,11 @@ void CTripleDesDecryptor::TransformBlockInPlace(unsigned char* block) const {
 }
 
 void CTripleDesDecryptor::TransformBlocksInPlace(unsigned char* blocks, int count) const {
-    RunOverBlocks(*this, blocks, count);
+    TransformTripleDesBlocks(key, CipherDirection::kDecrypt, blocks, count);
 }
 
 void CTripleDesDecryptor::RoundKeyBits(TripleDesRoundKeyBits& keys) const {
-    RoundKeyBitsOfThree(first, second, third, keys);
+    BuildTripleDesRoundKeyBits(key, CipherDirection::kDecrypt, keys);
 }
 
 }  // namespace poscomm

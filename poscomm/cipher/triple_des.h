@@ -15,9 +15,22 @@ namespace poscomm {
 
 constexpr int kTripleDesKeySize = 24;
 
+// The round keys of Triple DES under `key` (24 bytes) in one direction, as
+// the kernels take them: the key's bits and the fixed tables of the key
+// schedule; the caller wipes them.
+void BuildTripleDesRoundKeyBits(const unsigned char* key, CipherDirection direction,
+                                TripleDesRoundKeyBits& keys);
+
+// `count` consecutive blocks in place, each on its own, through the bitsliced
+// kernel chosen for this processor, keyed by `key` (24 bytes). The frame
+// transform calls this and builds no block objects.
+void TransformTripleDesBlocks(const unsigned char* key, CipherDirection direction,
+                              unsigned char* blocks, int count);
+
 class CTripleDesEncryptor final : public CBlockCipher {
 public:
     explicit CTripleDesEncryptor(const unsigned char* key);  // 24 bytes
+    ~CTripleDesEncryptor() override;
 
     void TransformBlock(const unsigned char* input, unsigned char* output) const override;
     void TransformBlockInPlace(unsigned char* block) const override;
@@ -27,11 +40,11 @@ public:
     // bitsliced kernel chosen for this processor; the same bytes as
     // TransformBlockInPlace on each block.
     void TransformBlocksInPlace(unsigned char* blocks, int count) const;
-    // The three members' round keys as the kernels take them; the caller
-    // wipes them.
+    // The round keys as the kernels take them; the caller wipes them.
     void RoundKeyBits(TripleDesRoundKeyBits& keys) const;
 
 private:
+    unsigned char key[kTripleDesKeySize];  // for the many-block path
     CDesCipher first;   // E, key bytes 0-7
     CDesCipher second;  // D, key bytes 8-15
     CDesCipher third;   // E, key bytes 16-23
@@ -40,6 +53,7 @@ private:
 class CTripleDesDecryptor final : public CBlockCipher {
 public:
     explicit CTripleDesDecryptor(const unsigned char* key);  // 24 bytes
+    ~CTripleDesDecryptor() override;
 
     void TransformBlock(const unsigned char* input, unsigned char* output) const override;
     void TransformBlockInPlace(unsigned char* block) const override;
@@ -49,11 +63,11 @@ public:
     // bitsliced kernel chosen for this processor; the same bytes as
     // TransformBlockInPlace on each block.
     void TransformBlocksInPlace(unsigned char* blocks, int count) const;
-    // The three members' round keys as the kernels take them; the caller
-    // wipes them.
+    // The round keys as the kernels take them; the caller wipes them.
     void RoundKeyBits(TripleDesRoundKeyBits& keys) const;
 
 private:
+    unsigned char key[kTripleDesKeySize];  // for the many-block path
     CDesCipher first;   // D, key bytes 16-23
     CDesCipher second;  // E, key bytes 8-15
     CDesCipher third;   // D, key bytes 0-7

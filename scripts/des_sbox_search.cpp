@@ -1,0 +1,327 @@
+// Searches for a small circuit of two-input gates computing one DES S-box,
+// for scripts/generate-des-sbox-circuits.py (which builds and runs it).
+//
+// Every two-input Boolean function counts as one gate: whichever inputs a
+// gate takes complemented, one of AND, OR, XOR and AND-NOT gives either the
+// function or its complement, and the generator settles those polarities when
+// it writes the circuit. A function is therefore "available" when a node
+// computes it or its complement.
+//
+// The search builds the four outputs one after another, reusing what earlier
+// outputs built. A target is a truth table over the 64 input values together
+// with the values that matter (the care set). It is met by a node already
+// built, by one new gate over two nodes, or it is split:
+// - on an input s: first a function g that meets the target where s is 0,
+//   then h meeting target ^ g where s is 1; target = g ^ (s & h);
+// - by a node a that the target lies within: target = a & g, where g only
+//   matters inside a (and the complements of all of these);
+// - by a node a whose XOR with the target one new gate gives.
+// The splits are tried to a few levels by building and undoing, beyond that
+// greedily, in random order; many runs keep the smallest circuit.
+//
+// Usage: des_sbox_search BOX SECONDS SEED   (BOX from 1)
+// Prints "gates N", then one line per gate "g A B OP" (OP the function's
+// truth table over (A, B): bit 2 * a + b), then "y M NODE" per output; nodes
+// 0-5 are the inputs x[0..5].
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+const int kBoxes[8][4][16] = {
+    {{14, 4, 13, 1, 2, 15, 11, 8, 3, 10, 6, 12, 5, 9, 0, 7},
+     {0, 15, 7, 4, 14, 2, 13, 1, 10, 6, 12, 11, 9, 5, 3, 8},
+     {4, 1, 14, 8, 13, 6, 2, 11, 15, 12, 9, 7, 3, 10, 5, 0},
+     {15, 12, 8, 2, 4, 9, 1, 7, 5, 11, 3, 14, 10, 0, 6, 13}},
+    {{15, 1, 8, 14, 6, 11, 3, 4, 9, 7, 2, 13, 12, 0, 5, 10},
+     {3, 13, 4, 7, 15, 2, 8, 14, 12, 0, 1, 10, 6, 9, 11, 5},
+     {0, 14, 7, 11, 10, 4, 13, 1, 5, 8, 12, 6, 9, 3, 2, 15},
+     {13, 8, 10, 1, 3, 15, 4, 2, 11, 6, 7, 12, 0, 5, 14, 9}},
+    {{10, 0, 9, 14, 6, 3, 15, 5, 1, 13, 12, 7, 11, 4, 2, 8},
+     {13, 7, 0, 9, 3, 4, 6, 10, 2, 8, 5, 14, 12, 11, 15, 1},
+     {13, 6, 4, 9, 8, 15, 3, 0, 11, 1, 2, 12, 5, 10, 14, 7},
+     {1, 10, 13, 0, 6, 9, 8, 7, 4, 15, 14, 3, 11, 5, 2, 12}},
+    {{7, 13, 14, 3, 0, 6, 9, 10, 1, 2, 8, 5, 11, 12, 4, 15},
+     {13, 8, 11, 5, 6, 15, 0, 3, 4, 7, 2, 12, 1, 10, 14, 9},
+     {10, 6, 9, 0, 12, 11, 7, 13, 15, 1, 3, 14, 5, 2, 8, 4},
+     {3, 15, 0, 6, 10, 1, 13, 8, 9, 4, 5, 11, 12, 7, 2, 14}},
+    {{2, 12, 4, 1, 7, 10, 11, 6, 8, 5, 3, 15, 13, 0, 14, 9},
+     {14, 11, 2, 12, 4, 7, 13, 1, 5, 0, 15, 10, 3, 9, 8, 6},
+     {4, 2, 1, 11, 10, 13, 7, 8, 15, 9, 12, 5, 6, 3, 0, 14},
+     {11, 8, 12, 7, 1, 14, 2, 13, 6, 15, 0, 9, 10, 4, 5, 3}},
+    {{12, 1, 10, 15, 9, 2, 6, 8, 0, 13, 3, 4, 14, 7, 5, 11},
+     {10, 15, 4, 2, 7, 12, 9, 5, 6, 1, 13, 14, 0, 11, 3, 8},
+     {9, 14, 15, 5, 2, 8, 12, 3, 7, 0, 4, 10, 1, 13, 11, 6},
+     {4, 3, 2, 12, 9, 5, 15, 10, 11, 14, 1, 7, 6, 0, 8, 13}},
+    {{4, 11, 2, 14, 15, 0, 8, 13, 3, 12, 9, 7, 5, 10, 6, 1},
+     {13, 0, 11, 7, 4, 9, 1, 10, 14, 3, 5, 12, 2, 15, 8, 6},
+     {1, 4, 11, 13, 12, 3, 7, 14, 10, 15, 6, 8, 0, 5, 9, 2},
+     {6, 11, 13, 8, 1, 4, 10, 7, 9, 5, 0, 15, 14, 2, 3, 12}},
+    {{13, 2, 8, 4, 6, 15, 11, 1, 10, 9, 3, 14, 5, 0, 12, 7},
+     {1, 15, 13, 8, 10, 3, 7, 4, 12, 5, 6, 11, 0, 14, 9, 2},
+     {7, 11, 4, 1, 9, 12, 14, 2, 0, 6, 10, 13, 15, 3, 5, 8},
+     {2, 1, 14, 7, 4, 10, 8, 13, 15, 12, 9, 0, 3, 5, 6, 11}}};
+
+using Table = uint64_t;  // bit v: the value for input value v (x[0] its top bit)
+
+struct Node {
+    int a, b;
+    int op;  // truth table over (a, b): bit 2 * a + b
+    Table table;
+};
+
+Table Apply(int op, Table a, Table b) {
+    Table out = 0;
+    if (op & 1) out |= ~a & ~b;
+    if (op & 2) out |= ~a & b;
+    if (op & 4) out |= a & ~b;
+    if (op & 8) out |= a & b;
+    return out;
+}
+
+// The gate kinds up to complement of the result: AND with any input
+// polarities, and XOR.
+const int kOps[] = {8, 4, 2, 1, 6};
+
+// The op of (a ^ ca) & (b ^ cb).
+int AndOp(bool ca, bool cb) {
+    return 1 << (2 * (ca ? 0 : 1) + (cb ? 0 : 1));
+}
+
+bool Meets(Table t, Table f, Table care) {
+    return ((t ^ f) & care) == 0 || ((~t ^ f) & care) == 0;
+}
+
+class Search {
+public:
+    Search(int box, uint64_t seed, int depth) : random(seed), depth(depth) {
+        for (int i = 0; i < 6; ++i) {
+            Table t = 0;
+            for (int v = 0; v < 64; ++v)
+                if ((v >> (5 - i)) & 1) t |= Table(1) << v;
+            inputs[i] = t;
+            nodes.push_back({-1, -1, 0, t});
+        }
+        for (int m = 0; m < 4; ++m) {
+            Table t = 0;
+            for (int v = 0; v < 64; ++v) {
+                const int row = ((v >> 4) & 2) | (v & 1);
+                const int column = (v >> 1) & 15;
+                if ((kBoxes[box][row][column] >> (3 - m)) & 1) t |= Table(1) << v;
+            }
+            outputs[m] = t;
+        }
+    }
+
+    // Builds all four outputs in the given order; returns the gate count.
+    int Run(const int* order) {
+        for (int k = 0; k < 4; ++k) {
+            const int m = order[k];
+            outputNode[m] = Build(outputs[m], ~Table(0), depth);
+        }
+        return static_cast<int>(nodes.size()) - 6;
+    }
+
+    void Print() const {
+        std::printf("gates %d\n", static_cast<int>(nodes.size()) - 6);
+        for (size_t n = 6; n < nodes.size(); ++n)
+            std::printf("g %d %d %d\n", nodes[n].a, nodes[n].b, nodes[n].op);
+        for (int m = 0; m < 4; ++m) std::printf("y %d %d\n", m, outputNode[m]);
+    }
+
+private:
+    int Find(Table f, Table care) const {
+        for (int n = static_cast<int>(nodes.size()) - 1; n >= 0; --n)
+            if (Meets(nodes[n].table, f, care)) return n;
+        return -1;
+    }
+
+    // A new gate over two nodes that meets the target, added; or -1.
+    int FindPair(Table f, Table care) {
+        const int count = static_cast<int>(nodes.size());
+        for (int i = count - 1; i >= 0; --i) {
+            const Table a = nodes[i].table;
+            for (int j = i - 1; j >= 0; --j) {
+                const Table b = nodes[j].table;
+                for (int op : kOps) {
+                    if (Meets(Apply(op, a, b), f, care)) return Add(i, j, op);
+                }
+            }
+        }
+        return -1;
+    }
+
+    int Add(int a, int b, int op) {
+        nodes.push_back({a, b, op, Apply(op, nodes[a].table, nodes[b].table)});
+        return static_cast<int>(nodes.size()) - 1;
+    }
+
+    // f as seen through node n's table: n meets f on care directly or
+    // complemented; returns the table that equals f there.
+    Table Oriented(int n, Table f, Table care) const {
+        const Table t = nodes[n].table;
+        return ((t ^ f) & care) == 0 ? t : ~t;
+    }
+
+    struct Option {
+        int kind;  // 0: split on input s; 1: within node a; 2: XOR with node a
+        int node;
+        bool complement;
+    };
+
+    // Builds the target by the option, one level of trial below.
+    int BuildBy(const Option& o, Table f, Table care, int level) {
+        if (o.kind == 0) {
+            const Table s = o.complement ? ~inputs[o.node] : inputs[o.node];
+            const int g = Build(f, care & ~s, level);
+            const Table gt = Oriented(g, f, care & ~s);
+            const Table ht = f ^ gt;
+            const int h = Build(ht, care & s, level);
+            const bool hc = Oriented(h, ht, care & s) != nodes[h].table;
+            const int sh = Add(o.node, h, AndOp(o.complement, hc));
+            return Add(g, sh, 6);
+        }
+        const Table a = o.complement ? ~nodes[o.node].table : nodes[o.node].table;
+        if (o.kind == 1) {
+            // f (or ~f) lies within a on care: f = a & g where g matters inside a.
+            const Table ff = ((f & care & ~a) == 0) ? f : ~f;
+            const int g = Build(ff, care & a, level);
+            const bool gc = Oriented(g, ff, care & a) != nodes[g].table;
+            return Add(o.node, g, AndOp(o.complement, gc));
+        }
+        const int g = Build(f ^ a, care, level);
+        return Add(o.node, g, 6);
+    }
+
+    int Build(Table f, Table care, int level) {
+        if (care == 0) return 0;
+        int n = Find(f, care);
+        if (n >= 0) return n;
+        n = FindPair(f, care);
+        if (n >= 0) return n;
+
+        std::vector<Option> options;
+        for (int i = 0; i < 6; ++i) {
+            if ((care & inputs[i]) == 0 || (care & ~inputs[i]) == 0) continue;
+            options.push_back({0, i, false});
+            options.push_back({0, i, true});
+        }
+        const int count = static_cast<int>(nodes.size());
+        for (int a = 0; a < count; ++a) {
+            const Table t = nodes[a].table;
+            for (int c = 0; c < 2; ++c) {
+                const Table at = c ? ~t : t;
+                if ((at & care) == care) continue;  // no smaller care set
+                if ((f & care & ~at) == 0 || (~f & care & ~at) == 0) options.push_back({1, a, c != 0});
+            }
+        }
+        std::shuffle(options.begin(), options.end(), random);
+
+        // XOR with a node, taken at once when a single gate then finishes it.
+        for (int a = count - 1; a >= 0; --a) {
+            const size_t mark = nodes.size();
+            const Table ft = f ^ nodes[a].table;
+            int g = Find(ft, care);
+            if (g < 0) g = FindPair(ft, care);
+            if (g >= 0) return Add(a, g, 6);
+            nodes.resize(mark);
+        }
+
+        if (level <= 0) {
+            // Greedy: the first split whose halves look cheapest.
+            int best = -1, bestScore = 1 << 30;
+            for (size_t k = 0; k < options.size(); ++k) {
+                const Option& o = options[k];
+                int score;
+                if (o.kind == 0) {
+                    const Table s = o.complement ? ~inputs[o.node] : inputs[o.node];
+                    score = 2 + Quick(f, care & ~s) + 1;
+                } else {
+                    const Table a = o.complement ? ~nodes[o.node].table : nodes[o.node].table;
+                    score = 1 + Quick(f, care & a);
+                }
+                if (score < bestScore) {
+                    bestScore = score;
+                    best = static_cast<int>(k);
+                }
+            }
+            return BuildBy(options[best], f, care, 0);
+        }
+
+        const size_t mark = nodes.size();
+        std::vector<Node> bestTail;
+        int bestCost = 1 << 30;
+        int bestNode = -1;
+        for (const Option& o : options) {
+            const int made = BuildBy(o, f, care, level - 1);
+            const int cost = static_cast<int>(nodes.size() - mark);
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestNode = made;
+                bestTail.assign(nodes.begin() + mark, nodes.end());
+            }
+            nodes.resize(mark);
+        }
+        nodes.insert(nodes.end(), bestTail.begin(), bestTail.end());
+        return bestNode;
+    }
+
+    // 0 when a node meets the target, 1 when one gate does, else 3.
+    int Quick(Table f, Table care) {
+        if (care == 0 || Find(f, care) >= 0) return 0;
+        const size_t mark = nodes.size();
+        const int n = FindPair(f, care);
+        nodes.resize(mark);
+        return n >= 0 ? 1 : 3;
+    }
+
+    std::mt19937_64 random;
+    int depth;
+    Table inputs[6];
+    Table outputs[4];
+    int outputNode[4] = {0, 0, 0, 0};
+    std::vector<Node> nodes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: des_sbox_search BOX SECONDS SEED [DEPTH]\n");
+        return 2;
+    }
+    const int box = std::atoi(argv[1]) - 1;
+    const double seconds = std::atof(argv[2]);
+    const uint64_t seed = std::strtoull(argv[3], nullptr, 10);
+    const int depth = argc > 4 ? std::atoi(argv[4]) : 2;
+    const auto start = std::chrono::steady_clock::now();
+    std::mt19937_64 random(seed);
+    int bestGates = 1 << 30;
+    Search* best = nullptr;
+    int runs = 0;
+    do {
+        int order[4] = {0, 1, 2, 3};
+        std::shuffle(order, order + 4, random);
+        Search* search = new Search(box, random(), depth);
+        const int gates = search->Run(order);
+        ++runs;
+        if (gates < bestGates) {
+            bestGates = gates;
+            delete best;
+            best = search;
+            std::fprintf(stderr, "run %d: %d gates\n", runs, gates);
+        } else {
+            delete search;
+        }
+    } while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+             seconds);
+    best->Print();
+    delete best;
+    return 0;
+}
