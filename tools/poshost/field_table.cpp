@@ -1,6 +1,58 @@
 #include "tools/poshost/field_table.h"
 
+#include <cstring>
+
 namespace poshost {
+namespace {
+
+// A value fitted to a width by the kind's padding rule, appended to out.
+void AppendFitted(std::string_view value, std::size_t width, FieldKind kind, std::string& out) {
+    switch (kind) {
+    case FieldKind::Number:
+        if (value.size() >= width) {
+            out.append(value.substr(value.size() - width));
+        } else {
+            out.append(width - value.size(), '0');
+            out.append(value);
+        }
+        return;
+    case FieldKind::Text:
+    case FieldKind::Constant:
+        if (value.size() >= width) {
+            out.append(value.substr(0, width));
+        } else {
+            out.append(value);
+            out.append(width - value.size(), ' ');
+        }
+        return;
+    case FieldKind::Blank:
+        break;
+    }
+    out.append(width, ' ');
+}
+
+// Names are mostly the very same literal; the first letter settles most others.
+bool SameName(const char* a, const char* b) {
+    return a == b || (a[0] == b[0] && std::strcmp(a, b) == 0);
+}
+
+}  // namespace
+
+FieldValues::FieldValues(std::initializer_list<std::pair<const char*, std::string_view>> values) {
+    for (const auto& [name, value] : values) values_.emplace_back(name, std::string(value));
+}
+
+std::string& FieldValues::operator[](const char* name) {
+    for (auto& entry : values_)
+        if (SameName(entry.first, name)) return entry.second;
+    return values_.emplace_back(name, std::string()).second;
+}
+
+const std::string* FieldValues::Find(const char* name) const {
+    for (const auto& entry : values_)
+        if (SameName(entry.first, name)) return &entry.second;
+    return nullptr;
+}
 
 std::size_t LayoutWidth(const Layout& layout) {
     std::size_t width = 0;
@@ -9,30 +61,20 @@ std::size_t LayoutWidth(const Layout& layout) {
 }
 
 std::string FitField(const std::string& value, std::size_t width, FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Number:
-        if (value.size() >= width) return value.substr(value.size() - width);
-        return std::string(width - value.size(), '0') + value;
-    case FieldKind::Text:
-        if (value.size() >= width) return value.substr(0, width);
-        return value + std::string(width - value.size(), ' ');
-    case FieldKind::Constant:
-        return FitField(value, width, FieldKind::Text);
-    case FieldKind::Blank:
-        break;
-    }
-    return std::string(width, ' ');
+    std::string out;
+    AppendFitted(value, width, kind, out);
+    return out;
 }
 
 void WriteFields(const Layout& layout, const FieldValues& values, std::string& out) {
     for (const FieldSpec& field : layout) {
         if (field.kind == FieldKind::Constant) {
-            out += FitField(field.constant, field.width, FieldKind::Constant);
+            AppendFitted(field.constant, field.width, FieldKind::Constant, out);
             continue;
         }
-        auto found = values.find(field.name);
-        const std::string value = found == values.end() ? std::string() : found->second;
-        out += FitField(value, field.width, field.kind);
+        const std::string* value = values.Find(field.name);
+        AppendFitted(value ? std::string_view(*value) : std::string_view(), field.width,
+                     field.kind, out);
     }
 }
 
@@ -44,12 +86,12 @@ bool ReadFields(const Layout& layout, const std::string& text, std::size_t& offs
             error = std::string("message ends inside ") + field.name;
             return false;
         }
-        std::string value = text.substr(position, field.width);
+        const std::string_view value(text.data() + position, field.width);
         if (field.kind == FieldKind::Constant && value != field.constant) {
             error = std::string("unexpected ") + field.name;
             return false;
         }
-        if (field.kind != FieldKind::Blank) values[field.name] = value;
+        if (field.kind != FieldKind::Blank) values[field.name].assign(value);
         position += field.width;
     }
     offset = position;

@@ -6,8 +6,11 @@
 // reader and answer writer of the simulator is such a table.
 
 #include <cstddef>
-#include <map>
+#include <deque>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace poshost {
@@ -27,7 +30,22 @@ struct FieldSpec {
 };
 
 using Layout = std::vector<FieldSpec>;
-using FieldValues = std::map<std::string, std::string>;
+
+// The values of a message's fields by name. A message has a few dozen fields
+// at most, so a short list searched in order serves, without a tree node and a
+// key string per field. Names are the layouts' literals. A value never moves
+// once added (a secret is wiped where it was read).
+class FieldValues {
+public:
+    FieldValues() = default;
+    FieldValues(std::initializer_list<std::pair<const char*, std::string_view>> values);
+
+    std::string& operator[](const char* name);        // adds an empty value when missing
+    const std::string* Find(const char* name) const;  // null when missing
+
+private:
+    std::deque<std::pair<const char*, std::string>> values_;
+};
 
 std::size_t LayoutWidth(const Layout& layout);
 
