@@ -110,6 +110,11 @@ bool HostServer::Listen(const std::string& address, std::string& error) {
     listener_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int yes = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // Every accepted connection inherits these two, without a call of its own:
+    // answers go out at once, and a blocking read looks at Stop and its
+    // deadline every slice.
+    ::setsockopt(listener_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    SetReceiveLimit(listener_, kWaitSliceMs);
     const bool bound = listener_ >= 0 && ::bind(listener_, found->ai_addr, found->ai_addrlen) == 0 &&
                        ::listen(listener_, 1024) == 0;
     ::freeaddrinfo(found);
@@ -220,9 +225,9 @@ void HostServer::Work() {
 bool HostServer::ReadRequest(int socket, std::string& wire) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timing_.readLimitMs);
     char buffer[kWireCapacity];
-    // Reads wake up to look at their deadline without a poll before each one.
+    // Reads wake up to look at their deadline without a poll before each one
+    // (the slice comes with the connection, from the listener).
     int limit = kWaitSliceMs;
-    SetReceiveLimit(socket, limit);
     for (;;) {
         const std::size_t expected = ExpectedRequestLength(wire);
         if (expected != 0 && wire.size() >= expected) {
@@ -256,8 +261,6 @@ void HostServer::WaitForClose(int socket, int limitMs) {
 }
 
 void HostServer::Deliver(int socket, const std::string& wire, const Outcome& outcome) {
-    const int yes = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     switch (outcome.fault) {
     case Fault::Silence:
         WaitForClose(socket, timing_.silenceMs);
