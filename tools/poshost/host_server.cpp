@@ -171,7 +171,8 @@ void HostServer::Run() {
 void HostServer::WaitForConnection(int readiness) {
     if (readiness >= 0) {
         epoll_event events[2];
-        ::epoll_wait(readiness, events, 2, kWaitSliceMs);
+        // The stop signal wakes the wait, so an idle worker needs no slice.
+        ::epoll_wait(readiness, events, 2, stopSignal_ >= 0 ? -1 : kWaitSliceMs);
         return;
     }
     // Without an epoll instance of its own the worker waits with all others.
