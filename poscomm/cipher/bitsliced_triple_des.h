@@ -14,8 +14,10 @@
 // all ones or all zeros, complemented where a circuit takes its input
 // complemented (TripleDesRoundKeyBits), so adding it is one XOR.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "poscomm/cipher/des_sbox_circuits.h"
 #include "poscomm/cipher/cipher_kernels.h"
@@ -120,20 +122,22 @@ inline void Round(const Lane* right, Lane* left, const uint64_t* keyBits,
     ApplySBox<7>(right, left, keyBits, sources);
 }
 
+// Row j of the blocks' matrices: word g is block 64 g + j, or zero past the
+// last block. Built from the words themselves rather than through memory,
+// where a wide load of narrow stores would wait for them to land.
+template <typename Lane, size_t... Group>
+inline Lane LoadRow(const unsigned char* blocks, int j, int count, std::index_sequence<Group...>) {
+    return Lane{(64 * int(Group) + j < count ? LoadBigEndian64(blocks + 8 * (64 * Group + j))
+                                             : uint64_t{0})...};
+}
+
 // Up to 64 * (words per lane) blocks from `blocks`, missing ones taken as
 // zero. Word g of every lane belongs to blocks 64 g to 64 g + 63.
 template <typename Lane>
 void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count, Lane* rows,
               Lane* state) {
     constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
-    for (int j = 0; j < 64; ++j) {
-        uint64_t words[kWords];
-        for (int g = 0; g < kWords; ++g) {
-            const int block = 64 * g + j;
-            words[g] = block < count ? LoadBigEndian64(blocks + 8 * block) : 0;
-        }
-        std::memcpy(&rows[j], words, sizeof(Lane));
-    }
+    for (int j = 0; j < 64; ++j) rows[j] = LoadRow<Lane>(blocks, j, count, std::make_index_sequence<kWords>());
     Transpose64(rows);
     // Row c now holds bit 64 - c (from 1 at the top) of every block. The
     // initial permutation is the order the planes are taken in.

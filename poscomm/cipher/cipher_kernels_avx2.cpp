@@ -8,6 +8,8 @@
 
 #if defined(POSCOMM_CIPHER_X86_64_KERNELS)
 
+#include <immintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +26,21 @@ namespace poscomm {
 namespace {
 typedef uint64_t Lane256 __attribute__((vector_size(32)));
 typedef uint32_t Words256 __attribute__((vector_size(32)));
+
+// The byte moves of the 3-Way linear step as one byte shuffle each. Byte 0 of
+// a word is its lowest; a control byte with the top bit set gives zero.
+struct ShuffledBytes {
+    static Words256 Shuffle(Words256 x, char b0, char b1, char b2, char b3) {
+        const __m256i control = _mm256_setr_epi8(
+            b0, b1, b2, b3, b0 + 4, b1 + 4, b2 + 4, b3 + 4, b0 + 8, b1 + 8, b2 + 8, b3 + 8, b0 + 12,
+            b1 + 12, b2 + 12, b3 + 12, b0, b1, b2, b3, b0 + 4, b1 + 4, b2 + 4, b3 + 4, b0 + 8,
+            b1 + 8, b2 + 8, b3 + 8, b0 + 12, b1 + 12, b2 + 12, b3 + 12);
+        return reinterpret_cast<Words256>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(x), control));
+    }
+    static Words256 RotateLeft8(Words256 x) { return Shuffle(x, 3, 0, 1, 2); }
+    static Words256 RotateLeft16(Words256 x) { return Shuffle(x, 2, 3, 0, 1); }
+    static Words256 OuterBytesExchanged(Words256 x) { return Shuffle(x, 3, -128, -128, 0); }
+};
 }  // namespace
 
 void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count) {
@@ -31,7 +48,7 @@ void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys, unsigned char* bl
 }
 
 void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks, int count) {
-    three_way_rounds::RunBlocks<Words256>(key, blocks, count);
+    three_way_rounds::RunBlocks<Words256, ShuffledBytes>(key, blocks, count);
 }
 
 }  // namespace poscomm

@@ -6,10 +6,13 @@
 // three_way.h and the many-block kernels of cipher_kernels.h instantiate it,
 // each with its own instruction set, so everything here has internal linkage.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "poscomm/cipher/cipher_kernels.h"
+#include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
@@ -21,16 +24,35 @@ inline Word RotateLeft(Word x, int n) {
     return (x << n) | (x >> (32 - n));
 }
 
+// The moves of whole bytes within each word that the linear step makes, by
+// shifts. A kernel with a byte shuffle instruction supplies its own, one
+// instruction each.
+struct ShiftedBytes {
+    template <typename Word>
+    static Word RotateLeft8(Word x) {
+        return RotateLeft(x, 8);
+    }
+    template <typename Word>
+    static Word RotateLeft16(Word x) {
+        return RotateLeft(x, 16);
+    }
+    // (x >> 24) ^ (x << 24): the outer bytes exchanged, the inner ones zero.
+    template <typename Word>
+    static Word OuterBytesExchanged(Word x) {
+        return (x >> 24) ^ (x << 24);
+    }
+};
+
 // The linear step. Each output word is its input word XOR twelve shifted
 // words; the six shifts by 16 of all three words make rot16 of their XOR c,
 // and rot8 of c covers four of the rest, which leaves four shifts per word.
-template <typename Word>
+template <typename Word, typename Bytes = ShiftedBytes>
 inline void Theta(Word& a0, Word& a1, Word& a2) {
     const Word c = a0 ^ a1 ^ a2;
-    const Word d = RotateLeft(c, 16) ^ RotateLeft(c, 8);
-    const Word b0 = a0 ^ d ^ (a1 << 8) ^ (a2 >> 8) ^ (a0 >> 24) ^ (a0 << 24);
-    const Word b1 = a1 ^ d ^ (a2 << 8) ^ (a0 >> 8) ^ (a1 >> 24) ^ (a1 << 24);
-    const Word b2 = a2 ^ d ^ (a0 << 8) ^ (a1 >> 8) ^ (a2 >> 24) ^ (a2 << 24);
+    const Word d = Bytes::RotateLeft16(c) ^ Bytes::RotateLeft8(c);
+    const Word b0 = a0 ^ d ^ (a1 << 8) ^ (a2 >> 8) ^ Bytes::OuterBytesExchanged(a0);
+    const Word b1 = a1 ^ d ^ (a2 << 8) ^ (a0 >> 8) ^ Bytes::OuterBytesExchanged(a1);
+    const Word b2 = a2 ^ d ^ (a0 << 8) ^ (a1 >> 8) ^ Bytes::OuterBytesExchanged(a2);
     a0 = b0;
     a1 = b1;
     a2 = b2;
@@ -70,7 +92,7 @@ inline void Mu(Word& a0, Word& a1, Word& a2) {
 
 // The rounds shared by both directions; they differ in key and constants and
 // in the bit reversal around decryption. rho = pi2 . gamma . pi1 . theta.
-template <typename Word>
+template <typename Word, typename Bytes = ShiftedBytes>
 inline void Run(const ThreeWayBlockKey& key, Word& a0, Word& a1, Word& a2) {
     if (key.reverseBits) Mu(a0, a1, a2);
     uint32_t complement = 0;  // ~0 once a gamma step has complemented the words
@@ -78,7 +100,7 @@ inline void Run(const ThreeWayBlockKey& key, Word& a0, Word& a1, Word& a2) {
         a0 ^= key.k0 ^ (key.constants[i] << 16) ^ complement;
         a1 ^= key.k1 ^ complement;
         a2 ^= key.k2 ^ key.constants[i] ^ complement;
-        Theta(a0, a1, a2);
+        Theta<Word, Bytes>(a0, a1, a2);
         a0 = RotateLeft(a0, 22);  // pi1
         a2 = RotateLeft(a2, 1);
         ComplementedGamma(a0, a1, a2);
@@ -89,45 +111,62 @@ inline void Run(const ThreeWayBlockKey& key, Word& a0, Word& a1, Word& a2) {
     a0 ^= key.k0 ^ (key.constants[key.rounds] << 16) ^ complement;
     a1 ^= key.k1 ^ complement;
     a2 ^= key.k2 ^ key.constants[key.rounds] ^ complement;
-    Theta(a0, a1, a2);
+    Theta<Word, Bytes>(a0, a1, a2);
     if (key.reverseBits) Mu(a0, a1, a2);
 }
 
+// One load or store and a byte swap each.
 inline uint32_t LoadBigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    uint32_t x;
+    std::memcpy(&x, p, sizeof x);
+    return __builtin_bswap32(x);
 }
 
 inline void StoreBigEndian32(uint32_t x, unsigned char* p) {
-    p[0] = static_cast<unsigned char>(x >> 24);
-    p[1] = static_cast<unsigned char>(x >> 16);
-    p[2] = static_cast<unsigned char>(x >> 8);
-    p[3] = static_cast<unsigned char>(x);
+    x = __builtin_bswap32(x);
+    std::memcpy(p, &x, sizeof x);
+}
+
+// Word w of blocks 0, 1, ... at p, one per element. Built from the words
+// themselves rather than through memory, where a wide load of narrow stores
+// would wait for them to land.
+template <typename Word, size_t... Element>
+inline Word LoadWords(const unsigned char* p, int w, std::index_sequence<Element...>) {
+    return Word{LoadBigEndian32(p + 12 * Element + 4 * w)...};
+}
+
+// As many whole blocks in place as Word has elements.
+template <typename Word, typename Bytes>
+inline void RunGroup(const ThreeWayBlockKey& key, unsigned char* p) {
+    constexpr int kWidth = sizeof(Word) / sizeof(uint32_t);
+    constexpr auto kElements = std::make_index_sequence<kWidth>();
+    Word a0 = LoadWords<Word>(p, 0, kElements);
+    Word a1 = LoadWords<Word>(p, 1, kElements);
+    Word a2 = LoadWords<Word>(p, 2, kElements);
+    Run<Word, Bytes>(key, a0, a1, a2);
+    uint32_t words[3][kWidth];
+    std::memcpy(words[0], &a0, sizeof(Word));
+    std::memcpy(words[1], &a1, sizeof(Word));
+    std::memcpy(words[2], &a2, sizeof(Word));
+    for (int b = 0; b < kWidth; ++b) {
+        for (int w = 0; w < 3; ++w) StoreBigEndian32(words[w][b], p + 12 * b + 4 * w);
+    }
 }
 
 // `count` 12-byte blocks in place, as many at a time as Word has elements;
-// a short last group is padded with zero blocks that are not written back.
-template <typename Word>
+// a short last group runs in a copy padded with zero blocks.
+template <typename Word, typename Bytes = ShiftedBytes>
 void RunBlocks(const ThreeWayBlockKey& key, unsigned char* blocks, int count) {
     constexpr int kWidth = sizeof(Word) / sizeof(uint32_t);
-    for (int first = 0; first < count; first += kWidth) {
-        uint32_t words[3][kWidth];
-        for (int b = 0; b < kWidth; ++b) {
-            for (int w = 0; w < 3; ++w)
-                words[w][b] = first + b < count ? LoadBigEndian32(blocks + 12 * (first + b) + 4 * w)
-                                                : 0;
-        }
-        Word a0, a1, a2;
-        std::memcpy(&a0, words[0], sizeof(Word));
-        std::memcpy(&a1, words[1], sizeof(Word));
-        std::memcpy(&a2, words[2], sizeof(Word));
-        Run(key, a0, a1, a2);
-        std::memcpy(words[0], &a0, sizeof(Word));
-        std::memcpy(words[1], &a1, sizeof(Word));
-        std::memcpy(words[2], &a2, sizeof(Word));
-        for (int b = 0; b < kWidth && first + b < count; ++b) {
-            for (int w = 0; w < 3; ++w)
-                StoreBigEndian32(words[w][b], blocks + 12 * (first + b) + 4 * w);
-        }
+    int first = 0;
+    for (; count - first >= kWidth; first += kWidth) RunGroup<Word, Bytes>(key, blocks + 12 * first);
+    if (first < count) {
+        unsigned char tail[12 * kWidth] = {};
+        const size_t size = size_t(12) * (count - first);
+        std::memcpy(tail, blocks + 12 * first, size);
+        RunGroup<Word, Bytes>(key, tail);
+        std::memcpy(blocks + 12 * first, tail, size);
+        SecureWipe(tail, sizeof tail);
     }
 }
 
