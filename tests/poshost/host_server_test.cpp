@@ -362,8 +362,9 @@ TEST(PoshostServerStop, EndsAtOnceWhileAConnectionIsHeldSilent) {
     ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
     poscomm::EncryptMessage("1111", request, request);
     const std::string wire(reinterpret_cast<char*>(request), 1056);
+    const int port = std::stoi(host->Port());
     Received held;
-    std::thread client([&] { held = Exchange(wire, 4000, std::stoi(host->Port())); });
+    std::thread client([&] { held = Exchange(wire, 4000, port); });
     // Let the host read the request and start holding the connection.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const auto start = Clock::now();
