@@ -1,5 +1,6 @@
 #include "tools/poshost/scenario.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace poshost {
@@ -119,39 +120,6 @@ const std::vector<TestAmount> kTestAmounts = {
     {"9995", WithFault(Fault::Delay)},
 };
 
-bool Matches(const OutcomeRule& rule, const RequestFacts& facts) {
-    for (const auto& [name, wanted] : rule.match) {
-        const std::string* fact = nullptr;  // read in place: no copy of the card number
-        if (name == "message") fact = &facts.message;
-        else if (name == "card") fact = &facts.card;
-        else if (name == "mid") fact = &facts.mid;
-        else if (name == "tid") fact = &facts.tid;
-        else if (name == "reqno") fact = &facts.reqno;
-        else if (name == "mode") fact = &facts.mode;
-        else if (name == "vftcode") fact = &facts.vftcode;
-        else if (name == "amount") {
-            if (facts.amount.empty() || AmountValue(facts.amount) != AmountValue(wanted))
-                return false;
-            continue;
-        } else {
-            return false;
-        }
-        const std::string& actual = *fact;
-        // A list of alternatives is written "a|b|c".
-        bool any = false;
-        std::size_t start = 0;
-        while (start <= wanted.size()) {
-            const auto bar = wanted.find('|', start);
-            const auto end = bar == std::string::npos ? wanted.size() : bar;
-            if (wanted.compare(start, end - start, actual) == 0 && end - start == actual.size())
-                any = true;
-            start = end + 1;
-        }
-        if (!any) return false;
-    }
-    return true;
-}
-
 const char* const kAmountMessages =
     "auth|sale|capture|return|point-usage|point-return|vft-sale|vft-66|vft-inquiry";
 
@@ -193,6 +161,59 @@ bool ParseFault(const std::string& text, Fault& fault) {
     return false;
 }
 
+Scenario::ReadyRule Scenario::Ready(OutcomeRule rule) {
+    using Fact = Condition::Fact;
+    static const std::pair<const char*, Fact> kFacts[] = {
+        {"message", Fact::Message}, {"card", Fact::Card}, {"mid", Fact::Mid},
+        {"tid", Fact::Tid},         {"reqno", Fact::Reqno}, {"mode", Fact::Mode},
+        {"vftcode", Fact::Vftcode}, {"amount", Fact::Amount}};
+    ReadyRule ready;
+    for (const auto& [name, wanted] : rule.match) {
+        Condition condition;
+        for (const auto& [factName, fact] : kFacts)
+            if (name == factName) condition.fact = fact;
+        if (condition.fact == Fact::Amount) {
+            condition.amount = AmountValue(wanted);
+        } else {
+            // A list of alternatives is written "a|b|c".
+            std::size_t start = 0;
+            while (start <= wanted.size()) {
+                const auto bar = wanted.find('|', start);
+                const auto end = bar == std::string::npos ? wanted.size() : bar;
+                condition.alternatives.push_back(wanted.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        ready.conditions.push_back(std::move(condition));
+    }
+    ready.rule = std::move(rule);
+    return ready;
+}
+
+bool Scenario::Matches(const ReadyRule& ready, const RequestFacts& facts, int64_t amount) {
+    using Fact = Condition::Fact;
+    for (const Condition& condition : ready.conditions) {
+        const std::string* actual = nullptr;  // read in place: no copy of the card number
+        switch (condition.fact) {
+        case Fact::Message: actual = &facts.message; break;
+        case Fact::Card: actual = &facts.card; break;
+        case Fact::Mid: actual = &facts.mid; break;
+        case Fact::Tid: actual = &facts.tid; break;
+        case Fact::Reqno: actual = &facts.reqno; break;
+        case Fact::Mode: actual = &facts.mode; break;
+        case Fact::Vftcode: actual = &facts.vftcode; break;
+        case Fact::Amount:
+            if (facts.amount.empty() || amount != condition.amount) return false;
+            continue;
+        case Fact::Unknown: return false;
+        }
+        const auto& alternatives = condition.alternatives;
+        if (std::find(alternatives.begin(), alternatives.end(), *actual) == alternatives.end())
+            return false;
+    }
+    return true;
+}
+
 Scenario::Scenario() {
     for (const TestCard& card : kTestCards) {
         // A plain approval card leaves the test amounts in force.
@@ -204,7 +225,7 @@ Scenario::Scenario() {
         rule.match["card"] = card.number;
         rule.outcome = card.outcome;
         rule.outcome.rule = std::string("test card ending ") + (card.number + 12);
-        builtIn_.push_back(rule);
+        builtIn_.push_back(Ready(std::move(rule)));
     }
     for (const TestAmount& amount : kTestAmounts) {
         OutcomeRule rule;
@@ -212,7 +233,7 @@ Scenario::Scenario() {
         rule.match["message"] = kAmountMessages;
         rule.outcome = amount.outcome;
         rule.outcome.rule = std::string("test amount ") + amount.amount;
-        builtIn_.push_back(rule);
+        builtIn_.push_back(Ready(std::move(rule)));
     }
 }
 
@@ -317,22 +338,25 @@ bool Scenario::LoadFile(const std::string& path, std::string& error) {
 }
 
 void Scenario::AddRule(OutcomeRule rule) {
+    ReadyRule ready = Ready(std::move(rule));
     std::lock_guard<std::mutex> lock(mutex_);
-    rules_.push_back(std::move(rule));
+    rules_.push_back(std::move(ready));
 }
 
 Outcome Scenario::Select(const RequestFacts& facts) {
+    const int64_t amount = AmountValue(facts.amount);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (OutcomeRule& rule : rules_) {
-            if (rule.times == 0 || !Matches(rule, facts)) continue;
+        for (ReadyRule& ready : rules_) {
+            OutcomeRule& rule = ready.rule;
+            if (rule.times == 0 || !Matches(ready, facts, amount)) continue;
             if (rule.times > 0) --rule.times;
             return rule.outcome;
         }
     }
     // Made in the constructor and never changed: read without the lock.
-    for (const OutcomeRule& rule : builtIn_)
-        if (Matches(rule, facts)) return rule.outcome;
+    for (const ReadyRule& ready : builtIn_)
+        if (Matches(ready, facts, amount)) return ready.rule.outcome;
     return Outcome{};
 }
 

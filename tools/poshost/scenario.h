@@ -48,9 +48,25 @@ public:
     Outcome Select(const RequestFacts& facts);
 
 private:
+    // A rule with its match read once: the fact that each condition looks
+    // at, its alternatives and, for the amount, its value.
+    struct Condition {
+        enum class Fact { Message, Card, Mid, Tid, Reqno, Mode, Vftcode, Amount, Unknown };
+        Fact fact = Fact::Unknown;
+        std::vector<std::string> alternatives;
+        int64_t amount = -1;
+    };
+    struct ReadyRule {
+        OutcomeRule rule;
+        std::vector<Condition> conditions;
+    };
+    static ReadyRule Ready(OutcomeRule rule);
+    // amount: AmountValue of the facts' amount.
+    static bool Matches(const ReadyRule& ready, const RequestFacts& facts, int64_t amount);
+
     std::mutex mutex_;
-    std::vector<OutcomeRule> rules_;
-    std::vector<OutcomeRule> builtIn_;
+    std::vector<ReadyRule> rules_;
+    std::vector<ReadyRule> builtIn_;
 };
 
 // Reads one rule object; false with a reason.
