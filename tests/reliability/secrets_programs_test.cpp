@@ -47,6 +47,18 @@ std::string ReadFile(const std::string& path) {
     return all.str();
 }
 
+// The log without the time stamp in front of each line, whose milliseconds
+// spell the CVV2's three digits once in a thousand lines.
+std::string WithoutTimeStamps(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line, rest;
+    while (std::getline(lines, line)) {
+        const auto space = line.find(' ');
+        rest += (space == std::string::npos ? line : line.substr(space + 1)) + "\n";
+    }
+    return rest;
+}
+
 class ProgramSecrets : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -159,7 +171,7 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
     const std::string log = ReadFile(dir + "/host.log");
     const std::string journal = ReadFile(dir + "/host.journal");
     EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n" << log;
-    ExpectNoSecrets(log, "the host log");
+    ExpectNoSecrets(WithoutTimeStamps(log), "the host log");
     ExpectNoSecrets(journal, "the host journal");
 }
 
