@@ -17,9 +17,22 @@ namespace {
 constexpr const char* kDeclineLeading = "DECLINED";
 constexpr const char* kReversalApproved = "ONAYLANDI";
 
+// As "%0*lld" writes it; a dozen of these go into each answer, so the
+// common case (not negative) skips the formatter.
 std::string Digits(int64_t value, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
+    if (value < 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
+        return text;
+    }
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    std::string text(width > count ? static_cast<std::size_t>(width - count) : 0, '0');
+    while (count > 0) text += digits[--count];
     return text;
 }
 
