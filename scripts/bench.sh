@@ -188,10 +188,9 @@ WHY = {
         "see the allocation test's output in build/bench/results/allocations.txt.",
     "poshost at 256 clients at least 0.7 of the baseline":
         "poshost does per request what the minimal server does not: two frame transforms, the "
-        "card digest, and the booking under the one lock of its books (see its processor time per "
-        "sale above); with 256 clients and the client program on the same processors, that work, "
-        "not the network, sets the rate, and on a loaded machine a thread that is put aside while "
-        "it holds the lock of the books holds up the others.",
+        "card digest and the booking (its processor time per request is in the table); with 256 "
+        "clients and the client program on the same processors, that work, not the network, sets "
+        "the rate.",
 }
 
 ours, peers = frame["BM_Ours_EncryptDecrypt"], frame["BM_Peers_EncryptDecrypt"]
