@@ -114,9 +114,23 @@ bool HostConnection::Connect(const char* host, const char* port, int family, int
 int HostConnection::Send(const void* data, int count, int timeoutMs) {
     if (!IsConnected() || data == nullptr) return 0;
     NativeSocket s = static_cast<NativeSocket>(socket);
-    if (WaitReady(s, true, timeoutMs) <= 0) return 0;
-    auto sent = ::send(s, static_cast<const char*>(data), static_cast<size_t>(count), kSendFlags);
-    return sent < 0 ? -1 : static_cast<int>(sent);
+    const char* bytes = static_cast<const char*>(data);
+    int done = 0;
+#ifndef _WIN32
+    // A request goes out on a fresh connection, whose send buffer has room for
+    // it, so a send that does not wait usually takes it all and saves the wait
+    // for writability; whatever it leaves goes the waiting way.
+    if (count > 0) {
+        const auto sent = ::send(s, bytes, static_cast<size_t>(count), kSendFlags | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
+        if (sent > 0) done = static_cast<int>(sent);
+        if (done == count) return done;
+    }
+#endif
+    if (WaitReady(s, true, timeoutMs) <= 0) return done;
+    auto sent = ::send(s, bytes + done, static_cast<size_t>(count - done), kSendFlags);
+    if (sent < 0) return done > 0 ? done : -1;
+    return done + static_cast<int>(sent);
 }
 
 int HostConnection::Receive(void* buffer, int size, int timeoutMs) {

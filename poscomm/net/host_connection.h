@@ -33,8 +33,9 @@ public:
     // socket cannot be made or connected (no socket stays open then).
     bool Connect(const char* host, const char* port, int family, int type);
 
-    // Waits until the socket takes data, then sends once. Bytes sent (possibly
-    // fewer than count), 0 on time-out or when not connected, -1 on error.
+    // Waits until the socket takes data, then sends once (what the socket takes
+    // at once goes without the wait). Bytes sent (possibly fewer than count),
+    // 0 on time-out or when not connected, -1 on error.
     int Send(const void* data, int count, int timeoutMs);
 
     // One read: waits until data arrives, then reads once. Bytes received,

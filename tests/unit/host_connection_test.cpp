@@ -130,6 +130,34 @@ TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
     EXPECT_EQ(connection.Send("REQ!", 4, 10), 0);
 }
 
+#ifndef _WIN32
+// A host that accepts the connection but never reads: the send buffer fills,
+// and a send then gives up after its wait with what it could send.
+TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);  // the connection waits in the backlog, unread
+    socklen_t n = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    HostConnection connection;
+    ASSERT_TRUE(connection.Connect("127.0.0.1", std::to_string(ntohs(a.sin_port)).c_str(), AF_INET,
+                                   SOCK_STREAM));
+    const std::string chunk(4096, 'R');
+    ASSERT_EQ(connection.Send(chunk.data(), 4096, 10), 4096) << "a fresh connection takes it all";
+    int sent = 4096;
+    for (int i = 0; i < 10000 && sent == 4096; ++i) sent = connection.Send(chunk.data(), 4096, 10);
+    ASSERT_LT(sent, 4096) << "the buffers never filled";
+    const auto start = Clock::now();
+    EXPECT_EQ(connection.Send(chunk.data(), 4096, 10), 0) << "nothing more is taken";
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 10);
+    connection.Close();
+    ::close(listener);
+}
+#endif
+
 TEST(HostConnection, RefusedOrUnusablePortsDoNotConnect) {
     HostConnection connection;
     for (const std::string& port : {RefusingPort(), std::string("0"), std::string("no-such-service")}) {
