@@ -19,7 +19,8 @@
 // The splits are tried to a few levels by building and undoing, beyond that
 // greedily, in random order; many runs keep the smallest circuit.
 //
-// Usage: des_sbox_search BOX SECONDS SEED   (BOX from 1)
+// Usage: des_sbox_search BOX SECONDS SEED [DEPTH]   (BOX from 1; DEPTH, the
+// levels of splits tried by building and undoing, 2 unless given)
 // Prints "gates N", then one line per gate "g A B OP" (OP the function's
 // truth table over (A, B): bit 2 * a + b), then "y M NODE" per output; nodes
 // 0-5 are the inputs x[0..5].
@@ -143,19 +144,46 @@ private:
     }
 
     // A new gate over two nodes that meets the target, added; or -1.
+    // An AND of two nodes (in either polarity) can only meet a target that
+    // both contain, so only those are paired; an XOR may pair any two.
     int FindPair(Table f, Table care) {
         const int count = static_cast<int>(nodes.size());
-        for (int i = count - 1; i >= 0; --i) {
-            const Table a = nodes[i].table;
-            for (int j = i - 1; j >= 0; --j) {
-                const Table b = nodes[j].table;
-                for (int op : kOps) {
-                    if (Meets(Apply(op, a, b), f, care)) return Add(i, j, op);
+        for (int polarity = 0; polarity < 2; ++polarity) {
+            const Table target = (polarity ? ~f : f) & care;
+            within.clear();
+            for (int i = count - 1; i >= 0; --i) {
+                const Table t = nodes[i].table;
+                if ((target & ~t) == 0) within.push_back({i, false});
+                if ((target & t) == 0) within.push_back({i, true});
+            }
+            for (size_t p = 0; p < within.size(); ++p) {
+                const Table a = within[p].complement ? ~nodes[within[p].node].table
+                                                     : nodes[within[p].node].table;
+                for (size_t q = p + 1; q < within.size(); ++q) {
+                    if (within[q].node == within[p].node) continue;
+                    const Table b = within[q].complement ? ~nodes[within[q].node].table
+                                                         : nodes[within[q].node].table;
+                    if ((a & b & care) == target)
+                        return Add(within[p].node, within[q].node,
+                                   AndOp(within[p].complement, within[q].complement));
                 }
+            }
+        }
+        for (int i = count - 1; i >= 0; --i) {
+            const Table a = nodes[i].table ^ f;
+            for (int j = i - 1; j >= 0; --j) {
+                const Table d = (a ^ nodes[j].table) & care;
+                if (d == 0 || d == care) return Add(i, j, 6);
             }
         }
         return -1;
     }
+
+    struct Literal {
+        int node;
+        bool complement;
+    };
+    std::vector<Literal> within;
 
     int Add(int a, int b, int op) {
         nodes.push_back({a, b, op, Apply(op, nodes[a].table, nodes[b].table)});

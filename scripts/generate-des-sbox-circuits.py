@@ -174,7 +174,8 @@ def cost(box, gates, outputs):
 
 
 def synthesise(program, box, seconds, jobs):
-    runs = [subprocess.Popen([program, str(box + 1), str(seconds), str(seed)],
+    # Half the runs try splits two levels deep, half three.
+    runs = [subprocess.Popen([program, str(box + 1), str(seconds), str(seed), str(2 + seed % 2)],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
             for seed in range(1, jobs + 1)]
     best = None
@@ -185,13 +186,38 @@ def synthesise(program, box, seconds, jobs):
     return best
 
 
+def emission_order(gates, outputs):
+    """The gates output by output, each one's inputs first and the deeper of
+    two inputs before the other, so that few values are live at once and the
+    compiler keeps more of them in registers."""
+    height = [0] * 6
+    for a, b, _ in gates:
+        height.append(1 + max(height[a], height[b]))
+    order, seen = [], set(range(6))
+
+    def visit(n):
+        if n in seen:
+            return
+        seen.add(n)
+        a, b, _ = gates[n - 6]
+        for d in sorted((a, b), key=lambda d: -height[d]):
+            visit(d)
+        order.append(n)
+
+    for n in outputs:
+        visit(n)
+    return order
+
+
 def emit(box, gates, outputs, mask, forms):
-    names = ["x[%d]" % i for i in range(6)]
+    names = {i: "x[%d]" % i for i in range(6)}
     _, complemented, nots = settle(box, gates, outputs, mask)
     lines = []
-    for n, ((a, b, _), form) in enumerate(zip(gates, forms)):
-        names.append("t%d" % n)
-        lines.append("    const Lane t%d = %s;" % (n, FORMS[form].format(a=names[a], b=names[b])))
+    for n in emission_order(gates, outputs):
+        a, b, _ = gates[n - 6]
+        names[n] = "t%d" % len(lines)
+        lines.append("    const Lane %s = %s;" % (
+            names[n], FORMS[forms[n - 6]].format(a=names[a], b=names[b])))
     for m, n in enumerate(outputs):
         lines.append("    y[%d] = %s%s;" % (m, "~" if nots[m] else "", names[n]))
     header = ("// S-box %d: %d gates.\ntemplate <typename Lane>\n"

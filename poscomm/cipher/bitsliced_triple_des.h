@@ -1,7 +1,7 @@
 #ifndef POSCOMM_CIPHER_BITSLICED_TRIPLE_DES_H
 #define POSCOMM_CIPHER_BITSLICED_TRIPLE_DES_H
 
-// The bitsliced Triple DES shared by the kernels of triple_des_blocks.h,
+// The bitsliced Triple DES shared by the kernels of cipher_kernels.h,
 // written once over a lane type: a 64-bit word (64 blocks at a time) or a
 // vector of 64-bit words (64 blocks per word). Each kernel's file instantiates
 // it for its lane type, with the instruction set of that kernel; everything
