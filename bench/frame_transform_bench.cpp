@@ -6,10 +6,12 @@
 #include <cryptopp/3way.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "poscomm/cipher/cipher.h"
 
@@ -80,6 +82,22 @@ void BM_Ours_EncryptDecrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Ours_EncryptDecrypt);
 
+// The same transform after a pause of 200 µs, as it runs in a transaction:
+// after the wait for a connection or an answer. Only the transform is timed.
+void BM_Ours_EncryptDecrypt_AfterAPause(benchmark::State& state) {
+    Frame f = RandomFrame();
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        poscomm::EncryptMessage(kKeyText, f.bytes, f.bytes);
+        poscomm::DecryptMessage(kKeyText, f.bytes, f.bytes);
+        benchmark::DoNotOptimize(f.bytes);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_Ours_EncryptDecrypt_AfterAPause)->UseManualTime();
+
 void BM_Peers_EncryptDecrypt(benchmark::State& state) {
     Frame f = RandomFrame(), g{};
     for (auto _ : state) {
@@ -90,6 +108,20 @@ void BM_Peers_EncryptDecrypt(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kFrame * 2);
 }
 BENCHMARK(BM_Peers_EncryptDecrypt);
+
+void BM_Peers_EncryptDecrypt_AfterAPause(benchmark::State& state) {
+    Frame f = RandomFrame(), g{};
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        PeerEncrypt(f.bytes, g.bytes);
+        PeerDecrypt(g.bytes, f.bytes);
+        benchmark::DoNotOptimize(f.bytes);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_Peers_EncryptDecrypt_AfterAPause)->UseManualTime();
 
 }  // namespace
 

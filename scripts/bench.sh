@@ -116,8 +116,11 @@ def medians(path):
     result = {}
     for b in runs["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            # Processor time: on a shared machine it is steadier than wall time.
-            result[b["run_name"]] = b["cpu_time"] / 1000.0  # microseconds
+            # Processor time: on a shared machine it is steadier than wall time;
+            # benchmarks that time themselves (after a pause) give their own time.
+            manual = b["run_name"].endswith("/manual_time")
+            name = b["run_name"].replace("/manual_time", "")
+            result[name] = b["real_time" if manual else "cpu_time"] / 1000.0  # microseconds
     return result, runs["context"]
 
 frame, context = medians(os.path.join(out, "frame.json"))
@@ -175,12 +178,12 @@ WHY = {
         "encipher and decipher and poshost's decipher, booking and encipher. With one client the "
         "library's side used {sale_client:.0f} µs of processor time per sale against the bare "
         "client's {base_client:.0f} µs, and poshost {sale_server:.0f} µs against the minimal "
-        "server's {base_server:.0f} µs (table above): {extra:.0f} µs of work in series on top "
-        "of the baseline's {base_p50:.0f} µs exchange, so 0.8 is out of reach while the work "
-        "on both ends of the exchange costs more than a quarter of the bare exchange "
-        "({quarter:.0f} µs). The frame transform is most of it on both sides; on this shared "
-        "machine it also runs slower after every wait than in the tight loop of section 1, "
-        "as a processor that has been idle is slow to get going again.",
+        "server's {base_server:.0f} µs (table above): about {extra:.0f} µs of work in series on "
+        "top of the baseline's {base_p50:.0f} µs exchange, where 0.8 allows a quarter of the "
+        "exchange ({quarter:.0f} µs). Two frame transforms on each side are the largest part: "
+        "after a wait, as in a transaction, one encipher and decipher takes {paused:.1f} µs "
+        "rather than the tight loop's {hot:.1f} µs (section 1), so about {four:.0f} µs of the "
+        "chain is cipher work that the protocol puts on both ends.",
     "many threads grow like the baseline":
         "with more threads than cores the library's cipher work and poshost's compete for the "
         "same processors, so the sales cannot grow as far as the bare exchange does.",
@@ -194,6 +197,8 @@ WHY = {
 }
 
 ours, peers = frame["BM_Ours_EncryptDecrypt"], frame["BM_Peers_EncryptDecrypt"]
+ours_paused = frame["BM_Ours_EncryptDecrypt_AfterAPause"]
+peers_paused = frame["BM_Peers_EncryptDecrypt_AfterAPause"]
 lines = []
 w = lines.append
 w("# Benchmarks")
@@ -232,6 +237,14 @@ w("| | processor time per encipher + decipher | ratio to the peers | target |")
 w("|---|---|---|---|")
 w(f"| ours | {ours:.1f} µs | {ours / peers:.2f} | at most 0.50: {yes(ours / peers <= 0.5, FRAME_TARGET)} |")
 w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers:.1f} µs | 1 | |")
+w("")
+w("In a transaction the transform runs after a wait (for the connection, for the answer). The")
+w("same transform timed alone after a pause of 200 µs, elapsed time, median of five runs:")
+w("")
+w("| | after a 200 µs pause | in the tight loop above |")
+w("|---|---|---|")
+w(f"| ours | {ours_paused:.1f} µs | {ours:.1f} µs |")
+w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers_paused:.1f} µs | {peers:.1f} µs |")
 w("")
 w("## 2. One transaction without the network")
 w("")
@@ -332,6 +345,8 @@ one_thread = {
 one_thread["extra"] = (one_thread["sale_client"] - one_thread["base_client"]
                        + one_thread["sale_server"] - one_thread["base_server"])
 one_thread["quarter"] = one_thread["base_p50"] / 4
+one_thread["paused"], one_thread["hot"] = ours_paused, ours
+one_thread["four"] = 2 * ours_paused
 for name in unmet:
     w(f"- **{name}**: {WHY[name].format(**one_thread)}")
 w("")
