@@ -15,8 +15,12 @@
 
 #include "poscomm/util/util.h"
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 #include "poscomm/cipher/bitsliced_triple_des.h"
 #include "poscomm/cipher/three_way_rounds.h"
@@ -53,6 +57,10 @@ void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks, i
 
 }  // namespace poscomm
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif
