@@ -19,8 +19,9 @@
 #include <cstring>
 #include <utility>
 
-#include "poscomm/cipher/des_sbox_circuits.h"
 #include "poscomm/cipher/cipher_kernels.h"
+#include "poscomm/cipher/des_sbox_circuits.h"
+#include "poscomm/cipher/des_tables.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -28,22 +29,9 @@ namespace {
 
 namespace bitsliced_des {
 
-// Bit numbers count from 1 at the most significant bit of a block or half,
-// as the DES standard prints its tables.
-constexpr unsigned char kInitialPermutation[64] = {
-    58, 50, 42, 34, 26, 18, 10, 2, 60, 52, 44, 36, 28, 20, 12, 4,  //
-    62, 54, 46, 38, 30, 22, 14, 6, 64, 56, 48, 40, 32, 24, 16, 8,  //
-    57, 49, 41, 33, 25, 17, 9,  1, 59, 51, 43, 35, 27, 19, 11, 3,  //
-    61, 53, 45, 37, 29, 21, 13, 5, 63, 55, 47, 39, 31, 23, 15, 7};
-
-constexpr unsigned char kExpansion[48] = {
-    32, 1,  2,  3,  4,  5,  4,  5,  6,  7,  8,  9,  8,  9,  10, 11,  //
-    12, 13, 12, 13, 14, 15, 16, 17, 16, 17, 18, 19, 20, 21, 20, 21,  //
-    22, 23, 24, 25, 24, 25, 26, 27, 28, 29, 28, 29, 30, 31, 32, 1};
-
-constexpr unsigned char kPermutation[32] = {
-    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,  //
-    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
+using des_tables::kExpansion;
+using des_tables::kInitialPermutation;
+using des_tables::kPermutation;
 
 // Where each S-box output bit lands in the round function's result: the
 // inverse of the permutation P, counted from 0.

@@ -1,6 +1,8 @@
 #ifndef POSCOMM_CIPHER_DES_ROUND_KEY_SOURCES_H
 #define POSCOMM_CIPHER_DES_ROUND_KEY_SOURCES_H
 
+#include "poscomm/cipher/des_tables.h"
+
 // Where each bit of each DES round key comes from in the 8-byte key, worked
 // out once from the key schedule's tables, so that building a schedule is a
 // walk over a table of bit positions.
@@ -9,20 +11,9 @@ namespace poscomm {
 
 namespace des_detail {
 
-// The tables as the DES standard prints them: bit numbers count from 1 at
-// the most significant bit.
-constexpr unsigned char kPermutedChoice1[56] = {
-    57, 49, 41, 33, 25, 17, 9,  1,  58, 50, 42, 34, 26, 18,  //
-    10, 2,  59, 51, 43, 35, 27, 19, 11, 3,  60, 52, 44, 36,  //
-    63, 55, 47, 39, 31, 23, 15, 7,  62, 54, 46, 38, 30, 22,  //
-    14, 6,  61, 53, 45, 37, 29, 21, 13, 5,  28, 20, 12, 4};
-
-constexpr unsigned char kPermutedChoice2[48] = {14, 17, 11, 24, 1,  5,  3,  28, 15, 6,  21, 10,  //
-                                                23, 19, 12, 4,  26, 8,  16, 7,  27, 20, 13, 2,   //
-                                                41, 52, 31, 37, 47, 55, 30, 40, 51, 45, 33, 48,  //
-                                                44, 49, 39, 56, 34, 53, 46, 42, 50, 36, 29, 32};
-
-constexpr unsigned char kKeyShifts[16] = {1, 1, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 1};
+using des_tables::kKeyShifts;
+using des_tables::kPermutedChoice1;
+using des_tables::kPermutedChoice2;
 
 struct RoundKeySources {
     unsigned char of[16][48];
