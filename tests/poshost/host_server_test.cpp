@@ -151,6 +151,19 @@ struct CardCall {
 
 enum class Mode { Plain, Envelope };
 
+// The request of one record, checked, laid out and enciphered under the key
+// text "1111", as the terminal sends it in the plain mode.
+std::string PlainRequest(poscomm::CCardTransaction& record,
+                         const poscomm::CardTransactionInputs& in) {
+    EXPECT_EQ(record.Validate(in), 0);
+    unsigned char request[poscomm::kCardRequestBufferSize];
+    EXPECT_GT(record.BuildRequest(in, request, sizeof request), 0);
+    poscomm::EncryptMessage("1111", request, request);
+    const std::string wire(reinterpret_cast<char*>(request), 1056);
+    poscomm::SecureWipe(request, sizeof request);
+    return wire;
+}
+
 // Runs the call through the library's layout and cipher and the host;
 // returns the deciphered answer frame (empty when nothing usable came back).
 std::string RunCard(CardCall& call, Mode mode, Received* raw = nullptr) {
@@ -336,12 +349,7 @@ TEST_F(PoshostServer, PlaysTheNetworkFaults) {
     CardCall silent;
     silent.ccno = "4938410000009019";
     poscomm::CCardTransaction record(silent.kind);
-    const auto in = silent.Inputs();
-    ASSERT_EQ(record.Validate(in), 0);
-    unsigned char request[2048];
-    ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
-    poscomm::EncryptMessage("1111", request, request);
-    const Received quiet = Exchange(std::string(reinterpret_cast<char*>(request), 1056), 800);
+    const Received quiet = Exchange(PlainRequest(record, silent.Inputs()), 800);
     EXPECT_TRUE(quiet.bytes.empty());
     EXPECT_FALSE(quiet.closed);
 }
@@ -356,12 +364,7 @@ TEST(PoshostServerStop, EndsAtOnceWhileAConnectionIsHeldSilent) {
     CardCall silent;
     silent.ccno = "4938410000009019";
     poscomm::CCardTransaction record(silent.kind);
-    const auto in = silent.Inputs();
-    ASSERT_EQ(record.Validate(in), 0);
-    unsigned char request[2048];
-    ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
-    poscomm::EncryptMessage("1111", request, request);
-    const std::string wire(reinterpret_cast<char*>(request), 1056);
+    const std::string wire = PlainRequest(record, silent.Inputs());
     const int port = std::stoi(host->Port());
     Received held;
     std::thread client([&] { held = Exchange(wire, 4000, port); });
@@ -455,11 +458,7 @@ TEST_F(PoshostServer, EchoesAnotherReqnoOnRequest) {
     inquiry.ccno = "4938410000008003";
     poscomm::CCardTransaction record(inquiry.kind);
     const auto in = inquiry.Inputs();
-    ASSERT_EQ(record.Validate(in), 0);
-    unsigned char request[2048];
-    ASSERT_GT(record.BuildRequest(in, request, sizeof request), 0);
-    poscomm::EncryptMessage("1111", request, request);
-    const Received answer = Exchange(std::string(reinterpret_cast<char*>(request), 1056));
+    const Received answer = Exchange(PlainRequest(record, in));
     ASSERT_EQ(answer.bytes.size(), 1056u);
     unsigned char block[2048] = {};
     std::memcpy(block, answer.bytes.data(), 1056);
