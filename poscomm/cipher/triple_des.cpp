@@ -1,7 +1,6 @@
 #include "poscomm/cipher/triple_des.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "poscomm/cipher/cipher_kernels.h"
 #include "poscomm/cipher/des_permutation.h"
@@ -86,13 +85,7 @@ void TransformTripleDesBlocks(const unsigned char* key, CipherDirection directio
 CTripleDesEncryptor::CTripleDesEncryptor(const unsigned char* key)
     : first(key, CipherDirection::kEncrypt),
       second(key + 8, CipherDirection::kDecrypt),
-      third(key + 16, CipherDirection::kEncrypt) {
-    std::memcpy(this->key, key, sizeof this->key);
-}
-
-CTripleDesEncryptor::~CTripleDesEncryptor() {
-    SecureWipe(key, sizeof key);
-}
+      third(key + 16, CipherDirection::kEncrypt) {}
 
 void CTripleDesEncryptor::TransformBlock(const unsigned char* input, unsigned char* output) const {
     RunThree(first, second, third, input, output);
@@ -102,24 +95,10 @@ void CTripleDesEncryptor::TransformBlockInPlace(unsigned char* block) const {
     RunThree(first, second, third, block, block);
 }
 
-void CTripleDesEncryptor::TransformBlocksInPlace(unsigned char* blocks, int count) const {
-    TransformTripleDesBlocks(key, CipherDirection::kEncrypt, blocks, count);
-}
-
-void CTripleDesEncryptor::RoundKeyBits(TripleDesRoundKeyBits& keys) const {
-    BuildTripleDesRoundKeyBits(key, CipherDirection::kEncrypt, keys);
-}
-
 CTripleDesDecryptor::CTripleDesDecryptor(const unsigned char* key)
     : first(key + 16, CipherDirection::kDecrypt),
       second(key + 8, CipherDirection::kEncrypt),
-      third(key, CipherDirection::kDecrypt) {
-    std::memcpy(this->key, key, sizeof this->key);
-}
-
-CTripleDesDecryptor::~CTripleDesDecryptor() {
-    SecureWipe(key, sizeof key);
-}
+      third(key, CipherDirection::kDecrypt) {}
 
 void CTripleDesDecryptor::TransformBlock(const unsigned char* input, unsigned char* output) const {
     RunThree(first, second, third, input, output);
@@ -127,14 +106,6 @@ void CTripleDesDecryptor::TransformBlock(const unsigned char* input, unsigned ch
 
 void CTripleDesDecryptor::TransformBlockInPlace(unsigned char* block) const {
     RunThree(first, second, third, block, block);
-}
-
-void CTripleDesDecryptor::TransformBlocksInPlace(unsigned char* blocks, int count) const {
-    TransformTripleDesBlocks(key, CipherDirection::kDecrypt, blocks, count);
-}
-
-void CTripleDesDecryptor::RoundKeyBits(TripleDesRoundKeyBits& keys) const {
-    BuildTripleDesRoundKeyBits(key, CipherDirection::kDecrypt, keys);
 }
 
 }  // namespace poscomm

@@ -29,48 +29,30 @@ void TransformTripleDesBlocks(const unsigned char* key, CipherDirection directio
 
 class CTripleDesEncryptor final : public CBlockCipher {
 public:
-    explicit CTripleDesEncryptor(const unsigned char* key);  // 24 bytes
-    ~CTripleDesEncryptor() override;
+  explicit CTripleDesEncryptor(const unsigned char* key);  // 24 bytes
 
-    void TransformBlock(const unsigned char* input, unsigned char* output) const override;
-    void TransformBlockInPlace(unsigned char* block) const override;
-    int BlockSize() const override { return CDesCipher::kBlockSize; }
-
-    // `count` consecutive blocks in place, each on its own, through the
-    // bitsliced kernel chosen for this processor; the same bytes as
-    // TransformBlockInPlace on each block.
-    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
-    // The round keys as the kernels take them; the caller wipes them.
-    void RoundKeyBits(TripleDesRoundKeyBits& keys) const;
+  void TransformBlock(const unsigned char* input, unsigned char* output) const override;
+  void TransformBlockInPlace(unsigned char* block) const override;
+  int BlockSize() const override { return CDesCipher::kBlockSize; }
 
 private:
-    unsigned char key[kTripleDesKeySize];  // for the many-block path
-    CDesCipher first;   // E, key bytes 0-7
-    CDesCipher second;  // D, key bytes 8-15
-    CDesCipher third;   // E, key bytes 16-23
+  CDesCipher first;   // E, key bytes 0-7
+  CDesCipher second;  // D, key bytes 8-15
+  CDesCipher third;   // E, key bytes 16-23
 };
 
 class CTripleDesDecryptor final : public CBlockCipher {
 public:
-    explicit CTripleDesDecryptor(const unsigned char* key);  // 24 bytes
-    ~CTripleDesDecryptor() override;
+  explicit CTripleDesDecryptor(const unsigned char* key);  // 24 bytes
 
-    void TransformBlock(const unsigned char* input, unsigned char* output) const override;
-    void TransformBlockInPlace(unsigned char* block) const override;
-    int BlockSize() const override { return CDesCipher::kBlockSize; }
-
-    // `count` consecutive blocks in place, each on its own, through the
-    // bitsliced kernel chosen for this processor; the same bytes as
-    // TransformBlockInPlace on each block.
-    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
-    // The round keys as the kernels take them; the caller wipes them.
-    void RoundKeyBits(TripleDesRoundKeyBits& keys) const;
+  void TransformBlock(const unsigned char* input, unsigned char* output) const override;
+  void TransformBlockInPlace(unsigned char* block) const override;
+  int BlockSize() const override { return CDesCipher::kBlockSize; }
 
 private:
-    unsigned char key[kTripleDesKeySize];  // for the many-block path
-    CDesCipher first;   // D, key bytes 16-23
-    CDesCipher second;  // E, key bytes 8-15
-    CDesCipher third;   // D, key bytes 0-7
+  CDesCipher first;   // D, key bytes 16-23
+  CDesCipher second;  // E, key bytes 8-15
+  CDesCipher third;   // D, key bytes 0-7
 };
 
 }  // namespace poscomm

@@ -68,8 +68,8 @@ TEST(CipherKernels, TripleDesGivesTheBytesOfTheBlockFunctionInBothDirections) {
             const CTripleDesEncryptor encryptor(key.data());
             const CTripleDesDecryptor decryptor(key.data());
             TripleDesRoundKeyBits encryptKeys, decryptKeys;
-            encryptor.RoundKeyBits(encryptKeys);
-            decryptor.RoundKeyBits(decryptKeys);
+            BuildTripleDesRoundKeyBits(key.data(), CipherDirection::kEncrypt, encryptKeys);
+            BuildTripleDesRoundKeyBits(key.data(), CipherDirection::kDecrypt, decryptKeys);
             ExpectSameAsBlockFunction(
                 encryptor,
                 [&](unsigned char* blocks, int count) {
@@ -121,14 +121,13 @@ TEST(CipherKernels, TheSelectedKernelsGiveThePortableBytesOnRandomFrames) {
         const std::vector<unsigned char> key12 = RandomBytes(random, kThreeWayKeySize);
         const std::vector<unsigned char> frame = RandomBytes(random, 1056);
 
-        const CTripleDesEncryptor tripleDes(key24.data());
         const CThreeWayEncryptor threeWay(key12.data());
         std::vector<unsigned char> fast = frame;
-        tripleDes.TransformBlocksInPlace(fast.data(), 132);
+        TransformTripleDesBlocks(key24.data(), CipherDirection::kEncrypt, fast.data(), 132);
         threeWay.TransformBlocksInPlace(fast.data(), 88);
 
         TripleDesRoundKeyBits keys;
-        tripleDes.RoundKeyBits(keys);
+        BuildTripleDesRoundKeyBits(key24.data(), CipherDirection::kEncrypt, keys);
         std::vector<unsigned char> slow = frame;
         portable.tripleDes(keys, slow.data(), 132);
         portable.threeWay(threeWay.BlockKey(), slow.data(), 88);
