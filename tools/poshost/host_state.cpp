@@ -79,18 +79,21 @@ void HostState::Record(const json& event) {
     }
 }
 
+// A card's balance before its first booking: its seed, else the initial points.
+int64_t HostState::StartingBalanceLocked(const std::string& token) const {
+    auto seeded = seeds_.find(token);
+    return seeded != seeds_.end() ? seeded->second : initialPoints_;
+}
+
 int64_t& HostState::BalanceLocked(const std::string& token) {
     auto found = balances_.find(token);
     if (found != balances_.end()) return found->second;
-    auto seeded = seeds_.find(token);
-    return balances_[token] = seeded != seeds_.end() ? seeded->second : initialPoints_;
+    return balances_[token] = StartingBalanceLocked(token);
 }
 
 int64_t HostState::BalanceOfLocked(const std::string& token) const {
     auto found = balances_.find(token);
-    if (found != balances_.end()) return found->second;
-    auto seeded = seeds_.find(token);
-    return seeded != seeds_.end() ? seeded->second : initialPoints_;
+    return found != balances_.end() ? found->second : StartingBalanceLocked(token);
 }
 
 void HostState::Apply(const json& event) {

@@ -93,6 +93,7 @@ private:
                                const std::string& family);
     std::string NewHostLogKey(bool pointKey);
     std::string NewAuthcode();
+    int64_t StartingBalanceLocked(const std::string& token) const;
     int64_t& BalanceLocked(const std::string& token);
     int64_t BalanceOfLocked(const std::string& token) const;  // reads, adds no entry
     void Apply(const nlohmann::json& event);
