@@ -141,9 +141,7 @@ def merge(mode, clients):
     pick = lambda p: samples[min(len(samples) - 1, int(p * len(samples)))] if samples else 0.0
     merged["p50_us"], merged["p99_us"] = pick(0.50), pick(0.99)
     return merged
-merged = {(r["mode"], r["clients"]): None for r in load}
-for key in merged:
-    merged[key] = merge(*key)
+merged = {key: merge(*key) for key in {(r["mode"], r["clients"]) for r in load}}
 def row(mode, clients):
     return merged[(mode, clients)]
 clients_list = sorted({r["clients"] for r in load})
