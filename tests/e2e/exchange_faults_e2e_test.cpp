@@ -11,6 +11,7 @@
 #include "poscomm/api/card_transaction_driver.h"
 #include "poscomm/api/version_text.h"
 #include "support/loopback_peer.h"
+#include "support/sale_inputs.h"
 
 namespace {
 
@@ -38,28 +39,15 @@ protected:
     // A sale of the given card through the driver.
     int Sale(const char* card, const char* port, Outputs& o, long& elapsedMs) {
         const std::string orderid = NextOrderId();
-        poscomm::CardTransactionInputs in;
-        in.ownip = GetParam() ? MerchantKeyList().c_str() : kPlainKey;
-        in.hostip = "127.0.0.1";
-        in.port = port;
-        in.mid = kMid;
+        poscomm::CardTransactionInputs in =
+            SaleInputs(GetParam() ? MerchantKeyList().c_str() : kPlainKey, port, kMid);
         in.tid = kTid;
         in.ccno = card;
         in.expdate = kExpiry;
-        in.extField = "";
-        in.amount = "1500";
         in.authcode = o.authcode;
-        in.trancode = "5";
         in.cvc = kCvc;
-        in.instnumber = "0";
         in.orderid = orderid.c_str();
         in.hostlogkey = o.hostlogkey;
-        in.reqno = "001";
-        in.multpoint = "00";
-        in.extpoint = "000000";
-        in.CurrencyCode = "TL";
-        in.koicode = "";
-        in.versionText = poscomm::VersionText();
         poscomm::CardTransactionOutputs out;
         out.ApprovedCode = o.ApprovedCode;
         out.ResponseText = o.ResponseText;

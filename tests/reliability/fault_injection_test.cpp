@@ -21,6 +21,7 @@
 #include "reliability/guarded_outputs.h"
 #include "reliability/host_answers.h"
 #include "support/loopback_peer.h"
+#include "support/sale_inputs.h"
 
 namespace {
 
@@ -46,28 +47,10 @@ struct CallResult {
 // One sale through the driver to the port, into the guarded buffers.
 CallResult Sale(const char* port, bool enveloped, GuardedOutputs& o,
                 const poscomm::ExchangeTiming& timing = ShortWaits()) {
-    poscomm::CardTransactionInputs in;
-    in.ownip = enveloped ? kEnvelopeKey : kPlainKey;
-    in.hostip = "127.0.0.1";
-    in.port = port;
-    in.mid = kMid;
-    in.tid = "12345678";
-    in.ccno = "4938410000000018";
-    in.expdate = "1230";
-    in.extField = "";
-    in.amount = "1500";
+    poscomm::CardTransactionInputs in =
+        SaleInputs(enveloped ? kEnvelopeKey : kPlainKey, port, kMid);
     in.authcode = o.Authcode.Get();
-    in.trancode = "5";
-    in.cvc = "123";
-    in.instnumber = "0";
-    in.orderid = "ORDER-000000000000000001";
     in.hostlogkey = o.Hostlogkey.Get();
-    in.reqno = "001";
-    in.multpoint = "00";
-    in.extpoint = "000000";
-    in.CurrencyCode = "TL";
-    in.koicode = "";
-    in.versionText = poscomm::VersionText();
     const auto start = Clock::now();
     CallResult r;
     r.code = poscomm::RunCardTransaction(in, o.Pointers(), poscomm::kKindCardTransaction, timing);

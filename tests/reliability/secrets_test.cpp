@@ -5,10 +5,9 @@
 // before it goes back). Each search is first shown to find a copy that was
 // left on purpose.
 #include <gtest/gtest.h>
-
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "reliability/guarded_outputs.h"
 #include "reliability/host_answers.h"
 #include "support/loopback_peer.h"
+#include "support/sale_inputs.h"
 #include "support/test_keys.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -193,28 +193,12 @@ const std::string& AnswerWire(bool enveloped) {
 void CardSale(bool enveloped) {
     LoopbackPeer host(enveloped ? 1100 : 1056, {SendBytes(AnswerWire(enveloped))});
     GuardedOutputs o;
-    poscomm::CardTransactionInputs in;
-    in.ownip = enveloped ? kEnvelopeKey : kPlainKey;
-    in.hostip = "127.0.0.1";
-    in.port = host.Port();
-    in.mid = kMid;
-    in.tid = "12345678";
+    poscomm::CardTransactionInputs in =
+        SaleInputs(enveloped ? kEnvelopeKey : kPlainKey, host.Port(), kMid);
     in.ccno = kCard;
-    in.expdate = "1230";
-    in.extField = "";
-    in.amount = "1500";
     in.authcode = o.Authcode.Get();
-    in.trancode = "5";
     in.cvc = "987";
-    in.instnumber = "0";
-    in.orderid = "ORDER-000000000000000001";
     in.hostlogkey = o.Hostlogkey.Get();
-    in.reqno = "001";
-    in.multpoint = "00";
-    in.extpoint = "000000";
-    in.CurrencyCode = "TL";
-    in.koicode = "";
-    in.versionText = poscomm::VersionText();
     poscomm::ExchangeTiming t;
     t.interByteMs = 200;
     EXPECT_EQ(poscomm::RunCardTransaction(in, o.Pointers(), poscomm::kKindCardTransaction, t), 100);
