@@ -12,6 +12,7 @@
 #else
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -80,6 +81,96 @@ int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength
     return length < size ? length : size;
 }
 
+
+int LastError() {
+#ifdef _WIN32
+    return WSAGetLastError();
+#else
+    return errno;
+#endif
+}
+
+ConnectAttempt FailedWith(int error) {
+#ifdef _WIN32
+    if (error == WSAECONNREFUSED) return {ConnectOutcome::Refused, error};
+    if (error == WSAETIMEDOUT) return {ConnectOutcome::TimedOut, error};
+#else
+    if (error == ECONNREFUSED) return {ConnectOutcome::Refused, error};
+    if (error == ETIMEDOUT) return {ConnectOutcome::TimedOut, error};
+#endif
+    return {ConnectOutcome::Failed, error};
+}
+
+// The error a connect in progress ended with (0: it connected).
+int PendingError(NativeSocket s) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0)
+        return LastError();
+    return error;
+}
+
+// Connects without blocking and waits for at most limitMs (-1: no limit of
+// our own) for the outcome; the socket is blocking again afterwards, as the
+// sends and reads expect.
+ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int limitMs) {
+    const auto* target = reinterpret_cast<const sockaddr*>(&address);
+#ifdef _WIN32
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return FailedWith(LastError());
+    ConnectAttempt attempt{ConnectOutcome::Connected, 0};
+    if (::connect(s, target, sizeof address) != 0) {
+        const int error = LastError();
+        if (error != WSAEWOULDBLOCK) {
+            attempt = FailedWith(error);
+        } else {
+            // Windows reports a failed connect in the exception set.
+            fd_set writable, failed;
+            FD_ZERO(&writable);
+            FD_ZERO(&failed);
+            FD_SET(s, &writable);
+            FD_SET(s, &failed);
+            timeval wait{limitMs / 1000, (limitMs % 1000) * 1000};
+            const int ready =
+                select(0, nullptr, &writable, &failed, limitMs < 0 ? nullptr : &wait);
+            if (ready == 0) {
+                attempt = {ConnectOutcome::TimedOut, 0};
+            } else if (ready < 0) {
+                attempt = FailedWith(LastError());
+            } else {
+                const int pending = PendingError(s);
+                if (pending != 0 || FD_ISSET(s, &failed))
+                    attempt = FailedWith(pending != 0 ? pending : WSAECONNREFUSED);
+            }
+        }
+    }
+    u_long blocking = 0;
+    ioctlsocket(s, FIONBIO, &blocking);
+    return attempt;
+#else
+    const int flags = ::fcntl(s, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return FailedWith(errno);
+    ConnectAttempt attempt{ConnectOutcome::Connected, 0};
+    if (::connect(s, target, sizeof address) != 0) {
+        if (errno != EINPROGRESS) {
+            attempt = FailedWith(errno);
+        } else {
+            const int ready = WaitReady(s, true, limitMs);
+            if (ready == 0) {
+                attempt = {ConnectOutcome::TimedOut, 0};
+            } else if (ready < 0) {
+                attempt = FailedWith(errno);
+            } else {
+                const int pending = PendingError(s);
+                if (pending != 0) attempt = FailedWith(pending);
+            }
+        }
+    }
+    ::fcntl(s, F_SETFL, flags);
+    return attempt;
+#endif
+}
+
 }  // namespace
 
 HostConnection::HostConnection() : socket(kClosed) {}
@@ -91,10 +182,16 @@ HostConnection::~HostConnection() {
     }
 }
 
-bool HostConnection::Connect(const char* host, const char* port, int family, int type) {
-    if (IsConnected()) return false;
+bool HostConnection::Connect(const char* host, const char* port, int family, int type,
+                             int limitMs) {
+    return TryConnect(host, port, family, type, limitMs).outcome == ConnectOutcome::Connected;
+}
+
+ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, int family,
+                                          int type, int limitMs) {
+    if (IsConnected()) return {ConnectOutcome::AlreadyConnected, 0};
     NativeSocket s = ::socket(family, type, 0);
-    if (static_cast<std::intptr_t>(s) == kClosed) return false;
+    if (static_cast<std::intptr_t>(s) == kClosed) return {ConnectOutcome::NoSocket, LastError()};
 
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
@@ -102,13 +199,17 @@ bool HostConnection::Connect(const char* host, const char* port, int family, int
     if (host != nullptr && host[0] != '\0') address.sin_addr.s_addr = htonl(ResolveAddress(host));
     const std::uint16_t number = ResolvePort(port);
     address.sin_port = htons(number);
-    if (number == 0 ||
-        ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (number == 0) {
         CloseNative(s);
-        return false;
+        return {ConnectOutcome::NoPort, 0};
+    }
+    const ConnectAttempt attempt = ConnectWithin(s, address, limitMs);
+    if (attempt.outcome != ConnectOutcome::Connected) {
+        CloseNative(s);
+        return attempt;
     }
     socket = static_cast<std::intptr_t>(s);
-    return true;
+    return attempt;
 }
 
 int HostConnection::Send(const void* data, int count, int timeoutMs) {
@@ -233,10 +334,24 @@ std::uint16_t HostConnection::ResolvePort(const char* port) {
     return result;
 }
 
+const char* ConnectOutcomeText(ConnectOutcome outcome) {
+    switch (outcome) {
+    case ConnectOutcome::Connected: return "connected";
+    case ConnectOutcome::AlreadyConnected: return "already connected";
+    case ConnectOutcome::NoPort: return "no such port";
+    case ConnectOutcome::NoSocket: return "no socket";
+    case ConnectOutcome::Refused: return "refused";
+    case ConnectOutcome::TimedOut: return "timed out";
+    case ConnectOutcome::Failed: break;
+    }
+    return "failed";
+}
+
 bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
                    const ExchangeTiming& timing) {
     for (int attempt = 0; attempt < timing.connectAttempts; ++attempt) {
-        if (connection.Connect(host, port, AF_INET, SOCK_STREAM)) return true;
+        if (connection.Connect(host, port, AF_INET, SOCK_STREAM, timing.connectLimitMs))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(timing.attemptPauseMs));
     }
     return false;

@@ -2,9 +2,9 @@
 #define POSCOMM_NET_HOST_CONNECTION_H
 
 // One TCP connection to the host for one transaction: connect, send the
-// request, read the answer, close. Waits are bounded by time-outs in
-// milliseconds (-1: no limit); the connect itself blocks for as long as the
-// operating system lets it. The object belongs to one call on one thread.
+// request, read the answer, close. Every wait, the connect's too, is bounded
+// by a time-out in milliseconds (-1: no limit). The object belongs to one
+// call on one thread.
 
 #include <cstdint>
 
@@ -16,6 +16,27 @@ namespace poscomm {
 enum class AnswerLength {
     CipherFrame,   // the enciphered 1056-byte frame
     LengthHeader,  // STX "SS" and four digits that count the whole frame
+};
+
+// How one connect attempt ended.
+enum class ConnectOutcome {
+    Connected,
+    AlreadyConnected,  // the object holds a connection already
+    NoPort,            // port 0 or an unknown service name
+    NoSocket,          // no socket could be made
+    Refused,           // the host refused (nothing listens on the port)
+    TimedOut,          // no connection within the attempt's limit
+    Failed,            // any other error of the socket layer
+};
+
+// "connected", "refused", "timed out", ...: a few words for the trace.
+const char* ConnectOutcomeText(ConnectOutcome outcome);
+
+// One attempt's outcome and, for Refused, TimedOut and Failed, the socket
+// layer's error code (0 when the attempt's own limit ran out).
+struct ConnectAttempt {
+    ConnectOutcome outcome;
+    int error;
 };
 
 class HostConnection {
@@ -30,8 +51,14 @@ public:
 
     // Family and type as for socket(): the flows pass AF_INET and SOCK_STREAM.
     // False when already connected, when the port is 0 or unknown, or when the
-    // socket cannot be made or connected (no socket stays open then).
-    bool Connect(const char* host, const char* port, int family, int type);
+    // socket cannot be made or connected within limitMs (no socket stays open
+    // then). The connect does not block: it waits for at most limitMs (-1:
+    // as long as the operating system lets it).
+    bool Connect(const char* host, const char* port, int family, int type,
+                 int limitMs = ExchangeTiming{}.connectLimitMs);
+    // The same, telling how the attempt ended.
+    ConnectAttempt TryConnect(const char* host, const char* port, int family, int type,
+                              int limitMs);
 
     // Waits until the socket takes data, then sends once (what the socket takes
     // at once goes without the wait). Bytes sent (possibly fewer than count),
@@ -65,8 +92,8 @@ private:
 };
 
 // Connects with up to timing.connectAttempts attempts (IPv4, stream socket),
-// pausing timing.attemptPauseMs after every failed attempt, the last one too.
-// True when connected.
+// each of at most timing.connectLimitMs, pausing timing.attemptPauseMs after
+// every failed attempt, the last one too. True when connected.
 bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
                    const ExchangeTiming& timing);
 

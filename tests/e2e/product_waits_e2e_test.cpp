@@ -1,5 +1,6 @@
 // The product's own waits, through the exports: three connect attempts with
-// 2000 ms pauses, and the 60000 ms limit for the answer.
+// 2000 ms pauses, and the 60000 ms limit for the answer; and the 20000 ms
+// limit of one connect attempt.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +9,9 @@
 #include "e2e/card_call.h"
 #include "e2e/poshost_process.h"
 #include "poscomm/api/poscomm.h"
+#include "poscomm/net/host_connection.h"
 #include "support/loopback_peer.h"
+#include "support/silent_host.h"
 
 namespace {
 
@@ -47,6 +50,20 @@ TEST(ProductWaits, ASilentHostIsGivenUpAfter60000Ms) {
     EXPECT_GE(ms, 60000);
     EXPECT_LT(ms, 61500);
     std::printf("silent host: %ld ms\n", ms);
+}
+
+TEST(ProductWaits, AConnectToASilentHostIsGivenUpAfter20000Ms) {
+    SilentHost host;
+    ASSERT_TRUE(host.Silent()) << "the accept queue did not fill";
+    poscomm::HostConnection connection;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM));
+    const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+    EXPECT_GE(ms, 20000);
+    EXPECT_LT(ms, 20500);
+    std::printf("silent connect: %ld ms\n", ms);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "poscomm/net/host_connection.h"
 #include "support/loopback_peer.h"
+#include "support/silent_host.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -160,10 +161,54 @@ TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
 
 TEST(HostConnection, RefusedOrUnusablePortsDoNotConnect) {
     HostConnection connection;
-    for (const std::string& port : {RefusingPort(), std::string("0"), std::string("no-such-service")}) {
-        EXPECT_FALSE(connection.Connect("127.0.0.1", port.c_str(), AF_INET, SOCK_STREAM)) << port;
-        EXPECT_FALSE(connection.IsConnected()) << port;
+    const struct {
+        std::string port;
+        poscomm::ConnectOutcome outcome;
+    } cases[] = {
+        {RefusingPort(), poscomm::ConnectOutcome::Refused},
+        {"0", poscomm::ConnectOutcome::NoPort},
+        {"no-such-service", poscomm::ConnectOutcome::NoPort},
+    };
+    for (const auto& c : cases) {
+        const char* port = c.port.c_str();
+        EXPECT_FALSE(connection.Connect("127.0.0.1", port, AF_INET, SOCK_STREAM)) << port;
+        EXPECT_EQ(connection.TryConnect("127.0.0.1", port, AF_INET, SOCK_STREAM, 1000).outcome,
+                  c.outcome)
+            << port;
+        EXPECT_FALSE(connection.IsConnected()) << c.port;
     }
+}
+
+long MsSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// A host that drops the connection requests: each attempt ends at its own
+// limit, and the three attempts with their pauses take no longer than that.
+TEST(HostConnection, AConnectToASilentHostEndsAtItsLimit) {
+    SilentHost host;
+    ASSERT_TRUE(host.Silent()) << "the accept queue did not fill";
+    HostConnection connection;
+    for (int limitMs : {150, 400}) {
+        const auto start = Clock::now();
+        const poscomm::ConnectAttempt attempt =
+            connection.TryConnect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM, limitMs);
+        const long ms = MsSince(start);
+        EXPECT_EQ(attempt.outcome, poscomm::ConnectOutcome::TimedOut) << limitMs;
+        EXPECT_GE(ms, limitMs);
+        EXPECT_LT(ms, limitMs + 300);
+        EXPECT_FALSE(connection.IsConnected());
+    }
+
+    ExchangeTiming timing = ShortWaits();
+    timing.connectLimitMs = 150;
+    const auto start = Clock::now();
+    EXPECT_FALSE(poscomm::ConnectToHost(connection, "127.0.0.1", host.Port(), timing));
+    const long ms = MsSince(start);
+    const long bound = timing.connectAttempts * (timing.connectLimitMs + timing.attemptPauseMs);
+    EXPECT_GE(ms, bound);
+    EXPECT_LT(ms, bound + 500);
 }
 
 TEST(HostConnection, ConnectToHostTriesThreeTimesWithAPauseAfterEach) {
