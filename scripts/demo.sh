@@ -2,11 +2,11 @@
 # A demonstration on one machine: builds the library, the host simulator and
 # the command-line client, starts the simulator on a free loopback port with
 # throw-away keys, runs a few transactions through posctl and shows the
-# answers. Installs what a fresh machine lacks first.
+# answers. Installs what a fresh machine lacks of the native toolchain first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh native
 
 echo "=== building poscomm, poshost and posctl"
 cmake --preset native >/dev/null

@@ -1,24 +1,60 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build and test both platforms.
-# Installs nothing when everything is there already.
+# Installs what a fresh Debian machine lacks, by group, and nothing when
+# everything is there already.
+# Usage: scripts/install-deps.sh [group...]   (default: all)
+#   native   the Linux toolchain and the libraries of the library, the tools
+#            and their tests (what scripts/demo.sh needs), and a locale with a
+#            decimal comma for the locale test
+#   bench    Google Benchmark
+#   win32    mingw-w64 and Wine (32-bit Windows build and its tests)
+#   fuzz     clang and its sanitizer runtimes (scripts/fuzz.sh)
+#   valgrind Valgrind (scripts/valgrind.sh)
+#   all      every group
 set -euo pipefail
 
-packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libssl-dev libcrypto++-dev libcrypto++-utils libcli11-dev nlohmann-json3-dev
-  mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 valgrind clang
-  libclang-rt-14-dev libwine-dev)
+declare -A group
+group[native]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libssl-dev
+  libcrypto++-dev libcrypto++-utils libcli11-dev nlohmann-json3-dev locales"
+group[bench]="libbenchmark-dev"
+group[win32]="mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libwine-dev"
+group[fuzz]="clang libclang-rt-14-dev"
+group[valgrind]="valgrind"
+all_groups=(native bench win32 fuzz valgrind)
+
+# The locale whose decimal point is a comma (TextToDouble's locale test).
+comma_locale=de_DE
+
+wanted=("$@")
+[ ${#wanted[@]} -eq 0 ] && wanted=(all)
+packages=()
+for name in "${wanted[@]}"; do
+  if [ "$name" = all ]; then
+    for g in "${all_groups[@]}"; do packages+=(${group[$g]}); done
+  elif [ -n "${group[$name]+set}" ]; then
+    packages+=(${group[$name]})
+  else
+    echo "install-deps.sh: unknown group '$name' (groups: ${all_groups[*]} all)" >&2
+    exit 2
+  fi
+done
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $sudo dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-echo "installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [[ " ${packages[*]} " == *" locales "* ]] && ! locale -a 2>/dev/null | grep -qix "$comma_locale\.utf-\?8"; then
+  echo "generating the locale $comma_locale.UTF-8"
+  $sudo localedef -i "$comma_locale" -c -f UTF-8 "$comma_locale.UTF-8"
+fi

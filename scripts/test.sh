@@ -5,41 +5,114 @@
 # "bench" only builds the benchmarks, so that they keep compiling; they run
 # with scripts/bench.sh.
 # Usage: scripts/test.sh [preset...]   (default: native native-asan win32 fuzz bench)
-set -euo pipefail
+#
+# Prints one line per step with its time; everything the steps print goes to
+# build/test.log, and the end of a failed step's output is shown. A failed
+# step ends its preset; the other presets still run, and the script fails at
+# the end. A new preset is a name in the case below with its steps.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-
-scripts/install-deps.sh
 
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(native native-asan win32 fuzz bench)
 
-for preset in "${presets[@]}"; do
-  if [ "$preset" = fuzz ]; then
-    echo "=== fuzz: every target for 30 s"
-    scripts/fuzz.sh 30
-    continue
+mkdir -p build
+log=build/test.log
+step_log=build/test-step.log
+: >"$log"
+summary=()
+failed=()
+started=$SECONDS
+
+# step NAME COMMAND...: runs the command with its output in the log, prints
+# one line with its time and an optional note (set by the command in $note).
+note_file=build/test-step.note
+step() {
+  local name=$1
+  shift
+  local begin=$SECONDS status=0
+  : >"$note_file"
+  printf '%-32s ' "$name"
+  "$@" >"$step_log" 2>&1 || status=$?
+  { echo "===== $name"; cat "$step_log"; } >>"$log"
+  local seconds=$((SECONDS - begin)) note
+  note=$(cat "$note_file")
+  if [ "$status" -eq 0 ]; then
+    printf '%5d s  ok%s\n' "$seconds" "${note:+  ($note)}"
+    summary+=("$(printf '%-32s %5d s  ok' "$name" "$seconds")")
+    return 0
   fi
-  if [ "$preset" = bench ]; then
-    echo "=== bench: build the benchmark programs (not run)"
-    cmake --preset bench >/dev/null
-    cmake --build --preset bench --target frame_transform_bench transaction_bench loopback_load
-    continue
-  fi
-  echo "=== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -- -k 0
-  echo "=== $preset: test"
+  printf '%5d s  FAILED (status %d)\n' "$seconds" "$status"
+  summary+=("$(printf '%-32s %5d s  FAILED' "$name" "$seconds")")
+  echo "----- the last 60 lines of '$name' (all of it in $log):"
+  tail -n 60 "$step_log"
+  echo "-----"
+  return 1
+}
+
+# The last CTest summary line of the step's output, as the step's note.
+ctest_note() { grep -E 'tests passed|tests failed' "$step_log" | tail -n 1 >"$note_file" || true; }
+
+run_ctest() {
+  local preset=$1 status=0
   if [ "$preset" = win32 ]; then
-    # Each Windows program is one CTest test; show what GoogleTest counted in it under Wine.
-    log=build/win32/ctest-verbose.log
-    status=0
-    ctest --preset win32 --verbose >"$log" 2>&1 || status=$?
-    grep -E '^[0-9]+: (Test command: |\[==========\] [0-9]+ tests? from .* ran|\[  (PASSED|FAILED)  \] [0-9]+ test|.*[0-9]+ passed, [0-9]+ failed|[0-9]+ (failed|failure\(s\))$)' "$log" \
-      | sed -E 's|Test command: .*/([^/ ]+\.exe).*|program \1|' || true
-    sed -n '/tests passed\|tests failed/,$p' "$log"
-    [ "$status" -eq 0 ] || { echo "win32 tests failed; the whole output is in $log"; tail -n 200 "$log"; exit "$status"; }
+    # Each Windows program is one CTest test; count what GoogleTest ran in them under Wine.
+    ctest --preset win32 --verbose || status=$?
+    local cases
+    cases=$(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$step_log" | awk '{ n += $4 } END { print n + 0 }')
+    { grep -E 'tests passed|tests failed' "$step_log" | tail -n 1 | tr -d '\n'; echo ", $cases GoogleTest cases under Wine"; } >"$note_file"
   else
-    ctest --preset "$preset"
+    ctest --preset "$preset" -j6 || status=$?
+    ctest_note
   fi
+  return "$status"
+}
+
+run_fuzz() {
+  local status=0
+  scripts/fuzz.sh 30 || status=$?
+  echo "$(grep -c ' runs in ' "$step_log" || true) targets" >"$note_file"
+  return "$status"
+}
+
+groups=()
+for preset in "${presets[@]}"; do
+  case "$preset" in
+    native | native-asan | native-tsan) groups+=(native) ;;
+    win32) groups+=(native win32) ;;
+    fuzz) groups+=(native fuzz) ;;
+    bench) groups+=(native bench) ;;
+    *) echo "test.sh: unknown preset '$preset'" >&2; exit 2 ;;
+  esac
 done
-echo "=== all presets passed: ${presets[*]}"
+read -r -a groups <<<"$(printf '%s\n' "${groups[@]}" | sort -u | tr '\n' ' ')"
+step "install-deps ${groups[*]}" scripts/install-deps.sh "${groups[@]}" || exit 1
+
+for preset in "${presets[@]}"; do
+  case "$preset" in
+    fuzz)
+      step "fuzz: every target 30 s" run_fuzz || failed+=("$preset")
+      ;;
+    bench)
+      # Only built, so that the benchmarks keep compiling.
+      { step "bench: configure" cmake --preset bench &&
+        step "bench: build" cmake --build --preset bench --target frame_transform_bench \
+          transaction_bench loopback_load -- -j6; } || failed+=("$preset")
+      ;;
+    *)
+      { step "$preset: configure" cmake --preset "$preset" &&
+        step "$preset: build" cmake --build --preset "$preset" -- -k 0 -j6 &&
+        step "$preset: test" run_ctest "$preset"; } || failed+=("$preset")
+      ;;
+  esac
+done
+rm -f "$step_log" "$note_file"
+
+echo
+echo "===== summary ($((SECONDS - started)) s; every step's output in $log)"
+printf '%s\n' "${summary[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED presets: ${failed[*]}"
+  exit 1
+fi
+echo "all presets passed: ${presets[*]}"
