@@ -9,6 +9,8 @@
 #   win32    mingw-w64 and Wine (32-bit Windows build and its tests)
 #   fuzz     clang and its sanitizer runtimes (scripts/fuzz.sh)
 #   valgrind Valgrind (scripts/valgrind.sh)
+#   bindings Python's pytest, pip, setuptools and wheel, and mono's C# compiler
+#            (the Python and .NET bindings' tests)
 #   all      every group
 set -euo pipefail
 
@@ -19,7 +21,8 @@ group[bench]="libbenchmark-dev"
 group[win32]="mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libwine-dev"
 group[fuzz]="clang libclang-rt-14-dev"
 group[valgrind]="valgrind"
-all_groups=(native bench win32 fuzz valgrind)
+group[bindings]="python3-pytest python3-pip python3-setuptools python3-wheel mono-mcs"
+all_groups=(native bench win32 fuzz valgrind bindings)
 
 # The locale whose decimal point is a comma (TextToDouble's locale test).
 comma_locale=de_DE

@@ -4,7 +4,9 @@
 # "fuzz" runs every fuzz target for 30 s at once (scripts/fuzz.sh).
 # "bench" only builds the benchmarks, so that they keep compiling; they run
 # with scripts/bench.sh.
-# Usage: scripts/test.sh [preset...]   (default: native native-asan win32 fuzz bench)
+# "bindings" runs the Python and .NET bindings' tests against poshost on the
+# native build (scripts/bindings-test.sh).
+# Usage: scripts/test.sh [preset...]   (default: native bindings native-asan win32 fuzz bench)
 #
 # Prints one line per step with its time; everything the steps print goes to
 # build/test.log, and the end of a failed step's output is shown. A failed
@@ -14,7 +16,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(native native-asan win32 fuzz bench)
+[ ${#presets[@]} -eq 0 ] && presets=(native bindings native-asan win32 fuzz bench)
 
 mkdir -p build
 log=build/test.log
@@ -68,6 +70,13 @@ run_ctest() {
   return "$status"
 }
 
+run_bindings() {
+  local status=0
+  scripts/bindings-test.sh build/native || status=$?
+  { grep -E '^[0-9]+ passed' "$step_log" | paste -sd ';' -; } >"$note_file"
+  return "$status"
+}
+
 run_fuzz() {
   local status=0
   scripts/fuzz.sh 30 || status=$?
@@ -82,6 +91,7 @@ for preset in "${presets[@]}"; do
     win32) groups+=(native win32) ;;
     fuzz) groups+=(native fuzz) ;;
     bench) groups+=(native bench) ;;
+    bindings) groups+=(native bindings) ;;
     *) echo "test.sh: unknown preset '$preset'" >&2; exit 2 ;;
   esac
 done
@@ -92,6 +102,11 @@ for preset in "${presets[@]}"; do
   case "$preset" in
     fuzz)
       step "fuzz: every target 30 s" run_fuzz || failed+=("$preset")
+      ;;
+    bindings)
+      { step "bindings: configure" cmake --preset native &&
+        step "bindings: build" cmake --build --preset native --target poscomm poshost -- -j6 &&
+        step "bindings: test" run_bindings; } || failed+=("$preset")
       ;;
     bench)
       # Only built, so that the benchmarks keep compiling.
