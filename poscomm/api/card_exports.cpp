@@ -1,10 +1,11 @@
 // The card and loyalty-point exports: each puts its parameters into the
 // driver's argument set, adds its fixed values and runs the driver with the
-// product's waits. Qel_Reversal2 and Qel_Reversal3 are second names of
+// configured waits. Qel_Reversal2 and Qel_Reversal3 are second names of
 // Qel_CCReversal and Qel_PointReversal (an alias here, the .def on Windows).
 #include <cstdio>
 
 #include "poscomm/api/card_transaction_driver.h"
+#include "poscomm/api/library_settings.h"
 #include "poscomm/api/poscomm.h"
 #include "poscomm/api/version_text.h"
 #include "poscomm/util/util.h"
@@ -108,7 +109,7 @@ CardTransactionOutputs WithCampaignBlocks(CardTransactionOutputs out, char* extR
 }
 
 int Run(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind) {
-    return poscomm::RunCardTransaction(in, out, kind, poscomm::ExchangeTiming{});
+    return poscomm::RunCardTransaction(in, out, kind, poscomm::GetLibrarySettings().timing);
 }
 
 }  // namespace

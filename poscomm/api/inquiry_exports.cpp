@@ -1,6 +1,7 @@
 // The VFT and KOI exports: each puts its parameters into its flow's argument
-// set and runs the flow with the product's waits.
+// set and runs the flow with the configured waits.
 #include "poscomm/api/inquiry_flows.h"
+#include "poscomm/api/library_settings.h"
 #include "poscomm/api/poscomm.h"
 
 QEL_EXPORT int QEL_CALL Qel_VFTTransaction_KOI(
@@ -17,7 +18,7 @@ QEL_EXPORT int QEL_CALL Qel_VFTTransaction_KOI(
         CurrencyCode, instnumber, orderid,    koicode,     hostlogkey,   authcode,
         ApprovedCode, InstNumber, InstAmount, Point,       PointTL,      TPPoint,
         TPPointTL,    VFTAmount,  VFTRate,    VFTDayCount, ResponseCode, ResponseText};
-    return poscomm::RunVFTTransaction(args, poscomm::ExchangeTiming{});
+    return poscomm::RunVFTTransaction(args, poscomm::GetLibrarySettings().timing);
 }
 
 QEL_EXPORT int QEL_CALL Qel_VFTTransaction(
@@ -53,5 +54,5 @@ QEL_EXPORT int QEL_CALL Qel_KOIInquiryTransaction(
          CampRecord8, CampRecord9, CampRecord10},
         ResponseCode,
         ResponseText};
-    return poscomm::RunKOIInquiry(args, poscomm::ExchangeTiming{});
+    return poscomm::RunKOIInquiry(args, poscomm::GetLibrarySettings().timing);
 }

@@ -1,28 +1,16 @@
 #include "poscomm/cipher/library_keys.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cstdlib>
-#endif
-
-#include "poscomm/util/library_location.h"
+#include "poscomm/util/setting_sources.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 
 namespace {
 
-constexpr size_t kMaxKeyFileSize = 64 * 1024;
 constexpr size_t kMaxVariableLength = 1024;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
 
 // Stores text[0..length) into a slot of capacity+1 bytes when it has the
 // right form, else leaves the slot empty.
@@ -53,34 +41,19 @@ const ValueRule kValueRules[] = {
     {"envelope_default_key", kEnvelopeKeyVariable,
      [](KeySettings& s) { return s.envelopeDefaultKey; }, 23, IsEnvelopeKeyText},
 };
+static_assert(sizeof kValueRules / sizeof kValueRules[0] == kKeyValueCount, "one rule a value");
 
 bool HasExactLength(const char* text, size_t length) {
     return text != nullptr && std::strlen(text) == length;
 }
 
-// Reads one environment variable into buffer; false when it is not set or
-// empty. Windows: the process environment itself, since the C runtime's copy
-// need not see what the application set after we were loaded.
-bool ReadVariable(const char* name, std::vector<char>& buffer) {
-#ifdef _WIN32
-    DWORD n = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return false;
-    if (n >= buffer.size()) {  // longer than any value: keep only that it was set
-        buffer[0] = '\0';
-        return true;
+void StoreFileLine(void* context, const char* name, size_t nameLength, const char* value,
+                   size_t valueLength) {
+    auto& settings = *static_cast<KeySettings*>(context);
+    for (const ValueRule& rule : kValueRules) {
+        if (IsSettingName(name, nameLength, rule.fileName))
+            Store(rule.slot(settings), rule.length, value, valueLength, rule.isValid);
     }
-    return true;
-#else
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] == '\0') return false;
-    size_t length = std::strlen(value);
-    if (length >= buffer.size()) {
-        buffer[0] = '\0';
-        return true;
-    }
-    std::memcpy(buffer.data(), value, length + 1);
-    return true;
-#endif
 }
 
 }  // namespace
@@ -125,94 +98,59 @@ LibraryKeys KeySettings::View() const {
 
 KeySettings ParseKeyFileText(const char* text, size_t length) {
     KeySettings settings;
-    size_t lineStart = 0;
-    while (lineStart < length) {
-        size_t lineEnd = lineStart;
-        while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
-        size_t begin = lineStart, end = lineEnd;
-        lineStart = lineEnd + 1;
-
-        while (begin < end && IsBlank(text[begin])) ++begin;
-        while (end > begin && IsBlank(text[end - 1])) --end;
-        if (begin == end || text[begin] == '#') continue;
-        const char* equals = static_cast<const char*>(std::memchr(text + begin, '=', end - begin));
-        if (equals == nullptr) continue;
-
-        size_t nameEnd = equals - text;
-        while (nameEnd > begin && IsBlank(text[nameEnd - 1])) --nameEnd;
-        size_t valueBegin = (equals - text) + 1;
-        while (valueBegin < end && IsBlank(text[valueBegin])) ++valueBegin;
-
-        for (const ValueRule& rule : kValueRules) {
-            size_t nameLength = std::strlen(rule.fileName);
-            if (nameEnd - begin != nameLength ||
-                std::memcmp(text + begin, rule.fileName, nameLength) != 0)
-                continue;
-            Store(rule.slot(settings), rule.length, text + valueBegin, end - valueBegin,
-                  rule.isValid);
-        }
-    }
+    ForEachSettingLine(text, length, StoreFileLine, &settings);
     return settings;
 }
 
 KeySettings ReadKeyFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return {};
-    std::vector<char> contents(kMaxKeyFileSize + 1);
-    size_t length = std::fread(contents.data(), 1, contents.size(), file);
-    std::fclose(file);
+    std::vector<char> contents;
     KeySettings settings;
-    if (length <= kMaxKeyFileSize) settings = ParseKeyFileText(contents.data(), length);
+    if (ReadSettingsFile(path, kMaxKeyFileSize, contents))
+        settings = ParseKeyFileText(contents.data(), contents.size());
     SecureWipe(contents.data(), contents.size());
     return settings;
 }
 
-KeySettings LoadKeySettings(const std::string& defaultKeyFile) {
+KeySettings KeySettingsFromEnvironment(bool (&decided)[kKeyValueCount]) {
     KeySettings settings;
-    bool decided[3] = {};
-    bool allDecided = true;
     std::vector<char> value(kMaxVariableLength);
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < kKeyValueCount; ++i) {
         const ValueRule& rule = kValueRules[i];
-        decided[i] = ReadVariable(rule.variable, value);
+        decided[i] = ReadEnvironmentVariable(rule.variable, value);
         if (decided[i]) {
             Store(rule.slot(settings), rule.length, value.data(), std::strlen(value.data()),
                   rule.isValid);
         }
-        allDecided = allDecided && decided[i];
     }
     SecureWipe(value.data(), value.size());
-    if (allDecided) return settings;
-
-    std::vector<char> pathBuffer(kMaxVariableLength);
-    std::string path = defaultKeyFile;
-    if (ReadVariable(kKeyFileVariable, pathBuffer)) path = pathBuffer.data();
-    if (path.empty()) return settings;
-
-    KeySettings fromFile = ReadKeyFile(path);
-    for (int i = 0; i < 3; ++i) {
-        if (decided[i]) continue;
-        const ValueRule& rule = kValueRules[i];
-        std::memcpy(rule.slot(settings), rule.slot(fromFile), rule.length + 1);
-    }
     return settings;
 }
 
-const LibraryKeys& GetLibraryKeys() {
-    // Built once, on first use, and never destroyed, so that a call made
-    // while the process winds down still finds it.
-    struct KeyStore {
-        KeySettings settings;
-        LibraryKeys view;
-    };
-    static const KeyStore* const store = [] {
-        std::string folder = LibraryFolder();
-        auto* s = new KeyStore{LoadKeySettings(folder.empty() ? folder : folder + kKeyFileName),
-                               LibraryKeys{}};
-        s->view = s->settings.View();
-        return s;
-    }();
-    return store->view;
+void TakeUndecidedKeys(KeySettings& settings, const bool (&decided)[kKeyValueCount],
+                       KeySettings fromFile) {
+    for (size_t i = 0; i < kKeyValueCount; ++i) {
+        if (decided[i]) continue;
+        const ValueRule& rule = kValueRules[i];
+        std::memcpy(rule.slot(settings), rule.slot(fromFile),
+                    rule.length + 1);
+    }
+}
+
+std::string KeyFilePath(const std::string& defaultKeyFile) {
+    std::vector<char> pathBuffer(kMaxVariableLength);
+    if (ReadEnvironmentVariable(kKeyFileVariable, pathBuffer)) return pathBuffer.data();
+    return defaultKeyFile;
+}
+
+KeySettings LoadKeySettings(const std::string& defaultKeyFile) {
+    bool decided[kKeyValueCount] = {};
+    KeySettings settings = KeySettingsFromEnvironment(decided);
+    bool allDecided = true;
+    for (bool d : decided) allDecided = allDecided && d;
+    if (allDecided) return settings;
+    const std::string path = KeyFilePath(defaultKeyFile);
+    if (!path.empty()) TakeUndecidedKeys(settings, decided, ReadKeyFile(path));
+    return settings;
 }
 
 }  // namespace poscomm

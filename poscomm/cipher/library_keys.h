@@ -23,6 +23,8 @@ constexpr const char* kPhrase12Variable = "POSCOMM_CIPHER_PHRASE_12";
 constexpr const char* kEnvelopeKeyVariable = "POSCOMM_ENVELOPE_DEFAULT_KEY";
 constexpr const char* kKeyFileVariable = "POSCOMM_KEYFILE";
 constexpr const char* kKeyFileName = "poscomm.keys";
+constexpr size_t kMaxKeyFileSize = 64 * 1024;  // a larger file is not a key file
+constexpr size_t kKeyValueCount = 3;
 
 // Exactly 24 characters / exactly 12 characters / eight two-digit numbers
 // separated by commas (23 characters).
@@ -50,9 +52,19 @@ KeySettings ParseKeyFileText(const char* text, size_t length);
 // A file that cannot be read, or is larger than any key file, gives nothing.
 KeySettings ReadKeyFile(const std::string& path);
 
+// The values set in the environment; decided tells which of the three
+// (phrase 24, phrase 12, envelope key) it decided: set and not empty.
+KeySettings KeySettingsFromEnvironment(bool (&decided)[kKeyValueCount]);
+// The values the environment left undecided, taken from the key file's.
+void TakeUndecidedKeys(KeySettings& settings, const bool (&decided)[kKeyValueCount],
+                       KeySettings fromFile);
+// The key file: POSCOMM_KEYFILE when set, else defaultKeyFile (empty: none).
+std::string KeyFilePath(const std::string& defaultKeyFile);
+
 // The environment, then the key file (POSCOMM_KEYFILE, else defaultKeyFile
-// when it is not empty), as described above. Reads afresh on every call;
-// GetLibraryKeys() calls it once per process.
+// when it is not empty), as described above. Reads afresh on every call; the
+// library's configuration (api/library_settings.h) reads the keys this way,
+// with its other settings, once per process.
 KeySettings LoadKeySettings(const std::string& defaultKeyFile);
 
 }  // namespace poscomm
