@@ -7,6 +7,7 @@ using System.Diagnostics;
 using System.Linq;
 using System.Net;
 using System.Net.Sockets;
+using System.Text;
 using Poscomm;
 
 internal static class PoscommTests
@@ -44,6 +45,10 @@ internal static class PoscommTests
             if (field.Value.Length >= BufferSizes.Of(field.Key, inquiry)) return false;
         return true;
     }
+
+    private static StringBuilder Sized(int size) { return new StringBuilder(size); }
+
+    private static int hostPort;  // the poshost of this run
 
     private static bool Throws<T>(Action action) where T : Exception
     {
@@ -85,6 +90,7 @@ internal static class PoscommTests
                     return 2;
                 }
                 int port = int.Parse(line.Substring(line.LastIndexOf(':') + 1));
+                hostPort = port;
                 Run(new PoscommClient(new PoscommSettings("127.0.0.1", port, Merchant, Terminal)));
             }
             finally
@@ -171,6 +177,88 @@ internal static class PoscommTests
             && Throws<ArgumentOutOfRangeException>(() => new Card(Approved, 1999, 12))
             && Throws<ArgumentException>(() => client.Capture("1234567890123456789012345", "ABC123", 1m))
             && Throws<ArgumentOutOfRangeException>(() => new PoscommSettings("127.0.0.1", 70000, Merchant, Terminal)));
+        Check("authorise, capture, refund and their reversals", () =>
+        {
+            var auth = client.Authorise(CardOf(Approved), 30m);
+            var capture = client.Capture(auth.HostLogKey, auth.AuthCode, 30m);
+            var refund = client.Refund(capture.HostLogKey, capture.AuthCode, 10m);
+            var tooMuch = client.Refund(capture.HostLogKey, capture.AuthCode, 20.01m);
+            return auth.Approved && capture.Approved && capture.AuthCode == auth.AuthCode && refund.Approved
+                && tooMuch.Declined && tooMuch.ResponseCode == "0013"
+                && client.ReverseRefund(refund.HostLogKey).Approved
+                && client.ReverseCapture(capture.HostLogKey).Approved
+                && client.ReverseAuthorisation(auth.HostLogKey).Approved;
+        });
+        Check("points: usage, return, reversal", () =>
+        {
+            var card = new Card("4000000000000028", 2029, 6);
+            var before = client.PointInquiry(card);
+            var usage = client.PointUsage(card, 2.50m);
+            var back = client.PointReturn(usage.HostLogKey, 1m);
+            var second = client.PointUsage(card, 0.40m);
+            var reversal = client.PointReversal(second.HostLogKey);
+            var after = client.PointInquiry(card);
+            return usage.Approved && usage.Points == 250 && usage.TotalPoints == before.TotalPoints - 250
+                && back.Approved && second.Approved && reversal.Approved && reversal.Points == 40
+                && after.TotalPoints == before.TotalPoints - 150;
+        });
+        Check("VFT: sale, part return, reversals", () =>
+        {
+            string order = PoscommClient.NewOrderId();
+            var sale = client.VftSale(CardOf(Approved), "VF06", 1200m, 6, orderId: order);
+            var part = client.VftPartReturn(sale.HostLogKey, sale.AuthCode, 200m);
+            var refused = client.VftReversal(sale.HostLogKey, sale.AuthCode);
+            return sale.Approved && sale.Instalments == 6 && sale.InstalmentAmount == 20300 && part.Approved
+                && refused.Declined && client.VftReversal(part.HostLogKey, part.AuthCode).Approved
+                && client.VftReversal(order).Approved && WithinWidths(sale, true);
+        });
+        Check("the exports the client does not use", () =>
+        {
+            string p = hostPort.ToString();
+            var ok = new StringBuilder[4];
+            for (int k = 0; k < ok.Length; ++k) ok[k] = new StringBuilder(BufferSizes.ApprovedCode);
+            StringBuilder key1 = Sized(BufferSizes.HostLogKey), key2 = Sized(BufferSizes.HostLogKey);
+            int sale1 = NativeMethods.Qel_CCTransaction("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, Approved,
+                "3012", "1500", "TL", Sized(BufferSizes.AuthCode), "5", "123", "00", PoscommClient.NewOrderId(),
+                ok[0], Sized(BufferSizes.CardResponseText), Sized(BufferSizes.ResponseCode), key1, "001", "00",
+                "000000", Sized(BufferSizes.InstNumber), Sized(BufferSizes.InstAmount), "", "", "", "",
+                Sized(BufferSizes.Point), Sized(BufferSizes.PointTL), Sized(BufferSizes.TPPoint),
+                Sized(BufferSizes.TPPointTL));
+            int sale2 = NativeMethods.Qel_CCTransaction_KOI("127.0.0.1", "127.0.0.1", p, Merchant, Terminal,
+                Approved, "3012", "1500", "TL", Sized(BufferSizes.AuthCode), "5", "123", "00",
+                PoscommClient.NewOrderId(), "", ok[1], Sized(BufferSizes.CardResponseText),
+                Sized(BufferSizes.ResponseCode), key2, "002", "00", "000000", Sized(BufferSizes.InstNumber),
+                Sized(BufferSizes.InstAmount), Sized(BufferSizes.Message), Sized(BufferSizes.Message),
+                Sized(BufferSizes.Message), Sized(BufferSizes.Message), Sized(BufferSizes.Point),
+                Sized(BufferSizes.PointTL), Sized(BufferSizes.TPPoint), Sized(BufferSizes.TPPointTL));
+            int sale3 = NativeMethods.Qel_CCExTransaction("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, "5",
+                Approved, "3012", "TILL-7", "123", "1500", "TL", Sized(BufferSizes.AuthCode),
+                Sized(BufferSizes.HostLogKey), "00", PoscommClient.NewOrderId(), "00", "000000", ok[2],
+                Sized(BufferSizes.CardResponseText), Sized(BufferSizes.ResponseCode), Sized(BufferSizes.InstNumber),
+                Sized(BufferSizes.InstAmount), Sized(BufferSizes.Point), Sized(BufferSizes.PointTL),
+                Sized(BufferSizes.TPPoint), Sized(BufferSizes.TPPointTL), "", "", "", "");
+            var reversal = Sized(BufferSizes.ApprovedCode);
+            int reversed = NativeMethods.Qel_Reversal2("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, "003",
+                key1.ToString(), "5", reversal, Sized(BufferSizes.CardResponseText), Sized(BufferSizes.ResponseCode));
+            var usage = client.PointUsage(CardOf(Approved), 0.10m);
+            var pointReversal = Sized(BufferSizes.ApprovedCode);
+            int pointReversed = NativeMethods.Qel_Reversal3("127.0.0.1", "127.0.0.1", p, Merchant, Terminal,
+                "PNTV", "004", "", pointReversal, Sized(BufferSizes.CardResponseText),
+                Sized(BufferSizes.ResponseCode), usage.HostLogKey, Sized(BufferSizes.Point), Sized(BufferSizes.PointTL));
+            var plan = Sized(BufferSizes.VftAmount);
+            int vft = NativeMethods.Qel_VFTTransaction("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, "3", Approved,
+                "", "", "", "VF12", "90000", "", new StringBuilder("03", BufferSizes.InstNumber), "",
+                Sized(BufferSizes.HostLogKey), Sized(BufferSizes.AuthCode), ok[3], Sized(BufferSizes.InstNumber),
+                Sized(BufferSizes.InstAmount), Sized(BufferSizes.Point), Sized(BufferSizes.PointTL),
+                Sized(BufferSizes.TPPoint), Sized(BufferSizes.TPPointTL), plan, Sized(BufferSizes.VftRate),
+                Sized(BufferSizes.VftDayCount), Sized(BufferSizes.ResponseCode), Sized(BufferSizes.InquiryResponseText));
+            var quote = client.VftInquiry(Approved, "VF12", 900m, 3);
+            int nothing = NativeMethods.Qel_Return("", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "");
+            return sale1 == 100 && sale2 == 100 && sale3 == 100 && ok.All(b => b.ToString() == "1")
+                && reversed == 100 && reversal.ToString() == "1" && pointReversed == 100
+                && pointReversal.ToString() == "1" && vft == 100 && plan.ToString() == quote.Fields["VFTAmount"]
+                && nothing == 0;
+        });
         Check("the card's texts", () =>
             new Card(Approved, 2030, 12).ExpDate == "3012" && new Card(Approved, 7, 1).ExpDate == "0701"
             && CardOf(Approved).ToString() == "Card 4938********0018"

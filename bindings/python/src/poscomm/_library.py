@@ -12,7 +12,7 @@ import ctypes
 import os
 import struct
 import sys
-from typing import Callable, Dict, Iterable, Mapping, Optional, Tuple
+from typing import Callable, Dict, FrozenSet, Iterable, Mapping, Optional, Tuple
 
 # Each export's parameters in the header's order. Names that appear in
 # OUTPUT_SIZES are outputs (or in/out); "-" marks a parameter that the library
@@ -99,8 +99,17 @@ INQUIRY_RESPONSE_TEXT_SIZE = 2046
 INQUIRY_EXPORTS = frozenset(
     {"Qel_VFTTransaction_KOI", "Qel_VFTTransaction", "Qel_KOIInquiryTransaction"})
 
-# instnumber is an input of the card exports and in/out only in the VFT ones.
-_IN_OUT_ONLY_IN_INQUIRIES = frozenset({"instnumber"})
+# Names of OUTPUT_SIZES that are plain inputs of some exports: the instalment
+# count of the card exports (in/out only in the VFT ones) and the reference of
+# the reversals and the point return.
+_INPUT_HERE: Mapping[str, FrozenSet[str]] = {
+    **{export: frozenset({"instnumber"}) for export in (
+        "Qel_CCTransaction", "Qel_CCTransaction_KOI", "Qel_CCExTransaction",
+        "Qel_CCExTransaction_KOI")},
+    **{export: frozenset({"hostlogkey"}) for export in (
+        "Qel_CCReversal", "Qel_Reversal2", "Qel_PointReturn", "Qel_PointReversal",
+        "Qel_Reversal3")},
+}
 
 # Optional outputs that the library writes only when the buffer's first byte is
 # not zero: they start with a blank.
@@ -116,9 +125,7 @@ def buffer_size(export: str, name: str) -> int:
 
 def is_output(export: str, name: str) -> bool:
     """Whether `name` is an output (or in/out) parameter of `export`."""
-    if name in _IN_OUT_ONLY_IN_INQUIRIES:
-        return export in INQUIRY_EXPORTS
-    return name in OUTPUT_SIZES
+    return name in OUTPUT_SIZES and name not in _INPUT_HERE.get(export, ())
 
 
 def _candidates() -> Iterable[str]:
