@@ -157,3 +157,15 @@ def test_command_line_sale(poshost_port: int, number: str, status: int, shown: s
     assert shown in run.stdout
     assert number not in run.stdout + run.stderr
     assert number[:4] + "********" + number[-4:] in run.stdout
+
+
+def test_calls_on_many_threads_keep_their_own_answers(client: Client) -> None:
+    # ctypes lets go of the interpreter lock during the call, so these run at once.
+    from concurrent.futures import ThreadPoolExecutor
+
+    amounts = [Decimal(units) for units in range(101, 117)]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(lambda amount: client.sale(card(), amount), amounts))
+    assert all(r.approved for r in results)
+    assert [r.points for r in results] == [int(a) for a in amounts]
+    assert len({r.host_log_key for r in results}) == len(results)
