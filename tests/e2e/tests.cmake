@@ -8,7 +8,8 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost)
 
   poscomm_add_test(poscomm_e2e_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/card_exports_e2e_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/exchange_faults_e2e_test.cpp ${E2E_SUPPORT}
+            ${CMAKE_CURRENT_LIST_DIR}/exchange_faults_e2e_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/unknown_outcome_e2e_test.cpp ${E2E_SUPPORT}
     LIBS ${CMAKE_DL_LIBS}
     LABELS e2e)
   target_compile_definitions(poscomm_e2e_tests PRIVATE ${E2E_DEFINITIONS})
