@@ -460,7 +460,7 @@ namespace Poscomm
         public TransactionResult Capture(string hostLogKey, string authCode, decimal amount, int instalments = 0,
                                          string currency = "TL")
         {
-            return CardExchange(CaptureCode, "", "", "000", AmountText(amount), currency, authCode, hostLogKey,
+            return CardExchange(CaptureCode, "", "", "", AmountText(amount), currency, authCode, hostLogKey,
                                 instalments, "", null);
         }
 

@@ -107,7 +107,8 @@ class Result:
     vft_amount: Optional[int] = None
     vft_rate: Optional[int] = None
     vft_day_count: Optional[int] = None
-    fields: Mapping[str, str] = field(default_factory=lambda: MappingProxyType({}), repr=False)
+    fields: Mapping[str, str] = field(default_factory=lambda: MappingProxyType({}), repr=False,
+                                      compare=False)
 
     @property
     def completed(self) -> bool:
