@@ -1,18 +1,24 @@
 // The host's memory: what each transaction may refer to, the point balances,
-// the key formats, and the journal that rebuilds the state.
+// the key formats, and the books and the journal that rebuild the state.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
+#include "tools/poshost/book_store.h"
+#include "tools/poshost/host_log.h"
 #include "tools/poshost/host_state.h"
 
 namespace {
 
 using poshost::Booking;
+using poshost::BookStore;
 using poshost::HostState;
+using poshost::RequestRecord;
 using poshost::StateResult;
 
 Booking Request(int64_t amount, const char* orderid = "ORDER00000000000000000001") {
@@ -118,25 +124,116 @@ TEST(PoshostHostState, VftFollowUpsReferToAStandingSale) {
     EXPECT_EQ(Code(state.VftFollowUp(sale.hostlogkey, sale.authcode, 0, Request(0))), "95");
 }
 
-TEST(PoshostHostState, TheJournalRebuildsTheState) {
-    const std::string path = ::testing::TempDir() + "poshost_state_journal.jsonl";
-    std::remove(path.c_str());
-    Booking auth, usage;
-    {
-        HostState state(1000);
-        std::string error;
-        ASSERT_TRUE(state.OpenJournal(path, error)) << error;
-        auth = state.Authorise(Request(500)).booking;
-        usage = state.PointUsage("card", 300, Request(300)).booking;
+// Stores what an operation changed, as the simulator does before it answers.
+StateResult Kept(BookStore& books, StateResult result) {
+    if (result.event) {
+        RequestRecord record;
+        record.id = books.NextRequestId();
+        record.at = "2026-12-24T11:00:00.000Z";
+        record.message = "test";
+        EXPECT_TRUE(books.Store(record, &*result.event, true));
     }
-    HostState again(1000);
-    std::string error;
-    ASSERT_TRUE(again.OpenJournal(path, error)) << error;
-    EXPECT_EQ(again.PointBalance("card"), 700);
-    EXPECT_EQ(Code(again.Capture(auth.hostlogkey, auth.authcode, 500, Request(500))), "00");
-    // New keys do not repeat the journalled ones.
-    EXPECT_NE(again.Sale(Request(1)).booking.hostlogkey.substr(11), auth.hostlogkey.substr(11));
-    std::remove(path.c_str());
+    return result;
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The books on a file, and the journal alone (books in memory, imported from
+// the journal at each start), both rebuild the state of the last run.
+TEST(PoshostHostState, TheBooksRebuildTheState) {
+    const std::string db = ::testing::TempDir() + "poshost_state_books.db";
+    const std::string journal = ::testing::TempDir() + "poshost_state_journal.jsonl";
+    struct Case {
+        const char* name;
+        std::string db, journal;
+    };
+    const Case cases[] = {{"database", db, ""}, {"journal", "", journal}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& path : {db, db + "-wal", db + "-shm", journal})
+            std::remove(path.c_str());
+        auto open = [&c](HostState& state, BookStore& books) {
+            std::string error;
+            ASSERT_TRUE(books.Open(c.db, error)) << error;
+            if (!c.journal.empty()) {
+                ASSERT_TRUE(books.AttachJournal(c.journal, error)) << error;
+            }
+            ASSERT_TRUE(state.Load(books, error)) << error;
+        };
+        Booking auth, capture;
+        {
+            HostState state(1000);
+            BookStore books;
+            open(state, books);
+            auth = Kept(books, state.Authorise(Request(500))).booking;
+            capture = Kept(books, state.Capture(auth.hostlogkey, auth.authcode, 0, Request(0))).booking;
+            Kept(books, state.ReverseCard("77", capture.hostlogkey, false));
+            Kept(books, state.PointUsage("card", 300, Request(300)));
+            // Changed in memory only: not in the books, gone after the restart.
+            state.PointUsage("card", 100, Request(100));
+        }
+        HostState again(5);
+        BookStore books;
+        open(again, books);
+        // The card's starting balance is in the books too.
+        EXPECT_EQ(again.PointBalance("card"), 700);
+        EXPECT_EQ(Code(again.ReverseCard("77", capture.hostlogkey, false)), "95");
+        EXPECT_EQ(Code(Kept(books, again.Capture(auth.hostlogkey, auth.authcode, 500, Request(500)))),
+                  "00");
+        // New keys do not repeat the stored ones.
+        EXPECT_NE(again.Sale(Request(1)).booking.hostlogkey.substr(11), auth.hostlogkey.substr(11));
+        EXPECT_EQ(books.Totals().bookings, 4);
+        EXPECT_EQ(books.Totals().reversals, 1);
+    }
+    for (const std::string& path : {db, db + "-wal", db + "-shm", journal})
+        std::remove(path.c_str());
+}
+
+// A journal whose last line was cut short by the end of a run starts with a
+// warning (the torn line is cut off); a bad line before the last refuses.
+TEST(PoshostHostState, AJournalWithATornLastLineStartsWithAWarning) {
+    const std::string journal = ::testing::TempDir() + "poshost_torn_journal.jsonl";
+    const std::string good =
+        R"({"event":"book","booking":{"family":"card","type":"sale","hostlogkey":"261224110000000001","authcode":"ABC123","orderid":"O1","amount":700}})"
+        "\n";
+    const std::string torn = R"({"event":"book","booking":{"family":"card","ty)";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool starts;
+        std::string kept;  // the journal after the start
+    };
+    const Case cases[] = {
+        {"torn last line", good + torn, true, good},
+        {"a whole last line without its line break", good + good.substr(0, good.size() - 1), true,
+         good},
+        {"a bad line before the last", good + torn + "\n" + good, false, good + torn + "\n" + good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(journal, std::ios::binary | std::ios::trunc);
+            out << c.text;
+        }
+        const std::string log = ::testing::TempDir() + "poshost_torn_journal.log";
+        std::remove(log.c_str());
+        poshost::HostLog hostLog;
+        ASSERT_TRUE(hostLog.OpenFile(log));
+        HostState state(0);
+        BookStore books(&hostLog);
+        std::string error;
+        ASSERT_TRUE(books.Open("", error)) << error;
+        const bool started = books.AttachJournal(journal, error) && state.Load(books, error);
+        EXPECT_EQ(started, c.starts) << error;
+        EXPECT_EQ(Slurp(journal), c.kept);
+        if (!c.starts) continue;
+        EXPECT_NE(Slurp(log).find("line 2 is torn"), std::string::npos) << Slurp(log);
+        EXPECT_EQ(Code(state.Return("261224110000000001", "ABC123", 700, Request(700))), "00");
+    }
+    std::remove(journal.c_str());
 }
 
 }  // namespace

@@ -1,18 +1,34 @@
 // The program's contract with the scripts and tests that start it: the
 // first line of standard output names the port, a stop signal ends it
 // cleanly, and it refuses to start without its keys or with a bad file.
+// And what no request may do to it: end it, forge a log line, or get an
+// approval for a booking that it could not store.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "poscomm/cipher/cipher.h"
+#include "tests/poshost/frame_text.h"
 
 namespace {
 
@@ -21,9 +37,21 @@ struct Started {
     FILE* out = nullptr;
 };
 
+// Ends a started host that a failed assertion left running.
+struct Reaped {
+    Started& host;
+    ~Reaped() {
+        if (host.pid <= 0 || ::waitpid(host.pid, nullptr, WNOHANG) != 0) return;
+        ::kill(host.pid, SIGKILL);
+        ::waitpid(host.pid, nullptr, 0);
+    }
+};
+
 // Runs poshost with the arguments; unset names environment variables the
-// child goes without. Standard error is discarded.
-Started Start(std::vector<std::string> arguments, const std::vector<const char*>& unset = {}) {
+// child goes without; fileLimit (bytes, 0: none) is the child's file size
+// limit. Standard error is discarded.
+Started Start(std::vector<std::string> arguments, const std::vector<const char*>& unset = {},
+              rlim_t fileLimit = 0) {
     int pipe[2];
     if (::pipe(pipe) != 0) return {};
     const pid_t pid = ::fork();
@@ -31,6 +59,10 @@ Started Start(std::vector<std::string> arguments, const std::vector<const char*>
         ::dup2(pipe[1], 1);
         std::freopen("/dev/null", "w", stderr);
         ::close(pipe[0]);
+        if (fileLimit > 0) {
+            const rlimit limit{fileLimit, fileLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         for (const char* name : unset) ::unsetenv(name);
         arguments.insert(arguments.begin(), POSHOST_EXE);
         std::vector<char*> argv;
@@ -54,6 +86,97 @@ int ExitStatus(Started& s) {
     ::waitpid(s.pid, &status, 0);
     if (s.out) std::fclose(s.out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int PortOf(const std::string& firstLine) {
+    const auto colon = firstLine.rfind(':');
+    return colon == std::string::npos ? 0 : std::atoi(firstLine.c_str() + colon + 1);
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void RemoveFiles(const std::string& db, const std::string& journal, const std::string& log) {
+    for (const std::string& path : {db, db + "-wal", db + "-shm", journal, log})
+        std::remove(path.c_str());
+}
+
+// A sale laid out by hand from the request layout, so that its fields can
+// hold any bytes (the library refuses such texts before they leave the
+// terminal; a hostile client does not).
+std::string SaleFrame(const std::string& mid, const std::string& tid, const std::string& orderid) {
+    return poshost_test::Framed("\x02" + mid + tid + "042" + "W83MNNNNN" +
+                                "4938410000000018           " + "=1226" + "0000000000000000" +
+                                "000000001500" + "123" + "00" + "      " + "00" + "000000" +
+                                "0000000000000000" + orderid + "TL" + " 2.3.4");
+}
+
+// Sends the frame enciphered under "1111" and returns the deciphered answer
+// frame; empty when the host did not answer.
+std::string Exchange(int port, const std::string& frame) {
+    unsigned char block[2048] = {};
+    std::memcpy(block, frame.data(), frame.size());
+    poscomm::EncryptMessage("1111", block, block);
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string received;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(s, block, 1056, MSG_NOSIGNAL) == 1056) {
+        char buffer[2048];
+        pollfd p{s, POLLIN, 0};
+        while (received.size() < 1056 && ::poll(&p, 1, 5000) > 0) {
+            const ssize_t got = ::recv(s, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(s);
+    if (received.size() != 1056) return std::string();
+    std::memcpy(block, received.data(), 1056);
+    poscomm::DecryptMessage("1111", block, block);
+    return std::string(reinterpret_cast<char*>(block), 1056);
+}
+
+// The answer code of a card answer (STX, eight leading characters, reqno).
+std::string AnswerCode(const std::string& answer) {
+    return answer.size() > 14 ? answer.substr(12, 2) : "none";
+}
+
+// Lines of a JSON-lines file that are not whole JSON objects.
+int BadJsonLines(const std::string& path) {
+    std::istringstream lines(Slurp(path));
+    std::string line;
+    int bad = 0;
+    while (std::getline(lines, line)) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        if (event.is_discarded() || !event.is_object()) ++bad;
+    }
+    return bad;
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+int64_t BookedInDatabase(const std::string& db) {
+    sqlite3* handle = nullptr;
+    int64_t count = -1;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(handle, "SELECT COUNT(*) FROM bookings", -1, &statement, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return count;
 }
 
 TEST(PoshostProgram, NamesItsPortFirstAndStopsOnSignal) {
@@ -81,6 +204,7 @@ TEST(PoshostProgram, RefusesToStartWithoutWhatItNeeds) {
          {"POSCOMM_CIPHER_PHRASE_24", "POSCOMM_CIPHER_PHRASE_12", "POSCOMM_KEYFILE"}},
         {"a bad scenario", {"--scenario", scenario}, {}},
         {"a missing journal folder", {"--journal", "/nonexistent/folder/journal.jsonl"}, {}},
+        {"a missing database folder", {"--db", "/nonexistent/folder/books.db"}, {}},
         {"an envelope key without merchant", {"--envelope-key", "11,22,33"}, {}},
         {"an unknown fault", {"--fault", "lightning"}, {}},
     };
@@ -101,6 +225,122 @@ TEST(PoshostProgram, ListsTheTestCards) {
     EXPECT_EQ(ExitStatus(list), 0);
     EXPECT_NE(all.find("4938410000000513  50000   declined 51 INSUFFICIENT FUNDS"),
               std::string::npos);
+}
+
+// Request fields that go into the books and the log may hold any byte: not
+// UTF-8, control bytes, line breaks. The host answers them as any other
+// request, keeps running, writes each request as one log line and keeps a
+// journal that reads back.
+TEST(PoshostProgram, NoRequestEndsTheHostOrForgesALogLine) {
+    const std::string dir = ::testing::TempDir();
+    const std::string db = dir + "poshost_hostile.db", journal = dir + "poshost_hostile.jsonl",
+                      log = dir + "poshost_hostile.log";
+    RemoveFiles(db, journal, log);
+    struct Case {
+        const char* name;
+        std::string mid, tid, orderid;
+    };
+    const Case cases[] = {
+        {"order id not UTF-8", "0123456789", "12345678", "ORDER\xff\xfe" + std::string(17, '0')},
+        {"order id with a lone lead byte", "0123456789", "12345678", "\xc3" + std::string(23, 'A')},
+        {"merchant id with a forged line", "01\nFORGED0", "12345678", std::string(24, 'B')},
+        {"terminal id with a carriage return and an escape", "0123456789", "1\r\x1b[2J45",
+         std::string(24, 'C')},
+        {"order id with a line break and a quote", "0123456789", "12345678",
+         "\"}\n{\"event\":\"book" + std::string(7, 'D')},
+    };
+    Started host = Start({"--db", db, "--journal", journal, "--log", log});
+    Reaped reaped{host};
+    const int port = PortOf(FirstLine(host));
+    ASSERT_GT(port, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.mid.size(), 10u);
+        ASSERT_EQ(c.tid.size(), 8u);
+        ASSERT_EQ(c.orderid.size(), 24u);
+        EXPECT_EQ(AnswerCode(Exchange(port, SaleFrame(c.mid, c.tid, c.orderid))), "00");
+    }
+    // Still serving, and the books hold every sale.
+    EXPECT_EQ(AnswerCode(Exchange(port, SaleFrame("0123456789", "12345678", std::string(24, 'E')))),
+              "00");
+    ::kill(host.pid, SIGTERM);
+    EXPECT_EQ(ExitStatus(host), 0);
+    const std::string text = Slurp(log);
+    EXPECT_EQ(CountOf(text, "\nFORGED"), 0) << text;
+    EXPECT_EQ(CountOf(text, "\r"), 0);
+    EXPECT_EQ(CountOf(text, "\x1b"), 0);
+    EXPECT_NE(text.find("mid=01\\x0AFORGED"), std::string::npos) << text;
+    // One line per request: every line starts with its time stamp.
+    std::istringstream lines(text);
+    std::string line;
+    int sales = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_search(line, std::regex("^20[0-9]{2}-[0-9]{2}-[0-9]{2}T"))) << line;
+        sales += line.find(" sale mode=") != std::string::npos;
+    }
+    EXPECT_EQ(sales, 6);
+    EXPECT_EQ(BadJsonLines(journal), 0);
+    EXPECT_EQ(CountOf(Slurp(journal), "\"event\":\"book\""), 6);
+    EXPECT_EQ(BookedInDatabase(db), 6);
+    // The journal imports into empty books.
+    Started again = Start({"--journal", journal, "--quiet"});
+    EXPECT_GT(PortOf(FirstLine(again)), 0);
+    ::kill(again.pid, SIGTERM);
+    EXPECT_EQ(ExitStatus(again), 0);
+    RemoveFiles(db, journal, log);
+}
+
+// Under a file size limit the books fill up: from then on the host refuses
+// every sale with the system error 96 (and logs why) instead of approving
+// what it could not store, and the next start finds every approved sale in
+// the books, the journal whole.
+TEST(PoshostProgram, RefusesABookingThatItCannotStore) {
+    const std::string dir = ::testing::TempDir();
+    const std::string db = dir + "poshost_full.db", journal = dir + "poshost_full.jsonl",
+                      log = dir + "poshost_full.log";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        rlim_t fileLimit;
+    };
+    const Case cases[] = {
+        {"books in a file", {"--db", db, "--journal", journal, "--log", log}, 256 * 1024},
+        {"books in memory, the journal alone", {"--journal", journal, "--log", log}, 64 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveFiles(db, journal, log);
+        Started host = Start(c.arguments, {}, c.fileLimit);
+        Reaped reaped{host};
+        const int port = PortOf(FirstLine(host));
+        ASSERT_GT(port, 0);
+        int approved = 0, refused = 0;
+        for (int i = 0; i < 200; ++i) {
+            char orderid[32];
+            std::snprintf(orderid, sizeof orderid, "ORDER%019d", i);
+            const std::string code =
+                AnswerCode(Exchange(port, SaleFrame("0123456789", "12345678", orderid)));
+            if (code == "00") ++approved;
+            else if (code == "96") ++refused;
+            else ADD_FAILURE() << "sale " << i << " answered " << code;
+        }
+        ::kill(host.pid, SIGTERM);
+        EXPECT_EQ(ExitStatus(host), 0);
+        EXPECT_GT(approved, 0);
+        EXPECT_GT(refused, 0);
+        EXPECT_NE(Slurp(log).find("could not store"), std::string::npos);
+        EXPECT_EQ(BadJsonLines(journal), 0);
+        EXPECT_EQ(CountOf(Slurp(journal), "\"event\":\"book\""), approved);
+        if (c.arguments[0] == "--db") {
+            EXPECT_EQ(BookedInDatabase(db), approved);
+        }
+        // The next start, without the limit, reads them all back.
+        Started again = Start(c.arguments);
+        EXPECT_GT(PortOf(FirstLine(again)), 0);
+        ::kill(again.pid, SIGTERM);
+        EXPECT_EQ(ExitStatus(again), 0);
+    }
+    RemoveFiles(db, journal, log);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tools/poshost/card_answer.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/card_request.h"
+#include "tools/poshost/escaped_text.h"
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/host_error_answer.h"
 #include "tools/poshost/host_simulator.h"
@@ -61,20 +62,24 @@ std::string RefusalAnswer(const CardRequest& r, const Outcome& outcome, const st
     return BuildHostText(answer);
 }
 
+// Every value as the terminal sent it, escaped: one request is one line.
 std::string Summary(const CardRequest& r, const std::string& mode) {
-    std::string s = std::string(CardMessageName(r.message)) + " mode=" + mode + " mid=" + r.mid +
-                    " tid=" + r.tid + " reqno=" + r.reqno;
-    if (!r.ccno.empty()) s += " card=" + MaskCardNumber(r.ccno);
-    if (CarriesAmount(r.message)) s += " amount=" + r.amount;
-    if (!r.reference.empty()) s += " reference=" + r.reference;
-    if (!r.hostlogkey.empty()) s += " hostlogkey=" + r.hostlogkey;
+    std::string s = std::string(CardMessageName(r.message)) + " mode=" + mode +
+                    " mid=" + EscapedText(r.mid) + " tid=" + EscapedText(r.tid) +
+                    " reqno=" + EscapedText(r.reqno);
+    if (!r.ccno.empty()) s += " card=" + EscapedText(MaskCardNumber(r.ccno));
+    if (CarriesAmount(r.message)) s += " amount=" + EscapedText(r.amount);
+    if (!r.reference.empty()) s += " reference=" + EscapedText(r.reference);
+    if (!r.hostlogkey.empty()) s += " hostlogkey=" + EscapedText(r.hostlogkey);
     return s;
 }
 
 }  // namespace
 
-HandledRequest HostSimulator::HandleCard(const std::string& message, const std::string& mode) {
+HandledRequest HostSimulator::HandleCard(const std::string& message, const std::string& mode,
+                                         RequestRecord* record) {
     HandledRequest handled;
+    handled.message = "unreadable";
     CardRequest r;
     std::string error;
     if (!ParseCardRequest(message, r, error)) {
@@ -84,9 +89,10 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
         unknown.reqno = message.size() > 22 ? message.substr(19, 3) : "000";
         handled.answer = RefusalAnswer(unknown, handled.outcome, "30",
                                        HostTextFor("30", "FORMAT ERROR"));
-        handled.summary = "unreadable card request (" + error + ")";
+        handled.summary = "unreadable card request (" + EscapedText(error) + ")";
         return handled;
     }
+    handled.message = CardMessageName(r.message);
     handled.summary = Summary(r, mode);
 
     RequestFacts facts;
@@ -130,10 +136,11 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     }
 
     const int64_t amount = AmountValue(r.amount);
+    // The books keep request values escaped; an order id is looked up the same way.
     Booking request;
-    request.mid = r.mid;
-    request.tid = r.tid;
-    request.orderid = Trimmed(r.orderid);
+    request.mid = EscapedText(r.mid);
+    request.tid = EscapedText(r.tid);
+    request.orderid = EscapedText(Trimmed(r.orderid));
     if (!r.ccno.empty()) request.maskedCard = MaskCardNumber(r.ccno);
     request.amount = amount < 0 ? 0 : amount;
     request.instalments = r.instalments;
@@ -149,7 +156,8 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
         result = state_.Return(r.hostlogkey, r.authcode, request.amount, request);
         break;
     case CardMessage::Reversal:
-        result = state_.ReverseCard(r.processingCode, Trimmed(r.reference), r.referenceIsOrderId);
+        result = state_.ReverseCard(r.processingCode, EscapedText(Trimmed(r.reference)),
+                                    r.referenceIsOrderId);
         break;
     case CardMessage::PointInquiry: result = state_.PointInquiry(tokens_.Token(r.ccno)); break;
     case CardMessage::PointUsage:
@@ -163,9 +171,10 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
         result.refusal = {"30", "NO REFERENCE TO REVERSE"};
         break;
     case CardMessage::PointReversal:
-        result = state_.ReversePoints(Trimmed(r.reference), r.referenceIsOrderId);
+        result = state_.ReversePoints(EscapedText(Trimmed(r.reference)), r.referenceIsOrderId);
         break;
     }
+    Settle(result, handled, record);
 
     if (!result.approved) {
         handled.answer = RefusalAnswer(r, outcome, result.refusal.code,

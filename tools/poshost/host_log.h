@@ -2,13 +2,18 @@
 #define POSHOST_HOST_LOG_H
 
 // One line per event, with a UTC time stamp, to standard error or a file.
-// Callers pass texts that are already free of card numbers, CVV2 and keys.
+// Callers pass texts that are already free of card numbers, CVV2 and keys,
+// with request values escaped; a control byte that still comes is written
+// escaped, so that an event is always one line.
 
 #include <fstream>
 #include <mutex>
 #include <string>
 
 namespace poshost {
+
+// The time now, UTC with milliseconds: 2026-12-24T11:02:12.345Z.
+std::string UtcTimestamp();
 
 class HostLog {
 public:

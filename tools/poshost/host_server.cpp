@@ -14,10 +14,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 
 #include "poscomm/util/util.h"
+#include "tools/poshost/book_store.h"
+#include "tools/poshost/escaped_text.h"
 
 namespace poshost {
 namespace {
@@ -76,7 +79,26 @@ bool SendAll(int socket, const char* bytes, std::size_t count) {
     return true;
 }
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// A connection's socket and received bytes: wiped and closed on every way
+// out of Serve, an exception too.
+struct Connection {
+    explicit Connection(int s) : socket(s) {}
+    ~Connection() {
+        poscomm::SecureWipe(&wire[0], wire.size());
+        ::close(socket);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    int socket;
+    std::string wire;
+};
+
+// How the request was answered, for the books: the summary's part behind
+// the arrow.
+std::string ResultOf(const std::string& summary) {
+    const auto arrow = summary.find(" -> ");
+    return arrow == std::string::npos ? "no answer" : summary.substr(arrow + 4);
+}
 
 }  // namespace
 
@@ -141,6 +163,7 @@ void HostServer::Stop() {
         stopping_ = true;
     }
     idle_.notify_all();
+    stopped_.notify_all();
     // Wakes every waiting worker at once (the signal stays readable); their
     // wait slice is the fallback.
     if (stopSignal_ >= 0) {
@@ -150,22 +173,47 @@ void HostServer::Stop() {
 }
 
 void HostServer::StartWorker() {
+    ReapLocked();
     ++threads_;
     ++waiting_;
     try {
-        std::thread(&HostServer::Work, this).detach();
+        std::thread worker(&HostServer::Work, this);
+        const std::thread::id id = worker.get_id();
+        workers_.emplace(id, std::move(worker));
     } catch (const std::system_error&) {
         --threads_;
         --waiting_;
     }
 }
 
+// A retired thread has given up the mutex for good before it is listed, so
+// joining it here (with the mutex held) waits only for it to return.
+void HostServer::ReapLocked() {
+    for (const std::thread::id id : retired_) {
+        auto found = workers_.find(id);
+        if (found == workers_.end()) continue;
+        found->second.join();
+        workers_.erase(found);
+    }
+    retired_.clear();
+}
+
+void HostServer::Pause(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopped_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
 void HostServer::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (int i = 0; i < kIdleWorkers; ++i) StartWorker();
     idle_.wait(lock, [this] { return stopping_.load(); });
-    // Connections still open get a bounded time to finish.
-    idle_.wait_for(lock, std::chrono::seconds(3), [this] { return threads_ == 0; });
+    // Every wait of a connection ends at Stop (pauses, silences and reads
+    // look at it), so the threads end soon; all of them are joined before
+    // the server can go.
+    idle_.wait(lock, [this] { return threads_ == 0; });
+    ReapLocked();
+    for (auto& worker : workers_) worker.second.join();
+    workers_.clear();
 }
 
 void HostServer::WaitForConnection(int readiness) {
@@ -205,11 +253,12 @@ void HostServer::Work() {
         lock.unlock();
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        Serve(socket, text);
+        ServeGuarded(socket, text);
         lock.lock();
         if (stopping_ || waiting_ >= kIdleWorkers) {
             if (readiness >= 0) ::close(readiness);
             --threads_;
+            retired_.push_back(std::this_thread::get_id());
             idle_.notify_all();
             return;
         }
@@ -220,7 +269,24 @@ void HostServer::Work() {
     lock.lock();
     --waiting_;
     --threads_;
+    retired_.push_back(std::this_thread::get_id());
     idle_.notify_all();
+}
+
+void HostServer::ServeGuarded(int socket, const char* peer) {
+    // Nothing a request holds may end the host: an exception ends this one
+    // connection (Serve's guard closes it), and the host goes on.
+    try {
+        Serve(socket, peer);
+        return;
+    } catch (const std::exception& e) {
+        ++connectionFaults_;
+        log_.Write(std::string("peer=") + peer + " connection ended by an error: " +
+                   EscapedText(e.what()));
+    } catch (...) {
+        ++connectionFaults_;
+        log_.Write(std::string("peer=") + peer + " connection ended by an unknown error");
+    }
 }
 
 bool HostServer::ReadRequest(int socket, std::string& wire) {
@@ -290,39 +356,53 @@ void HostServer::Deliver(int socket, const std::string& wire, const Outcome& out
 }
 
 void HostServer::Serve(int socket, const char* address) {
+    Connection connection(socket);
     const std::string peer = address;
-    std::string wire;
+    std::string& wire = connection.wire;
+    RequestRecord record;
+    record.at = UtcTimestamp();
+    record.peer = peer;
     if (!ReadRequest(socket, wire)) {
         log_.Write("peer=" + peer + " incomplete request (" + std::to_string(wire.size()) +
                    " bytes), closed");
-    } else {
-        DecodedRequest request = DecodeRequest(wire, peer, keys_);
-        if (!request.ok) {
-            log_.Write("peer=" + peer + " " + request.mode + " request not deciphered: " +
-                       request.error + ", closed");
-        } else {
-            HandledRequest handled = simulator_.Handle(request.message, request.mode);
-            std::string error;
-            std::string answer;
-            if (!handled.answer.empty())
-                answer = EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc,
-                                      error);
-            if (!log_.Quiet()) {
-                std::string line = "peer=" + peer + " " + handled.summary;
-                if (handled.outcome.fault != Fault::None)
-                    line += std::string(" fault=") + FaultName(handled.outcome.fault);
-                if (!handled.outcome.rule.empty()) line += " rule=\"" + handled.outcome.rule + "\"";
-                if (answer.empty())
-                    line += " (no answer: " + (error.empty() ? "none made" : error) + ")";
-                log_.Write(line);
-            }
-            if (!answer.empty()) Deliver(socket, answer, handled.outcome);
-            poscomm::SecureWipe(&handled.answer[0], handled.answer.size());
-            poscomm::SecureWipe(&answer[0], answer.size());
-        }
+        return;
     }
-    poscomm::SecureWipe(&wire[0], wire.size());
-    ::close(socket);
+    if (books_) record.id = books_->NextRequestId();
+    DecodedRequest request = DecodeRequest(wire, peer, keys_);
+    if (!request.ok) {
+        const std::string text = request.mode + " request not deciphered: " +
+                                 EscapedText(request.error) + ", closed";
+        log_.Write("peer=" + peer + " " + text);
+        if (books_) {
+            record.message = "undeciphered";
+            record.summary = text;
+            record.result = "closed";
+            books_->Store(record, nullptr, false);
+        }
+        return;
+    }
+    record.mode = request.mode;
+    HandledRequest handled =
+        simulator_.Handle(request.message, request.mode, books_ ? &record : nullptr);
+    std::string error;
+    std::string answer;
+    if (!handled.answer.empty())
+        answer = EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc, error);
+    std::string line = handled.summary;
+    if (handled.outcome.fault != Fault::None)
+        line += std::string(" fault=") + FaultName(handled.outcome.fault);
+    if (!handled.outcome.rule.empty()) line += " rule=\"" + handled.outcome.rule + "\"";
+    if (answer.empty()) line += " (no answer: " + (error.empty() ? "none made" : error) + ")";
+    if (books_ && !handled.recorded) {
+        record.message = handled.message;
+        record.summary = handled.summary;
+        record.result = ResultOf(line);
+        books_->Store(record, nullptr, false);
+    }
+    log_.Write("peer=" + peer + " " + line);
+    if (!answer.empty()) Deliver(socket, answer, handled.outcome);
+    poscomm::SecureWipe(&handled.answer[0], handled.answer.size());
+    poscomm::SecureWipe(&answer[0], answer.size());
 }
 
 }  // namespace poshost

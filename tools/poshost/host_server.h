@@ -9,18 +9,27 @@
 // after their connection, so a held connection never keeps the others waiting.
 // A new connection wakes the earliest-started of the idle threads (not the one
 // idle longest), so a lightly loaded host keeps serving on the same warm
-// thread, its stack, heap arena and processor.
+// thread, its stack, heap arena and processor. Whatever a request holds,
+// it cannot end the host: an exception in a connection ends that connection
+// only (counted and logged). Stop ends every wait and pause at once, and Run
+// joins every connection thread before it returns.
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "tools/poshost/host_log.h"
 #include "tools/poshost/host_simulator.h"
 #include "tools/poshost/wire_codec.h"
 
 namespace poshost {
+
+class BookStore;
 
 struct ServerTiming {
     int readLimitMs = 10000;  // the whole request must be in by then
@@ -40,12 +49,22 @@ public:
     std::string BoundAddress() const;  // "127.0.0.1:PORT"
     int Port() const { return port_; }
 
-    // Accepts until Stop; then waits (bounded) for the open connections.
+    // Every request goes into these books (none: no journal of requests).
+    void SetBooks(BookStore* books) { books_ = books; }
+
+    // Accepts until Stop; then ends every connection's wait and joins every
+    // connection thread.
     void Run();
     void Stop();
 
+    // Connections ended by an exception so far.
+    uint64_t ConnectionFaults() const { return connectionFaults_.load(); }
+
 private:
     void StartWorker();  // with mutex_ held
+    void ReapLocked();   // joins the threads that have retired
+    void Pause(int ms);  // ends early at Stop
+    void ServeGuarded(int socket, const char* peer);
     void Work();
     // Until the listener may have a connection, Stop, or a slice has passed.
     void WaitForConnection(int readiness);
@@ -58,6 +77,7 @@ private:
     KeyConfig keys_;
     ServerTiming timing_;
     HostLog& log_;
+    BookStore* books_ = nullptr;
     int listener_ = -1;  // non-blocking
     int stopSignal_ = -1;  // an eventfd, readable once Stop has been called
     std::string host_;
@@ -65,8 +85,12 @@ private:
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable idle_;
+    std::condition_variable stopped_;  // wakes the pauses at Stop
     int threads_ = 0;  // connection threads alive
     int waiting_ = 0;  // of those, the ones in (or on their way to) accept
+    std::unordered_map<std::thread::id, std::thread> workers_;
+    std::vector<std::thread::id> retired_;  // ended, still to be joined
+    std::atomic<uint64_t> connectionFaults_{0};
 };
 
 }  // namespace poshost

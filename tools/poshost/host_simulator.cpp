@@ -1,6 +1,7 @@
 #include "tools/poshost/host_simulator.h"
 
 #include "poscomm/util/util.h"
+#include "tools/poshost/book_store.h"
 #include "tools/poshost/card_answer.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/card_request.h"
@@ -39,16 +40,33 @@ std::string EchoOf(const Outcome& outcome, const std::string& number) {
     return next;
 }
 
-HandledRequest HostSimulator::Handle(const std::string& message, const std::string& mode) {
+void HostSimulator::Settle(StateResult& result, HandledRequest& handled, RequestRecord* record) {
+    if (!result.event || !books_ || !record) return;
+    record->message = handled.message;
+    record->summary = handled.summary;
+    record->result = (result.event->kind == BookEvent::Kind::Reverse ? "reversed " : "booked ") +
+                     result.booking.hostlogkey;
+    handled.recorded = true;
+    if (books_->Store(*record, &*result.event, true)) return;
+    record->result = "not stored";
+    result.approved = false;
+    result.refusal = {kNotStoredCode, kNotStoredReason};
+}
+
+HandledRequest HostSimulator::Handle(const std::string& message, const std::string& mode,
+                                     RequestRecord* record) {
     HandledRequest handled;
     if (message.size() > 11 && message.compare(1, 2, "SS") == 0) {
         const std::string tag = message.substr(7, 4);
         if (tag == "RERU") handled = HandleKoi(message);
         else if (tag == "VFTS") handled = HandleVftInquiry(message);
-        else if (tag == "VFTO") handled = HandleVftSale(message);
-        else handled.summary = "framed request of unknown type";
+        else if (tag == "VFTO") handled = HandleVftSale(message, record);
+        else {
+            handled.message = "unknown";
+            handled.summary = "framed request of unknown type";
+        }
     } else {
-        handled = HandleCard(message, mode);
+        handled = HandleCard(message, mode, record);
     }
     // A length header of the rule's choosing; the LRC still fits the frame.
     std::string& answer = handled.answer;

@@ -1,5 +1,7 @@
 #include "tools/poshost/host_state.h"
 
+#include "tools/poshost/book_store.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,36 +11,6 @@
 namespace poshost {
 namespace {
 
-using nlohmann::json;
-
-json ToJson(const Booking& b) {
-    return json{{"family", b.family},         {"type", b.type},
-                {"hostlogkey", b.hostlogkey}, {"authcode", b.authcode},
-                {"orderid", b.orderid},       {"mid", b.mid},
-                {"tid", b.tid},               {"parent", b.parent},
-                {"token", b.token},           {"card", b.maskedCard},
-                {"vftcode", b.vftcode},       {"instalments", b.instalments},
-                {"amount", b.amount}};
-}
-
-Booking FromJson(const json& j) {
-    Booking b;
-    b.family = j.value("family", "");
-    b.type = j.value("type", "");
-    b.hostlogkey = j.value("hostlogkey", "");
-    b.authcode = j.value("authcode", "");
-    b.orderid = j.value("orderid", "");
-    b.mid = j.value("mid", "");
-    b.tid = j.value("tid", "");
-    b.parent = j.value("parent", "");
-    b.token = j.value("token", "");
-    b.maskedCard = j.value("card", "");
-    b.vftcode = j.value("vftcode", "");
-    b.instalments = j.value("instalments", "");
-    b.amount = j.value("amount", int64_t{0});
-    return b;
-}
-
 bool IsCard(const Booking& b, const char* type) { return b.family == "card" && b.type == type; }
 
 }  // namespace
@@ -46,37 +18,19 @@ bool IsCard(const Booking& b, const char* type) { return b.family == "card" && b
 HostState::HostState(int64_t initialPoints)
     : initialPoints_(initialPoints), random_(std::random_device{}()) {}
 
-bool HostState::OpenJournal(const std::string& path, std::string& error) {
+bool HostState::Load(BookStore& books, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    {
-        std::ifstream in(path);
-        std::string line;
-        int number = 0;
-        while (in && std::getline(in, line)) {
-            ++number;
-            if (line.empty()) continue;
-            json event = json::parse(line, nullptr, false);
-            if (event.is_discarded() || !event.is_object()) {
-                error = "journal line " + std::to_string(number) + " is not a JSON object";
-                return false;
-            }
-            Apply(event);
-        }
-    }
-    journal_.open(path, std::ios::app);
-    if (!journal_) {
-        error = "cannot write the journal " + path;
-        return false;
-    }
-    return true;
+    return books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
 }
 
-void HostState::Record(const json& event) {
-    Apply(event);
-    if (journal_.is_open()) {
-        journal_ << event.dump() << '\n';
-        journal_.flush();
-    }
+uint64_t HostState::Rebuild(BookStore& books) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bookings_.clear();
+    byOrder_.clear();
+    balances_.clear();
+    std::string error;
+    books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
+    return ++generation_;
 }
 
 // A card's balance before its first booking: its seed, else the initial points.
@@ -96,25 +50,29 @@ int64_t HostState::BalanceOfLocked(const std::string& token) const {
     return found != balances_.end() ? found->second : StartingBalanceLocked(token);
 }
 
-void HostState::Apply(const json& event) {
-    const std::string kind = event.value("event", "");
-    if (kind == "book") {
-        ApplyBooking(FromJson(event.value("booking", json::object())));
-    } else if (kind == "reverse") {
-        Booking* b = FindLocked(event.value("hostlogkey", ""));
-        if (!b || b->reversed) return;
-        b->reversed = true;
-        if (b->family == "point" && b->type == "usage") BalanceLocked(b->token) += b->amount;
-        if (b->family == "point" && b->type == "return") BalanceLocked(b->token) -= b->amount;
-        if (Booking* parent = FindLocked(b->parent)) {
-            parent->consumed -= b->amount;
-            if (IsCard(*b, "capture")) parent->captured = false;
-        }
+void HostState::ApplyLocked(const BookEvent& event) {
+    eventSeq_ = std::max(eventSeq_, event.seq);
+    switch (event.kind) {
+    case BookEvent::Kind::Book: ApplyBooking(event.booking); break;
+    case BookEvent::Kind::Reverse: ApplyReversal(event.booking.hostlogkey); break;
+    case BookEvent::Kind::Seed: seeds_[event.booking.token] = event.startingPoints; break;
+    }
+}
+
+void HostState::ApplyReversal(const std::string& hostlogkey) {
+    Booking* b = FindLocked(hostlogkey);
+    if (!b || b->reversed) return;
+    b->reversed = true;
+    if (b->family == "point" && b->type == "usage") BalanceLocked(b->token) += b->amount;
+    if (b->family == "point" && b->type == "return") BalanceLocked(b->token) -= b->amount;
+    if (Booking* parent = FindLocked(b->parent)) {
+        parent->consumed -= b->amount;
+        if (IsCard(*b, "capture")) parent->captured = false;
     }
 }
 
 void HostState::ApplyBooking(Booking b) {
-    // Only what a journal line keeps: the running figures start afresh.
+    // Only what the books keep: the running figures start afresh.
     b.consumed = 0;
     b.captured = false;
     b.reversed = false;
@@ -191,14 +149,17 @@ StateResult HostState::Book(Booking booking, const std::string& family, bool new
     booking.family = family;
     booking.hostlogkey = NewHostLogKey(family == "point");
     if (newAuthcode) booking.authcode = NewAuthcode();
-    // The booking applies directly; its JSON is only made for the journal.
-    if (journal_.is_open()) {
-        Record(json{{"event", "book"}, {"booking", ToJson(booking)}});
-    } else {
-        ApplyBooking(booking);
-    }
     StateResult result;
     result.approved = true;
+    BookEvent event;
+    event.kind = BookEvent::Kind::Book;
+    event.seq = ++eventSeq_;
+    event.generation = generation_;
+    if (family == "point" && !booking.token.empty())
+        event.startingPoints = StartingBalanceLocked(booking.token);
+    event.booking = booking;
+    result.event = std::move(event);
+    ApplyBooking(booking);
     // As it now stands in the books: nothing of it consumed, captured or reversed.
     result.booking = std::move(booking);
     result.booking.consumed = 0;
@@ -266,9 +227,15 @@ StateResult HostState::Reverse(Booking& target) {
     if (target.reversed) return Refuse("95", "ALREADY REVERSED");
     if (target.consumed > 0 || target.captured)
         return Refuse("58", "LATER TRANSACTIONS REFER TO IT");
-    Record(json{{"event", "reverse"}, {"hostlogkey", target.hostlogkey}});
     StateResult result;
     result.approved = true;
+    BookEvent event;
+    event.kind = BookEvent::Kind::Reverse;
+    event.seq = ++eventSeq_;
+    event.generation = generation_;
+    event.booking.hostlogkey = target.hostlogkey;
+    result.event = std::move(event);
+    ApplyReversal(target.hostlogkey);
     result.booking = target;
     if (!target.token.empty()) result.balance = BalanceLocked(target.token);
     return result;

@@ -3,22 +3,23 @@
 
 // What the host remembers between connections: every booked card, point and
 // VFT transaction under its host log key, and the point balance of each card.
-// Every change is one event (a JSON object); the same events rebuild the state
-// from the journal, a file of one event a line. Safe to call from any thread.
-// Card numbers are never kept: a card is known by a keyed digest (CardToken)
-// and by its masked form.
+// Every change is one event (BookEvent), which the operation applies at once
+// and hands back for the books (BookStore) to store; the same events rebuild
+// the state from the books. Safe to call from any thread. Card numbers are
+// never kept: a card is known by a keyed digest (CardToken) and by its
+// masked form.
 
 #include <cstdint>
-#include <fstream>
-#include <random>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace poshost {
+
+class BookStore;
 
 // A refusal of the host: two-digit answer code and the reason in words.
 struct Refusal {
@@ -40,13 +41,28 @@ struct Booking {
     bool reversed = false;
 };
 
+// One change of the books, in the order the host made it.
+struct BookEvent {
+    enum class Kind {
+        Book,     // booking: the new booking
+        Reverse,  // booking: only the host log key of the reversed one
+        Seed,     // read from the books only: a card's starting point balance
+    };
+    Kind kind = Kind::Book;
+    int64_t seq = 0;  // the order of the changes
+    Booking booking;
+    int64_t startingPoints = -1;  // point bookings: the card's balance before its first one
+    uint64_t generation = 0;      // of the state that made it (HostState::Rebuild)
+};
+
 // The outcome of one state operation: a refusal, or the booking it made or
-// changed (with the card's point balance after it).
+// changed (with the card's point balance after it) and the event to store.
 struct StateResult {
     bool approved = false;
     Refusal refusal;
     Booking booking;
     int64_t balance = 0;
+    std::optional<BookEvent> event;
 };
 
 class HostState {
@@ -54,8 +70,11 @@ public:
     // initialPoints: balance of a card the host has not seen before.
     explicit HostState(int64_t initialPoints);
 
-    // Opens (and replays) the journal; false with a reason when it cannot.
-    bool OpenJournal(const std::string& path, std::string& error);
+    // Replays the books into this state; false with a reason.
+    bool Load(BookStore& books, std::string& error);
+    // Forgets every booking and replays the books again (after they failed to
+    // store a change that this state had made); the new generation.
+    uint64_t Rebuild(BookStore& books);
 
     // Card transactions. amount in minor units.
     StateResult Authorise(const Booking& request);
@@ -96,9 +115,9 @@ private:
     int64_t StartingBalanceLocked(const std::string& token) const;
     int64_t& BalanceLocked(const std::string& token);
     int64_t BalanceOfLocked(const std::string& token) const;  // reads, adds no entry
-    void Apply(const nlohmann::json& event);
-    void ApplyBooking(Booking b);  // as a "book" event of the journal would
-    void Record(const nlohmann::json& event);
+    void ApplyLocked(const BookEvent& event);
+    void ApplyBooking(Booking b);  // as a stored booking would
+    void ApplyReversal(const std::string& hostlogkey);
     StateResult Reverse(Booking& target);
 
     // One lock over the books: the balance reads are too short to share it
@@ -110,9 +129,10 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> byOrder_;
     std::unordered_map<std::string, int64_t> balances_;
     std::unordered_map<std::string, int64_t> seeds_;
-    uint64_t sequence_ = 0;
+    uint64_t sequence_ = 0;  // of the host log keys
+    int64_t eventSeq_ = 0;   // of the events
+    uint64_t generation_ = 0;
     std::mt19937_64 random_;
-    std::ofstream journal_;
 };
 
 }  // namespace poshost

@@ -8,6 +8,7 @@
 #include "poscomm/inquiry/vft_sale_response.h"
 #include "poscomm/util/util.h"
 #include "tools/poshost/card_privacy.h"
+#include "tools/poshost/escaped_text.h"
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/host_error_answer.h"
 #include "tools/poshost/host_simulator.h"
@@ -76,13 +77,15 @@ HandledRequest HostSimulator::HandleKoi(const std::string& message) {
     HandledRequest handled;
     KoiRequest r;
     std::string error;
+    handled.message = "koi";
     if (!ParseKoiRequest(message, r, error)) {
-        handled.summary = "unreadable koi request (" + error + ")";
+        handled.summary = "unreadable koi request (" + EscapedText(error) + ")";
         handled.answer = BuildKoiRefusal("", "0000", "30", HostTextFor("30", "FORMAT ERROR"));
         return handled;
     }
-    handled.summary = "koi mid=" + r.mid + " tid=" + r.tid + " seq=" + r.transSeqNo +
-                      " card=" + MaskCardNumber(r.ccno);
+    handled.summary = "koi mid=" + EscapedText(r.mid) + " tid=" + EscapedText(r.tid) +
+                      " seq=" + EscapedText(r.transSeqNo) +
+                      " card=" + EscapedText(MaskCardNumber(r.ccno));
     RequestFacts facts = Facts("koi", r.mid, r.tid);
     facts.card = r.ccno;
     handled.outcome = scenario_.Select(facts);
@@ -115,17 +118,21 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     VftInquiryRequest r;
     std::string error;
     VftInquiryAnswer a;
+    handled.message = "vft-inquiry";
     if (!ParseVftInquiryRequest(message, r, error)) {
-        handled.summary = "unreadable vft-inquiry request (" + error + ")";
+        handled.summary = "unreadable vft-inquiry request (" + EscapedText(error) + ")";
         a.transSeqNo = "0000";
         a.responseCode = "30";
         a.text = HostTextFor("30", "FORMAT ERROR");
         handled.answer = BuildVftInquiryAnswer(a);
         return handled;
     }
-    handled.summary = "vft-inquiry mid=" + r.mid + " tid=" + r.tid + " seq=" + r.transSeqNo +
-                      " card=" + MaskCardNumber(r.ccno) + " vftcode=" + r.vftcode +
-                      " instalments=" + r.instnumber + " amount=" + r.amount;
+    handled.summary = "vft-inquiry mid=" + EscapedText(r.mid) + " tid=" + EscapedText(r.tid) +
+                      " seq=" + EscapedText(r.transSeqNo) +
+                      " card=" + EscapedText(MaskCardNumber(r.ccno)) +
+                      " vftcode=" + EscapedText(r.vftcode) +
+                      " instalments=" + EscapedText(r.instnumber) +
+                      " amount=" + EscapedText(r.amount);
     RequestFacts facts = Facts("vft-inquiry", r.mid, r.tid);
     facts.card = r.ccno;
     facts.amount = r.amount;
@@ -163,8 +170,9 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     return handled;
 }
 
-HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
+HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestRecord* record) {
     HandledRequest handled;
+    handled.message = "vft-unknown";
     VftSaleRequest r;
     std::string error;
     poscomm::CVFTSaleResponse::Fields f;
@@ -178,7 +186,7 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
         }
     };
     if (!ParseVftSaleRequest(message, r, error)) {
-        handled.summary = "unreadable vft request (" + error + ")";
+        handled.summary = "unreadable vft request (" + EscapedText(error) + ")";
         Copy(f.transSeqNo, sizeof f.transSeqNo, "0000");
         Copy(f.ResponseCode, sizeof f.ResponseCode, "30");
         Copy(f.ResponseText, sizeof f.ResponseText, HostTextFor("30", "FORMAT ERROR"));
@@ -190,14 +198,17 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
                        : r.transactionCode == "66" ? "vft-66"
                                                    : "vft-unknown";
     const bool byOrder = r.flags.size() >= 3 && r.flags[2] == 'Y';
-    handled.summary = std::string(name) + " mid=" + r.mid + " tid=" + r.tid + " seq=" +
-                      r.transSeqNo;
+    handled.message = name;
+    handled.summary = std::string(name) + " mid=" + EscapedText(r.mid) +
+                      " tid=" + EscapedText(r.tid) + " seq=" + EscapedText(r.transSeqNo);
     if (r.transactionCode == "54")
-        handled.summary += " card=" + MaskCardNumber(r.ccno) + " vftcode=" + r.vftcode +
-                           " instalments=" + r.instnumber + " amount=" + r.amount;
+        handled.summary += " card=" + EscapedText(MaskCardNumber(r.ccno)) +
+                           " vftcode=" + EscapedText(r.vftcode) +
+                           " instalments=" + EscapedText(r.instnumber) +
+                           " amount=" + EscapedText(r.amount);
     else
-        handled.summary += " reference=" + (byOrder ? Trimmed(r.orderid) : r.hostlogkey) +
-                           " amount=" + r.amount;
+        handled.summary += " reference=" + EscapedText(byOrder ? Trimmed(r.orderid) : r.hostlogkey) +
+                           " amount=" + EscapedText(r.amount);
     RequestFacts facts = Facts(name, r.mid, r.tid);
     if (r.transactionCode == "54") {
         facts.card = r.ccno;
@@ -228,9 +239,9 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
             refused = {"57", HostTextFor("57", "INSTALMENT COUNT NOT ALLOWED")};
         else {
             Booking b;
-            b.mid = r.mid;
-            b.tid = r.tid;
-            b.orderid = Trimmed(r.orderid);
+            b.mid = EscapedText(r.mid);
+            b.tid = EscapedText(r.tid);
+            b.orderid = EscapedText(Trimmed(r.orderid));
             b.amount = amount < 0 ? 0 : amount;
             b.token = tokens_.Token(r.ccno);
             b.maskedCard = MaskCardNumber(r.ccno);
@@ -239,15 +250,17 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message) {
             result = state_.VftSale(b);
         }
     } else if (r.transactionCode == "75") {
-        result = state_.ReverseVft(byOrder ? Trimmed(r.orderid) : r.hostlogkey, r.authcode, byOrder);
+        result = state_.ReverseVft(byOrder ? EscapedText(Trimmed(r.orderid)) : r.hostlogkey,
+                                   r.authcode, byOrder);
     } else if (r.transactionCode == "66") {
         Booking b;
-        b.mid = r.mid;
-        b.tid = r.tid;
+        b.mid = EscapedText(r.mid);
+        b.tid = EscapedText(r.tid);
         result = state_.VftFollowUp(r.hostlogkey, r.authcode, amount < 0 ? 0 : amount, b);
     } else {
         refused = {"30", HostTextFor("30", "UNKNOWN TRANSACTION CODE")};
     }
+    Settle(result, handled, record);
     if (refused.code.empty() && !result.approved)
         refused = {result.refusal.code, HostTextFor(result.refusal.code, result.refusal.reason)};
 

@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "poscomm/cipher/cipher.h"
+#include "tools/poshost/book_store.h"
 #include "tools/poshost/campaign_table.h"
 #include "tools/poshost/envelope_keys.h"
 #include "tools/poshost/host_log.h"
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     CLI::App app{"poshost: a card-payment host on a TCP port, for tests and integration"};
     std::string listen = "127.0.0.1:0";
     std::vector<std::string> ownip, envelopeKeys;
-    std::string keyfile, envelopeKeyFile, journal, scenarioFile, campaignFile, planFile, logFile;
+    std::string keyfile, envelopeKeyFile, journal, database, scenarioFile, campaignFile, planFile,
+        logFile;
     std::string fault = "none", faultOn;
     int faultTimes = -1;
     long long initialPoints = 50000;
@@ -59,7 +61,9 @@ int main(int argc, char** argv) {
                    "file of MID=KEYTEXT lines (keeps the keys off the process list)");
     app.add_option("--keyfile", keyfile, "key file (else POSCOMM_KEYFILE, the environment, "
                                          "or poscomm.keys beside the program)");
-    app.add_option("--journal", journal, "JSON-lines file that keeps the host state across runs");
+    app.add_option("--db", database, "SQLite file of the books (in memory when not given)");
+    app.add_option("--journal", journal,
+                   "JSON-lines export of the books (imported once into empty books)");
     app.add_option("--scenario", scenarioFile, "JSON file of outcome rules");
     app.add_option("--campaigns", campaignFile, "JSON campaign (KOI) table instead of the built-in");
     app.add_option("--plans", planFile, "JSON VFT plan table instead of the built-in");
@@ -129,8 +133,18 @@ int main(int argc, char** argv) {
     // point bookings then change.
     poshost::HostState state(initialPoints);
     poshost::HostSimulator simulator(state, scenario, campaigns, plans);
-    if (!journal.empty() && !state.OpenJournal(journal, error)) return Fail(error);
+    // A write beyond the file size limit fails with an error that the books
+    // report, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    poshost::BookStore books(&log);
+    if (!books.Open(database, error)) return Fail(error);
+    if (!journal.empty() && !books.AttachJournal(journal, error)) return Fail(error);
+    if (!state.Load(books, error)) return Fail(error);
+    books.OnFailure([&state, &books] { return state.Rebuild(books); });
+    books.Start();
+    simulator.SetBooks(&books);
     poshost::HostServer server(simulator, keys, timing, log);
+    server.SetBooks(&books);
     if (!server.Listen(listen, error)) return Fail(error);
 
     std::signal(SIGINT, OnSignal);
