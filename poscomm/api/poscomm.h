@@ -33,6 +33,117 @@
 extern "C" {
 #endif
 
+/*
+ * Result codes. Every export returns one of these; 100 means the exchange
+ * completed (approved or declined: see ApprovedCode). 103 to 121 are failures
+ * of the exchange, 131 to 188 input checks that failed before anything was
+ * sent, 301 and 401 answer and layout failures.
+ */
+enum QelResult {
+    QEL_RESULT_NOTHING_DONE = 0,           /* Qel_Return */
+    QEL_RESULT_EXCHANGE_COMPLETED = 100,
+    QEL_RESULT_ANSWER_LRC_FAILED = 103,
+    QEL_RESULT_NOT_ENCIPHERED = 105,
+    QEL_RESULT_ENVELOPE_NOT_DECIPHERED = 106,
+    QEL_RESULT_NO_CONNECTION = 113,
+    QEL_RESULT_RECEIVE_FAILED = 115,
+    QEL_RESULT_NOT_SENT_WHOLE = 120,
+    QEL_RESULT_NO_ANSWER = 121,
+    QEL_RESULT_INVALID_CCNO = 131,
+    QEL_RESULT_INVALID_HOSTLOGKEY = 132,
+    QEL_RESULT_INVALID_AUTHCODE = 133,
+    QEL_RESULT_MISSING_HOSTIP = 134,
+    QEL_RESULT_INVALID_PORT = 135,
+    QEL_RESULT_INVALID_AMOUNT = 137,
+    QEL_RESULT_INVALID_EXPDATE = 138,
+    QEL_RESULT_INVALID_CVC = 139,
+    QEL_RESULT_INVALID_INSTNUMBER = 140,
+    QEL_RESULT_INVALID_OWNIP = 141,
+    QEL_RESULT_INVALID_MID = 142,
+    QEL_RESULT_INVALID_TID = 143,
+    QEL_RESULT_INVALID_ORDERID = 144,
+    QEL_RESULT_INVALID_CURRENCY = 147,
+    QEL_RESULT_INVALID_VERSION = 148,
+    QEL_RESULT_INVALID_VFTCODE = 156,
+    QEL_RESULT_INVALID_KOICODE = 157,
+    QEL_RESULT_BOTH_POINT_OPTIONS = 180,
+    QEL_RESULT_INVALID_REQNO = 181,
+    QEL_RESULT_INVALID_VFTKIND = 182,
+    QEL_RESULT_INVALID_TRANCODE = 184,
+    QEL_RESULT_INVALID_POINTTYPE = 185,
+    QEL_RESULT_INVALID_EXTPOINT = 186,
+    QEL_RESULT_INVALID_MULTPOINT = 187,
+    QEL_RESULT_UNKNOWN_KIND = 188,
+    QEL_RESULT_ANSWER_NOT_PARSED = 301,
+    QEL_RESULT_NOT_LAID_OUT = 401
+};
+
+/*
+ * The English text of a result code, for people; "unknown result code" for
+ * any other value. Defined here, in the header, so that it costs no export.
+ * Two codes mean something else after Qel_KOIInquiryTransaction: use
+ * QelKoiInquiryResultText for its results.
+ */
+static inline const char* QelResultText(int code) {
+    switch (code) {
+        case QEL_RESULT_NOTHING_DONE: return "nothing done";
+        case QEL_RESULT_EXCHANGE_COMPLETED: return "the exchange completed";
+        case QEL_RESULT_ANSWER_LRC_FAILED: return "the answer failed its LRC check";
+        case QEL_RESULT_NOT_ENCIPHERED:
+            return "the request could not be enciphered (envelope or key text refused, or a "
+                   "library key not configured)";
+        case QEL_RESULT_ENVELOPE_NOT_DECIPHERED:
+            return "the enveloped answer could not be deciphered or verified";
+        case QEL_RESULT_NO_CONNECTION: return "no connection to the host after all attempts";
+        case QEL_RESULT_RECEIVE_FAILED:
+            return "receiving failed, or the host closed the connection without answering";
+        case QEL_RESULT_NOT_SENT_WHOLE: return "the request was not sent in full";
+        case QEL_RESULT_NO_ANSWER: return "no answer within the time limit";
+        case QEL_RESULT_INVALID_CCNO: return "card number invalid";
+        case QEL_RESULT_INVALID_HOSTLOGKEY: return "host log key invalid";
+        case QEL_RESULT_INVALID_AUTHCODE: return "authorisation code invalid";
+        case QEL_RESULT_MISSING_HOSTIP: return "host address missing";
+        case QEL_RESULT_INVALID_PORT: return "port invalid";
+        case QEL_RESULT_INVALID_AMOUNT: return "amount missing or invalid";
+        case QEL_RESULT_INVALID_EXPDATE: return "expiry date invalid";
+        case QEL_RESULT_INVALID_CVC: return "CVV2 invalid";
+        case QEL_RESULT_INVALID_INSTNUMBER:
+            return "instalment number invalid or not allowed for the transaction code";
+        case QEL_RESULT_INVALID_OWNIP: return "own address (key text) empty or invalid";
+        case QEL_RESULT_INVALID_MID: return "merchant number invalid";
+        case QEL_RESULT_INVALID_TID: return "terminal number invalid";
+        case QEL_RESULT_INVALID_ORDERID: return "order identifier invalid";
+        case QEL_RESULT_INVALID_CURRENCY: return "currency not TL or YT";
+        case QEL_RESULT_INVALID_VERSION: return "library version text invalid";
+        case QEL_RESULT_INVALID_VFTCODE: return "VFT code invalid";
+        case QEL_RESULT_INVALID_KOICODE: return "KOI code invalid";
+        case QEL_RESULT_BOTH_POINT_OPTIONS: return "point multiplier and extra points both given";
+        case QEL_RESULT_INVALID_REQNO: return "sequence number invalid";
+        case QEL_RESULT_INVALID_VFTKIND: return "VFT kind outside 0 to 3";
+        case QEL_RESULT_INVALID_TRANCODE: return "transaction code invalid";
+        case QEL_RESULT_INVALID_POINTTYPE: return "point transaction type invalid";
+        case QEL_RESULT_INVALID_EXTPOINT: return "extra points invalid";
+        case QEL_RESULT_INVALID_MULTPOINT: return "point multiplier invalid";
+        case QEL_RESULT_UNKNOWN_KIND: return "transaction kind unknown";
+        case QEL_RESULT_ANSWER_NOT_PARSED: return "the answer could not be parsed";
+        case QEL_RESULT_NOT_LAID_OUT: return "the request could not be laid out";
+        default: return "unknown result code";
+    }
+}
+
+/*
+ * The text of a result of Qel_KOIInquiryTransaction: its request checks
+ * report a card number that is not 16 digits as 181 and a bad sequence number
+ * (which the library draws itself) as 143.
+ */
+static inline const char* QelKoiInquiryResultText(int code) {
+    switch (code) {
+        case QEL_RESULT_INVALID_TID: return "terminal number or sequence number invalid";
+        case QEL_RESULT_INVALID_REQNO: return "card number invalid";
+        default: return QelResultText(code);
+    }
+}
+
 /* Card transaction (authorisation "0", capture "1", return "2", sale "5"). */
 QEL_EXPORT int QEL_CALL Qel_CCTransaction(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,

@@ -121,6 +121,12 @@ TEST(PosctlArguments, BadArgumentsAreRefusedWithAClearMessage) {
   for (const BadArguments& c : cases) ExpectRefused(c);
 }
 
+TEST(PosctlArguments, PrintsItsVersion) {
+  ProgramRun run = Posctl({"--version"}, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "posctl 2.3.4\n");
+}
+
 TEST(PosctlArguments, EveryCommandHasItsHelp) {
   const char* commands[] = {"auth",         "sale",          "capture",       "return",
                             "reverse",      "point-usage",   "point-inquiry", "point-return",
@@ -160,11 +166,13 @@ TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
       {{"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "987", "--amount",
         "0000000001500"},
        "137 amount missing or invalid"},
+      // the meaning of the transaction that ran, not of another one
+      {{"koi-inquiry", "--ccno", "493841000000001"}, "181 card number invalid"},
   };
   for (const LibraryCheck& c : cases) {
     ProgramRun run = Posctl(c.args, kTerminal);
     EXPECT_EQ(run.status, 2) << c.result;
-    EXPECT_NE(run.out.find("result        " + std::string(c.result)), std::string::npos)
+    EXPECT_NE(run.out.find("result        " + std::string(c.result) + "\n"), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find(kCard), std::string::npos);
   }

@@ -343,4 +343,10 @@ TEST(PoshostProgram, RefusesABookingThatItCannotStore) {
     RemoveFiles(db, journal, log);
 }
 
+TEST(PoshostProgram, PrintsItsVersion) {
+    Started version = Start({"--version"});
+    EXPECT_EQ(FirstLine(version), "poshost 2.3.4\n");
+    EXPECT_EQ(ExitStatus(version), 0);
+}
+
 }  // namespace

@@ -64,6 +64,32 @@ struct Answer {
     char TPPointTL[13] = {};
 };
 
+// The file's version resource says 2.3.4, in figures and in words.
+void CheckVersionResource(HMODULE dll) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(dll, path, sizeof path);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    std::string data(size, '\0');
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    const bool read = size > 0 && GetFileVersionInfoA(path, 0, size, &data[0]) &&
+                      VerQueryValueA(&data[0], "\\", reinterpret_cast<void**>(&fixed), &length);
+    Check(read, "poscomm.dll has a version resource");
+    if (!read) return;
+    Check(fixed->dwFileVersionMS == 0x00020003u && fixed->dwFileVersionLS == 0x00040000u,
+          "file version 2.3.4.0");
+    Check(fixed->dwProductVersionMS == 0x00020003u && fixed->dwProductVersionLS == 0x00040000u,
+          "product version 2.3.4.0");
+    for (const char* name : {"FileVersion", "ProductVersion"}) {
+        char* value = nullptr;
+        const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
+        const bool found = VerQueryValueA(&data[0], query.c_str(), reinterpret_cast<void**>(&value),
+                                          &length) && std::strcmp(value, "2.3.4") == 0;
+        Check(found, (std::string(name) + " text 2.3.4").c_str());
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -75,6 +101,7 @@ int main() {
     char version[16] = {};
     Check(LoadStringA(dll, 102, version, sizeof version) > 0 && std::strcmp(version, "2.3.4") == 0,
           "string resource 102 holds 2.3.4");
+    CheckVersionResource(dll);
 
     for (const ExportName& e : kExportNames) {
         Find<FARPROC>(dll, e.name);

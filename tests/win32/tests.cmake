@@ -9,6 +9,7 @@ if(CMAKE_CROSSCOMPILING)
 
   add_executable(poscomm_dll_test ${CMAKE_CURRENT_LIST_DIR}/poscomm_dll_test.cpp)
   target_include_directories(poscomm_dll_test PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(poscomm_dll_test PRIVATE version)
   poscomm_warnings(poscomm_dll_test)
   add_dependencies(poscomm_dll_test poscomm)
   # In a folder of its own with a copy of poscomm.dll beside it, so that

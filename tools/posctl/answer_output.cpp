@@ -88,7 +88,7 @@ Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, in
 std::string AnswerText(const Answer& answer) {
   std::vector<NamedText> rows = {
       {"transaction", answer.transaction},
-      {"result", std::to_string(answer.result) + " " + ResultMeaning(answer.result)}};
+      {"result", std::to_string(answer.result) + " " + ResultMeaning(answer.transaction, answer.result)}};
   rows.insert(rows.end(), answer.request.begin(), answer.request.end());
   for (const NamedText& field : answer.fields) {
     // Text shows what the answer filled; the decision and the host's words
@@ -119,7 +119,7 @@ nlohmann::ordered_json AnswerJson(const Answer& answer) {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   json["transaction"] = answer.transaction;
   json["result"] = answer.result;
-  json["meaning"] = ResultMeaning(answer.result);
+  json["meaning"] = ResultMeaning(answer.transaction, answer.result);
   std::string approvedCode;
   nlohmann::ordered_json request = nlohmann::ordered_json::object();
   for (const NamedText& field : answer.request) request[field.first] = field.second;

@@ -131,6 +131,7 @@ int Run(int argc, char** argv) {
       "posctl runs one transaction against a card-payment host through the poscomm library "
       "and shows the answer.\nExit status: 0 approved, 1 declined, 2 any other result."};
   app.name("posctl");
+  app.set_version_flag("--version", "posctl " POSCOMM_VERSION_STRING);
   app.require_subcommand(1);
   app.allow_extras();
 
@@ -151,6 +152,8 @@ int Run(int argc, char** argv) {
     if (!app.remaining(true).empty()) throw CLI::ExtrasError(std::vector<std::string>());
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
     findChosen();
     std::vector<std::string> extras = app.remaining(true);

@@ -1,21 +1,17 @@
 #ifndef POSCTL_RESULT_CODES_H
 #define POSCTL_RESULT_CODES_H
 
-// The result codes that the library's exports return, in words.
+// The result codes that the library's exports return, in words: the texts
+// of poscomm.h, for the transaction that was run.
+
+#include <string>
 
 namespace posctl {
 
-struct ResultCode {
-  int code;
-  const char* meaning;
-};
-
-// Every code an export can return, in ascending order.
-extern const ResultCode kResultCodes[];
-extern const int kResultCodeCount;
-
-// The meaning of a code; "unknown result code" for any other value.
-const char* ResultMeaning(int code);
+// The meaning of `code` after the posctl command `transaction` (the KOI
+// inquiry gives two codes meanings of its own); "unknown result code" for a
+// value that no export returns.
+const char* ResultMeaning(const std::string& transaction, int code);
 
 // The meaning of the approval flag that an exchange leaves in ApprovedCode.
 const char* ApprovalMeaning(const char* approvedCode);

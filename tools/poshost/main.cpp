@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     app.add_option("--log", logFile, "append the log to this file instead of standard error");
     app.add_flag("--quiet", quiet, "no log");
     app.add_flag("--test-cards", listTestCards, "list the documented test cards and exit");
+    app.set_version_flag("--version", "poshost " POSCOMM_VERSION_STRING);
     CLI11_PARSE(app, argc, argv);
 
     if (listTestCards) {
