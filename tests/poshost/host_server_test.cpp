@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -377,6 +378,49 @@ TEST(PoshostServerStop, EndsAtOnceWhileAConnectionIsHeldSilent) {
     EXPECT_TRUE(held.closed);
     EXPECT_TRUE(held.bytes.empty());
     EXPECT_LT(held.ms, 2000);
+}
+
+int ThreadsOfThisProcess() {
+    int count = 0;
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.';
+        ::closedir(tasks);
+    }
+    return count;
+}
+
+// A connection in a long pause (delay, split) or silence does not outlive
+// the server: Stop ends the pause at once and every connection thread is
+// joined before the server goes.
+TEST(PoshostServerStop, JoinsEveryConnectionThreadWhateverItWaitsFor) {
+    poshost::ServerTiming timing;
+    timing.delayMs = 20000;
+    timing.splitGapMs = 20000;
+    timing.silenceMs = 20000;
+    struct Case {
+        const char* name;
+        const char* card;
+    };
+    const Case cases[] = {
+        {"delay", "4938410000009050"}, {"split", "4938410000009035"}, {"silence", "4938410000009019"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int threadsBefore = ThreadsOfThisProcess();
+        auto host = std::make_unique<test::InProcessHost>(poshost::KeyConfig{}, timing);
+        ASSERT_TRUE(host->Listening()) << host->Error();
+        CardCall held;
+        held.ccno = c.card;
+        poscomm::CCardTransaction record(held.kind);
+        const std::string wire = PlainRequest(record, held.Inputs());
+        const int port = std::stoi(host->Port());
+        std::thread client([&] { Exchange(wire, 3000, port); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const auto start = Clock::now();
+        host.reset();
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        client.join();
+        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+    }
 }
 
 TEST_F(PoshostServer, KeepsPointBalances) {
