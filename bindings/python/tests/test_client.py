@@ -7,6 +7,7 @@ import socket
 import subprocess
 import sys
 from decimal import Decimal
+from pathlib import Path
 
 import pytest
 
@@ -169,3 +170,26 @@ def test_calls_on_many_threads_keep_their_own_answers(client: Client) -> None:
     assert all(r.approved for r in results)
     assert [r.points for r in results] == [int(a) for a in amounts]
     assert len({r.host_log_key for r in results}) == len(results)
+
+
+@pytest.mark.parametrize("configured", [None, "/nonexistent/libposcomm.so"],
+                         ids=["loader search", "POSCOMM_LIBRARY missing"])
+def test_the_library_is_found(configured) -> None:
+    # The loader's search takes libposcomm.so.2 when the folder has it, else libposcomm.so.
+    built = Path(os.environ["POSCOMM_LIBRARY"]).resolve().parent
+    env = {k: v for k, v in os.environ.items() if k != "POSCOMM_LIBRARY"}
+    env["LD_LIBRARY_PATH"] = str(built)
+    if configured:
+        env["POSCOMM_LIBRARY"] = configured
+    probe = ("import poscomm\n"
+             "try:\n"
+             "    print(poscomm.Client(poscomm.Settings('h', 1, 'm', 't'))._library._name)\n"
+             "except OSError as error:\n"
+             "    print('OSError', error)\n")
+    run = subprocess.run([sys.executable, "-c", probe], env=env, capture_output=True, text=True,
+                         timeout=30)
+    if configured:
+        assert run.stdout.startswith("OSError") and "POSCOMM_LIBRARY" in run.stdout
+    else:
+        versioned = (built / "libposcomm.so.2").exists()
+        assert run.stdout.strip() == ("libposcomm.so.2" if versioned else "libposcomm.so")
