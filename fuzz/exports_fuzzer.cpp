@@ -40,6 +40,7 @@ private:
 int Call(unsigned which, CallerTexts& t, Outputs& o) {
     auto T = [&t](size_t n) { return t.At(n); };
     auto IO = [&t](size_t n, size_t size) { return t.Writable(n, size); };
+    auto E = [&t](size_t n) { return t.Editable(n); };
     switch (which % 15) {
     case 0:
         return Qel_CCTransaction(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), T(8), IO(9, 7),
@@ -68,24 +69,24 @@ int Call(unsigned which, CallerTexts& t, Outputs& o) {
                             o.Out(2), o.Out(101), o.Out(5), o.Out(3), o.Out(13), o.Out(10),
                             o.Out(13), o.Out(10), o.Out(13));
     case 5:
-        return Qel_CCReversal(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), o.Out(2),
+        return Qel_CCReversal(kKey, T(1), T(2), T(3), T(4), T(5), E(6), T(7), o.Out(2),
                               o.Out(101), o.Out(5));
     case 6:
-        return Qel_Reversal2(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), o.Out(2), o.Out(101),
+        return Qel_Reversal2(kKey, T(1), T(2), T(3), T(4), T(5), E(6), T(7), o.Out(2), o.Out(101),
                              o.Out(5));
     case 7:
         return Qel_PointTransaction(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), T(8), T(9),
                                     T(10), o.Out(2), o.Out(101), o.Out(5), IO(14, 19), T(15),
                                     o.Out(10), o.Out(13), o.Out(10), o.Out(13));
     case 8:
-        return Qel_PointReturn(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), T(8), o.Out(2),
+        return Qel_PointReturn(kKey, T(1), T(2), T(3), T(4), T(5), E(6), T(7), T(8), o.Out(2),
                                o.Out(101), o.Out(5), o.Out(10), o.Out(13), o.Out(10), o.Out(13));
     case 9:
         return Qel_PointReversal(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), o.Out(2),
-                                 o.Out(101), o.Out(5), T(11), o.Out(10), o.Out(13));
+                                 o.Out(101), o.Out(5), E(11), o.Out(10), o.Out(13));
     case 10:
         return Qel_Reversal3(kKey, T(1), T(2), T(3), T(4), T(5), T(6), T(7), o.Out(2), o.Out(101),
-                             o.Out(5), T(11), o.Out(10), o.Out(13));
+                             o.Out(5), E(11), o.Out(10), o.Out(13));
     case 11: {
         const int r = Qel_Return(T(0), T(1), T(2), T(3), T(4), T(5), T(6), T(7), T(8), T(9),
                                  T(10), T(11), T(12), T(13), T(14), T(15));

@@ -77,6 +77,9 @@ public:
         std::memcpy(blocks.back().get(), piece.c_str(), piece.size() + 1);
         return blocks.back().get();
     }
+    // The text itself, writable in a block of its own length (null stays
+    // null): for the in/out references that a call may trim in place.
+    char* Editable(size_t n) { return const_cast<char*>(At(n)); }
     // A writable copy in a buffer of `size` bytes (the text cut to fit).
     char* Writable(size_t n, size_t size) {
         const char* text = At(n);

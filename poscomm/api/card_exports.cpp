@@ -210,11 +210,11 @@ QEL_EXPORT int QEL_CALL Qel_CCReturn(
 
 QEL_EXPORT int QEL_CALL Qel_CCReversal(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, const char* hostlogkey, const char* trancode, char* ApprovedCode,
+    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
     char* ResponseText, char* ResponseCode) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.reqno = reqno;
-    in.hostlogkey = hostlogkey;
+    in.hostlogkey = in.referenceBuffer = hostlogkey;
     in.trancode = trancode;
     return Run(in, AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
                poscomm::kKindCardReversal);
@@ -243,7 +243,7 @@ QEL_EXPORT int QEL_CALL Qel_PointTransaction(
 
 QEL_EXPORT int QEL_CALL Qel_PointReturn(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, const char* hostlogkey, const char* amount, const char* CurrencyCode,
+    const char* reqno, char* hostlogkey, const char* amount, const char* CurrencyCode,
     char* ApprovedCode, char* ResponseText, char* ResponseCode, char* Point, char* PointTL,
     char* TPPoint, char* TPPointTL) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
@@ -252,21 +252,21 @@ QEL_EXPORT int QEL_CALL Qel_PointReturn(
     in.hostlogkey = hostlogkey;
     in.amount = amount;
     in.CurrencyCode = CurrencyCode;
-    return Run(in,
-               WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode), Point, PointTL,
-                          TPPoint, TPPointTL),
-               poscomm::kKindPointTransaction);
+    CardTransactionOutputs out = WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
+                                            Point, PointTL, TPPoint, TPPointTL);
+    out.Hostlogkey = hostlogkey;  // an approved return clears it
+    return Run(in, out, poscomm::kKindPointTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_PointReversal(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* pointtype, const char* reqno, const char*, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, const char* hostlogkey, char* Point,
+    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point,
     char* PointTL) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.trancode = pointtype;
     in.reqno = reqno;
-    in.hostlogkey = hostlogkey;
+    in.hostlogkey = in.referenceBuffer = hostlogkey;
     return Run(in,
                WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode), Point, PointTL,
                           nullptr, nullptr),
@@ -284,12 +284,12 @@ QEL_EXPORT int QEL_CALL Qel_Return(const char*, const char*, const char*, const 
 // One body, two names; on Windows poscomm.def gives the second name.
 QEL_EXPORT int QEL_CALL Qel_Reversal2(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, const char* hostlogkey, const char* trancode, char* ApprovedCode,
+    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
     char* ResponseText, char* ResponseCode) __attribute__((alias("Qel_CCReversal")));
 QEL_EXPORT int QEL_CALL Qel_Reversal3(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* pointtype, const char* reqno, const char* ignored8, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, const char* hostlogkey, char* Point, char* PointTL)
+    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point, char* PointTL)
     __attribute__((alias("Qel_PointReversal")));
 #endif
 

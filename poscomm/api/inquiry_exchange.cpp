@@ -105,6 +105,7 @@ void ReportUnframedAnswer(const char* answer, int length, char* ResponseText, ch
     const int count = length > 3 ? length - 3 : 0;
     if (ResponseText == nullptr) return;
     CopyN(ResponseText, answer + 1, static_cast<size_t>(count));
+    EndAtFrameEnd(ResponseText);
     if (ResponseCode != nullptr) FirstNumericToken(ResponseText, ResponseCode);
 }
 

@@ -13,7 +13,10 @@
  * PointTL 13, TPPoint 10, TPPointTL 13, message1..4 121 (optional), extReply 11
  * (optional), VFTAmount 13, VFTRate 7, VFTDayCount 5, CampMessageCount 4,
  * CampRecord 121 each. authcode and hostlogkey are in/out: 7 and 19 bytes (hostlogkey
- * 25 bytes where a reversal names the transaction by its 24-character order id).
+ * 25 bytes where a reversal names the transaction by its 24-character order id), and
+ * writable in every function that takes them: a reversal trims the blanks off both
+ * ends of its reference in place (also when the reference then fails its check), and
+ * an approved point return clears the caller's hostlogkey.
  */
 #ifndef POSCOMM_API_POSCOMM_H
 #define POSCOMM_API_POSCOMM_H
@@ -194,11 +197,11 @@ QEL_EXPORT int QEL_CALL Qel_CCReturn(
 /* Reversal of a card transaction; Qel_Reversal2 is the same function. */
 QEL_EXPORT int QEL_CALL Qel_CCReversal(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, const char* hostlogkey, const char* trancode, char* ApprovedCode,
+    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
     char* ResponseText, char* ResponseCode);
 QEL_EXPORT int QEL_CALL Qel_Reversal2(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, const char* hostlogkey, const char* trancode, char* ApprovedCode,
+    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
     char* ResponseText, char* ResponseCode);
 
 /* Loyalty points: pointtype "PNTU" usage, "PNTI" inquiry. */
@@ -211,7 +214,7 @@ QEL_EXPORT int QEL_CALL Qel_PointTransaction(
 
 QEL_EXPORT int QEL_CALL Qel_PointReturn(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, const char* hostlogkey, const char* amount, const char* CurrencyCode,
+    const char* reqno, char* hostlogkey, const char* amount, const char* CurrencyCode,
     char* ApprovedCode, char* ResponseText, char* ResponseCode, char* Point, char* PointTL,
     char* TPPoint, char* TPPointTL);
 
@@ -219,11 +222,11 @@ QEL_EXPORT int QEL_CALL Qel_PointReturn(
 QEL_EXPORT int QEL_CALL Qel_PointReversal(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* pointtype, const char* reqno, const char* ignored8, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, const char* hostlogkey, char* Point, char* PointTL);
+    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point, char* PointTL);
 QEL_EXPORT int QEL_CALL Qel_Reversal3(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* pointtype, const char* reqno, const char* ignored8, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, const char* hostlogkey, char* Point, char* PointTL);
+    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point, char* PointTL);
 
 /* Does nothing and returns 0. */
 QEL_EXPORT int QEL_CALL Qel_Return(

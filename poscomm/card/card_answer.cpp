@@ -55,6 +55,8 @@ constexpr size_t kOptionalBlocks = 152;
 constexpr size_t kExtReplyWidth = 10;
 constexpr size_t kMessageWidth = 120;
 constexpr size_t kPointsWidth = 8;
+constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes show
+constexpr int kSmallestPoints = -99999999;
 
 // Point answer, approved.
 constexpr OutputField kApprovedPointAnswer[] = {
@@ -87,8 +89,10 @@ constexpr int kEchoMismatch = 181;
 
 class AnswerReader {
 public:
+    // The answer ends at the frame's ETX: the ETX, the LRC and the zero
+    // bytes of the cipher frame behind them are part of no field.
     AnswerReader(const unsigned char* bytes, size_t length)
-        : bytes(bytes), length(bytes ? length : 0) {}
+        : bytes(bytes), length(FrameEnd(bytes, bytes ? length : 0)) {}
 
     unsigned char At(size_t offset) const { return offset < length ? bytes[offset] : 0; }
 
@@ -130,6 +134,11 @@ public:
     }
 
 private:
+    static size_t FrameEnd(const unsigned char* bytes, size_t length) {
+        const void* etx = length > 1 ? std::memchr(bytes + 1, kETX, length - 1) : nullptr;
+        return etx ? static_cast<size_t>(static_cast<const unsigned char*>(etx) - bytes) : length;
+    }
+
     const unsigned char* bytes;
     size_t length;
 };
@@ -199,9 +208,13 @@ int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
     answer.Copy(kSecondFactor, factor2);
     if (out.Point) {
         std::memset(out.Point, 0, kPointsWidth + 1);
-        // Bounded to the output's 10 bytes, whatever the host's figures add up to.
-        std::snprintf(out.Point, kPointsWidth + 2, "%08d",
-                      CalculatePoints(base, factor1, factor2, extra));
+        // Point holds 9 characters and its terminator: a figure beyond them
+        // stops at the largest one that fits rather than losing its last digits.
+        const int points = CalculatePoints(base, factor1, factor2, extra);
+        const int shown = points > kLargestPoints    ? kLargestPoints
+                          : points < kSmallestPoints ? kSmallestPoints
+                                                     : points;
+        std::snprintf(out.Point, kPointsWidth + 2, "%08d", shown);
     }
 
     // The optional blocks follow one another in flag order; each present

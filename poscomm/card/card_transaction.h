@@ -21,7 +21,8 @@ constexpr size_t kCardRequestBufferSize = 2048;
 
 // The caller's input texts, in the order of the driver's argument set. Every
 // member may be null; a null text fails the rule that checks it, and a text
-// that no rule checks is sent as the empty text. Nothing here is written.
+// that no rule checks is sent as the empty text. Nothing here is written
+// but the reference of a reversal, which Validate trims in place.
 struct CardTransactionInputs {
     const char* ownip = nullptr;         // not checked here (the driver does)
     const char* hostip = nullptr;
@@ -38,6 +39,8 @@ struct CardTransactionInputs {
     const char* instnumber = nullptr;
     const char* orderid = nullptr;
     const char* hostlogkey = nullptr;    // kinds 4 and 7: the reference to reverse
+    char* referenceBuffer = nullptr;     // kinds 4 and 7: the caller's buffer behind
+                                         // hostlogkey, where Validate trims the reference
     const char* reqno = nullptr;
     const char* multpoint = nullptr;
     const char* extpoint = nullptr;
@@ -84,8 +87,10 @@ public:
     // Checks every input the kind needs, in a fixed order; returns 0, or the
     // result code of the first rule that fails (131-188). Keeps a working
     // copy of the amount, left-padded with "0" to 12 digits, and for kinds 4
-    // and 7 of the reference with blanks trimmed off both ends; the caller's
-    // texts are not changed. Run once, before BuildRequest.
+    // and 7 of the reference with blanks trimmed off both ends. The trim is
+    // also made in the caller's buffer (referenceBuffer), where it stands even
+    // when the reference then fails its rule; no other text of the caller's is
+    // changed. Run once, before BuildRequest.
     int Validate(const CardTransactionInputs& in);
 
     // Lays the request out at the start of buffer (capacity bytes, at least

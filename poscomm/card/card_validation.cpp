@@ -22,7 +22,11 @@ bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= '
 
 // --- field rules -------------------------------------------------------------
 
-bool PortValid(const char* t) { return DigitsOfLength(t, 1, 5); }
+// 1 to 5 digits naming a port that exists: 0 names none, and a value above
+// 65535 cut to 16 bits would dial another port.
+bool PortValid(const char* t) {
+    return DigitsOfLength(t, 1, 5) && NumericValue(t) >= 1 && NumericValue(t) <= 65535;
+}
 bool MidValid(const char* t) { return DigitsOfLength(t, 10, 10); }
 bool TidValid(const char* t) { return DigitsOfLength(t, 8, 8); }
 bool CardNumberValid(const char* t) { return DigitsOfLength(t, 16, 19); }
@@ -112,9 +116,12 @@ public:
         return true;
     }
 
-    // The reference of a reversal, trimmed: an order id when it has 24
-    // characters, else it must be a host log key (next rule).
+    // The reference of a reversal, trimmed (in the caller's buffer too): an
+    // order id when it has 24 characters, else it must be a host log key
+    // (next rule).
     static bool ReferenceAsOrderId(CCardTransaction& record, const CardTransactionInputs& in) {
+        if (in.referenceBuffer && in.referenceBuffer == in.hostlogkey)
+            TrimInPlace(in.referenceBuffer);
         const char* text = in.hostlogkey;
         if (!text) return true;
         const char* begin = text;
@@ -159,6 +166,18 @@ private:
     // A blank is the space character only, as for the shared TrimBlanks; a
     // tab or a line end is part of the reference.
     static bool IsBlank(char c) { return c == ' '; }
+
+    // Trims the blanks off both ends of text; writes only when there are
+    // any.
+    static void TrimInPlace(char* text) {
+        const char* begin = text;
+        while (IsBlank(*begin)) ++begin;
+        const char* end = begin + std::strlen(begin);
+        while (end > begin && IsBlank(end[-1])) --end;
+        const size_t length = static_cast<size_t>(end - begin);
+        if (begin != text) std::memmove(text, begin, length);
+        if (text[length] != '\0') text[length] = '\0';
+    }
 };
 
 namespace {

@@ -27,6 +27,7 @@ int AddField(CPacketFormater& packet, const FieldLayout& field, const char* valu
 
 void ReadField(const char* frame, int offset, const FieldLayout& field, char* out) {
     CopyN(out, frame + offset, static_cast<size_t>(field.width));
+    EndAtFrameEnd(out);
     if (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText) {
         TrimBlanks(out);
     }

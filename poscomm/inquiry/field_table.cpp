@@ -32,6 +32,7 @@ void FieldReader::Read(char* out, int width) {
     if (cursor < end) count = end - cursor < width ? end - cursor : width;
     if (count > 0) std::memcpy(out, frame + cursor, static_cast<std::size_t>(count));
     out[count] = '\0';
+    EndAtFrameEnd(out);
     cursor += width;
 }
 

@@ -317,9 +317,15 @@ std::uint32_t HostConnection::ResolveAddress(const char* host) {
 std::uint16_t HostConnection::ResolvePort(const char* port) {
     if (port == nullptr || port[0] == '\0') return 0;
     if (port[0] >= '0' && port[0] <= '9') {
-        // The leading digits, as the standard conversion reads them, cut to 16 bits.
+        // The leading digits, as the standard conversion reads them. A value
+        // above the last port names no port at all: cut to 16 bits it would
+        // dial another one.
+        constexpr std::uint32_t kLastPort = 65535;
         std::uint32_t value = 0;
-        for (const char* c = port; *c >= '0' && *c <= '9'; ++c) value = (value * 10u + (*c - '0')) & 0xFFFFu;
+        for (const char* c = port; *c >= '0' && *c <= '9'; ++c) {
+            value = value * 10u + static_cast<std::uint32_t>(*c - '0');
+            if (value > kLastPort) return 0;
+        }
         return static_cast<std::uint16_t>(value);
     }
     addrinfo hints;

@@ -82,8 +82,8 @@ public:
     // Dotted IPv4 address or host name (first IPv4 address of the look-up),
     // host byte order; 255.255.255.255 for a null text or a failed look-up.
     static std::uint32_t ResolveAddress(const char* host);
-    // Decimal number (a leading digit makes the text a number: "80x" is 80,
-    // cut to 16 bits) or service name; 0 when unknown.
+    // Decimal number (a leading digit makes the text a number: "80x" is 80)
+    // or service name; 0 when unknown or above 65535.
     static std::uint16_t ResolvePort(const char* port);
 
 private:

@@ -25,4 +25,9 @@ size_t UnframedLength(const char* text) {
     return length;
 }
 
+void EndAtFrameEnd(char* text) {
+    if (text == nullptr) return;
+    if (char* end = std::strchr(text, static_cast<char>(kETX))) *end = '\0';
+}
+
 }  // namespace poscomm

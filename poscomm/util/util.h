@@ -45,6 +45,9 @@ void FrameText(char* buffer);
 bool CheckLRC(const void* bytes, int count);
 bool CheckLRCToEnd(const void* bytes, int span);
 size_t UnframedLength(const char* text);
+// Ends a text read from an answer at the frame's ETX: the ETX, the LRC and
+// whatever follows them are not part of it. Nothing when there is none.
+void EndAtFrameEnd(char* text);
 int CheckAddressText(const char* text);  // 0 or 141
 
 // --- numbers and texts ---------------------------------------------------------

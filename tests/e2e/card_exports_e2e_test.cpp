@@ -142,6 +142,96 @@ TEST_P(CardExports, BothNamesOfTheCardReversalReverseASale) {
     }
 }
 
+// A reversal trims the blanks off both ends of its reference in the caller's
+// buffer, and the trim stands when the reference then fails its rule.
+TEST_P(CardExports, ReversalsTrimTheirReferenceInTheCallersBuffer) {
+    const std::string orderid = NextOrderId();
+    Outputs sale;
+    ExpectApproved(
+        Qel_CCTransaction(Key(), "127.0.0.1", Port(), kMid, kTid, kApprovedCard, kExpiry, "1300",
+                          "TL", sale.authcode, "5", kCvc, "0", orderid.c_str(), sale.ApprovedCode,
+                          sale.ResponseText, sale.ResponseCode, sale.hostlogkey, "001", "00",
+                          "000000", sale.InstNumber, sale.InstAmount, nullptr, nullptr, nullptr,
+                          nullptr, sale.Point, sale.PointTL, sale.TPPoint, sale.TPPointTL),
+        sale);
+    char byOrderId[40];
+    std::snprintf(byOrderId, sizeof byOrderId, "  %s   ", orderid.c_str());
+    Outputs r;
+    EXPECT_EQ(Qel_CCReversal(Key(), "127.0.0.1", Port(), kMid, kTid, "002", byOrderId, "5",
+                             r.ApprovedCode, r.ResponseText, r.ResponseCode),
+              100);
+    EXPECT_STREQ(r.ApprovedCode, "1") << r.ResponseText;
+    EXPECT_EQ(std::string(byOrderId), orderid);
+
+    struct RefusedCase {
+        const char* reference;
+        const char* trimmed;
+        int result;
+    };
+    const RefusedCase refused[] = {
+        {"  12345678901234567890 ", "12345678901234567890", 132},  // 20 characters
+        {" ORDER-00000000000000000+  ", "ORDER-00000000000000000+", 144},
+        {"   ", "", 132},
+    };
+    for (const RefusedCase& c : refused) {
+        char card[40], point[40];
+        std::strcpy(card, c.reference);
+        std::strcpy(point, c.reference);
+        Outputs o;
+        EXPECT_EQ(Qel_CCReversal(Key(), "127.0.0.1", Port(), kMid, kTid, "003", card, "5",
+                                 o.ApprovedCode, o.ResponseText, o.ResponseCode),
+                  c.result)
+            << c.reference;
+        EXPECT_STREQ(card, c.trimmed);
+        EXPECT_EQ(Qel_PointReversal(Key(), "127.0.0.1", Port(), kMid, kTid, "PNTV", "004", "",
+                                    o.ApprovedCode, o.ResponseText, o.ResponseCode, point, o.Point,
+                                    o.PointTL),
+                  c.result)
+            << c.reference;
+        EXPECT_STREQ(point, c.trimmed);
+    }
+
+    Outputs used;
+    EXPECT_EQ(Points("PNTU", "100", used), 100);
+    char byKey[40];
+    std::snprintf(byKey, sizeof byKey, " %s  ", used.hostlogkey);
+    Outputs pr;
+    EXPECT_EQ(
+        Qel_Reversal3(Key(), "127.0.0.1", Port(), kMid, kTid, "PNTV", "004", "", pr.ApprovedCode,
+                      pr.ResponseText, pr.ResponseCode, byKey, pr.Point, pr.PointTL),
+        100);
+    EXPECT_STREQ(pr.ApprovedCode, "1") << pr.ResponseText;
+    EXPECT_STREQ(byKey, used.hostlogkey);
+}
+
+// A text taken from an answer ends at the frame's ETX: a host text shorter
+// than its field brings neither the ETX nor the LRC along.
+TEST_P(CardExports, AnswerTextsEndAtTheFramesEnd) {
+    constexpr char kBareTextCard[] = "4938410000008011";  // STX, a short text, ETX, LRC
+    Outputs card;
+    const std::string orderid = NextOrderId();
+    EXPECT_EQ(
+        Qel_CCTransaction(Key(), "127.0.0.1", Port(), kMid, kTid, kBareTextCard, kExpiry, "1500",
+                          "TL", card.authcode, "5", kCvc, "0", orderid.c_str(), card.ApprovedCode,
+                          card.ResponseText, card.ResponseCode, card.hostlogkey, "001", "00",
+                          "000000", card.InstNumber, card.InstAmount, nullptr, nullptr, nullptr,
+                          nullptr, card.Point, card.PointTL, card.TPPoint, card.TPPointTL),
+        100);
+    EXPECT_STREQ(card.ApprovedCode, "0");
+    EXPECT_STREQ(card.ResponseText, "0077 HOST IS CLOSED FOR THE DAY");
+    EXPECT_STREQ(card.ResponseCode, "0077");
+
+    Outputs point;
+    EXPECT_EQ(Qel_PointTransaction(Key(), "127.0.0.1", Port(), kMid, kTid, "PNTI", kBareTextCard,
+                                   kExpiry, "0", "TL", "", point.ApprovedCode, point.ResponseText,
+                                   point.ResponseCode, point.hostlogkey, "004", point.Point,
+                                   point.PointTL, point.TPPoint, point.TPPointTL),
+              100);
+    EXPECT_STREQ(point.ApprovedCode, "0");
+    // A declined point text whose leading figure is not zero starts at 16.
+    EXPECT_STREQ(point.ResponseText, "OSED FOR THE DAY");
+}
+
 TEST_P(CardExports, ExtendedAndCampaignExportsFillTheirOwnOutputs) {
     Outputs koi;
     std::strcpy(koi.message[1], "");  // an empty buffer is not wanted
@@ -203,6 +293,7 @@ TEST_P(CardExports, PointsAreUsedReturnedAndReversed) {
                               ret.Point, ret.PointTL, ret.TPPoint, ret.TPPointTL),
               100);
     EXPECT_STREQ(ret.ApprovedCode, "1") << ret.ResponseText;
+    EXPECT_STREQ(usage.hostlogkey, "") << "an approved point return clears the host log key";
     Outputs restored;
     EXPECT_EQ(Points("PNTI", "0", restored), 100);
     EXPECT_STREQ(restored.Point, before.Point) << "the return gave the points back";
@@ -295,10 +386,11 @@ TEST(CardExportInputs, FailBeforeAnythingIsSent) {
     // A reversal of codes 3 and 4 has no reversal code of its own.
     for (const char* trancode : {"3", "4"}) {
         Outputs o;
-        EXPECT_EQ(Qel_CCReversal(kPlainKey, "127.0.0.1", refusing.c_str(), kMid, kTid, "001",
-                                 "000000000012345678", trancode, o.ApprovedCode, o.ResponseText,
-                                 o.ResponseCode),
-                  184)
+        char reference[] = "000000000012345678";
+        EXPECT_EQ(
+            Qel_CCReversal(kPlainKey, "127.0.0.1", refusing.c_str(), kMid, kTid, "001", reference,
+                           trancode, o.ApprovedCode, o.ResponseText, o.ResponseCode),
+            184)
             << trancode;
     }
 }

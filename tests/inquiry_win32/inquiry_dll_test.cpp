@@ -128,6 +128,18 @@ int main() {
         }
     }
 
+    {
+        // A port above the last one never dials: cut to 16 bits it would be
+        // poshost's own port.
+        const std::string beyond = std::to_string(std::atoi(port) + 65536);
+        char approved[2] = {}, count[4] = {}, code[5] = {}, text[2046] = {};
+        char r[10][121] = {};
+        const int result =
+            koi(kHost, kKey, beyond.c_str(), kMid, kTid, "4938410000000026", approved, count, r[0],
+                r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], code, text);
+        Check(result == 113, "a port above 65535 gives 113");
+    }
+
     // VF06, 1200.00 in 6: total 1218.00, instalment 203.00, 1.50 %, 45 days.
     VFTAnswer q;
     std::strcpy(q.instnumber, "6");

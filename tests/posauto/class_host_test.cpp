@@ -175,6 +175,20 @@ TEST_F(ClassAgainstHost, SaleReturnAndTheirReversals) {
            "reversal", {"reference=" + sale});
 }
 
+// The library trims a reversal's reference in the buffer it is given, and
+// Hostlogkey keeps the first 18 characters of that buffer as it was left.
+TEST_F(ClassAgainstHost, AReversalByBlankPaddedOrderIdKeepsTheTrimmedReference) {
+    const std::string order = Order(4);
+    Expect("DoSaleTran",
+           [&] { return object.DoSaleTran(kApproved, "3012", "123", order, "1100", "TL", "00"); },
+           "100", "sale", {"amount=000000001100"});
+    Expect("DoAuthReverseTran",
+           [&] { return object.DoAuthReverseTran("  " + order + "  ", "AB12CD"); }, "100",
+           "reversal", {"reference=" + order});
+    EXPECT_EQ(object.GetApprovedCode(), "1");
+    EXPECT_EQ(object.GetHostlogkey(), order.substr(0, 18));
+}
+
 TEST_F(ClassAgainstHost, TheOptionalPointFieldsReachTheHost) {
     // The host earns amount/100 points, times (1 + multpoint), plus extpoint.
     struct Case {

@@ -93,7 +93,7 @@ int Qel_CCTransaction_KOI(const char* a1, const char* a2, const char* a3, const 
 }
 
 int Qel_CCReversal(const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
-                   const char* a6, const char* a7, const char* a8, char* a9, char* a10, char* a11) {
+                   const char* a6, char* a7, const char* a8, char* a9, char* a10, char* a11) {
     return Record("Qel_CCReversal", {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11});
 }
 
@@ -108,7 +108,7 @@ int Qel_PointTransaction(const char* a1, const char* a2, const char* a3, const c
 
 int Qel_PointReversal(const char* a1, const char* a2, const char* a3, const char* a4,
                       const char* a5, const char* a6, const char* a7, const char* a8, char* a9,
-                      char* a10, char* a11, const char* a12, char* a13, char* a14) {
+                      char* a10, char* a11, char* a12, char* a13, char* a14) {
     return Record("Qel_PointReversal",
                   {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14});
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -376,6 +378,83 @@ TEST(CardAnswer, StaysInsideTheAnswerAndTheBuffersWhateverTheHostSends) {
         const int result = record.ParseAnswer(frame.data(), frame.size(), in, buffers.Outputs());
         EXPECT_TRUE(result == 100 || result == 181) << round;
     }
+}
+
+// Point answers write 9 and 12 host bytes into Point, PointTL, TPPoint and
+// TPPointTL and 18 into Hostlogkey; each output still ends within its
+// documented minimum size. The buffers are exactly that size on the heap and
+// hold no terminator of their own, so a missing one reads past them.
+TEST(CardAnswer, PointAnswersTerminateEveryOutputWithinItsMinimumSize) {
+    struct Output {
+        char* CardTransactionOutputs::*field;
+        size_t size;
+    };
+    const Output outputs[] = {
+        {&CardTransactionOutputs::Point, 10},      {&CardTransactionOutputs::PointTL, 13},
+        {&CardTransactionOutputs::TPPoint, 10},    {&CardTransactionOutputs::TPPointTL, 13},
+        {&CardTransactionOutputs::Hostlogkey, 19},
+    };
+    struct PointCase {
+        int kind;
+        const char* pointtype;
+        std::vector<std::string> expected;  // in the order of outputs; empty: not written
+    };
+    const Answer answer = Answer("00000000", "042", "00")
+                              .At(14, "123456789")
+                              .At(23, "123456789012")
+                              .At(35, "987654321")
+                              .At(44, "210987654321")
+                              .At(56, "123456789P12345678");
+    const PointCase cases[] = {
+        {6,
+         "PNTU",
+         {"123456789", "123456789012", "987654321", "210987654321", "123456789P12345678"}},
+        {6, "PNTR", {"123456789", "123456789012", "987654321", "210987654321", ""}},
+        {7, "PNTV", {"123456789", "123456789012", "", "", ""}},
+    };
+    for (const PointCase& c : cases) {
+        SCOPED_TRACE(c.pointtype);
+        std::vector<std::unique_ptr<char[]>> buffers;
+        CardTransactionOutputs out;
+        char approved[2];
+        out.ApprovedCode = approved;
+        for (const Output& o : outputs) {
+            buffers.emplace_back(new char[o.size]);
+            std::memset(buffers.back().get(), 'Z', o.size);
+            out.*o.field = buffers.back().get();
+        }
+        if (c.kind == 7) out.TPPoint = out.TPPointTL = out.Hostlogkey = nullptr;
+        std::vector<unsigned char> frame(answer.bytes.begin(), answer.bytes.end());
+        CardTransactionInputs in;
+        in.reqno = "042";
+        in.trancode = c.pointtype;
+        EXPECT_EQ(CCardTransaction(c.kind).ParseAnswer(frame.data(), frame.size(), in, out), 100);
+        EXPECT_STREQ(approved, "1");
+        for (size_t i = 0; i < std::size(outputs); ++i) {
+            const char* buffer = out.*outputs[i].field;
+            if (buffer == nullptr) continue;
+            ASSERT_NE(std::memchr(buffer, 0, outputs[i].size), nullptr) << i;
+            EXPECT_EQ(std::string(buffer), c.expected[i]) << i;
+        }
+    }
+}
+
+// The host's point figures can add up to more than Point's 10 bytes hold
+// in "%08d"; the figure stops at the largest that fits.
+TEST(CardAnswer, AHugePointsFigureStaysInsidePoint) {
+    Answer answer =
+        CardAnswer("00").At(84, "99999999").At(92, "999999").At(102, "9999").At(106, "9999");
+    std::vector<unsigned char> frame(answer.bytes.begin(), answer.bytes.end());
+    std::unique_ptr<char[]> point(new char[10]);
+    std::memset(point.get(), 'Z', 10);
+    char approved[2];
+    CardTransactionOutputs out;
+    out.ApprovedCode = approved;
+    out.Point = point.get();
+    CardTransactionInputs in;
+    in.reqno = "042";
+    EXPECT_EQ(CCardTransaction(2).ParseAnswer(frame.data(), frame.size(), in, out), 100);
+    EXPECT_EQ(std::string(point.get()), "999999999");
 }
 
 struct TokenCase {

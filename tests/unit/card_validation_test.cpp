@@ -90,6 +90,11 @@ const FieldCase kFieldCases[] = {
     {"host empty passes", 2, "0", [](Texts& t) { t.hostip = ""; }, 0},
     {"port of 5 digits", 2, "0", [](Texts& t) { t.port = "65535"; }, 0},
     {"port of 6 digits", 2, "0", [](Texts& t) { t.port = "123456"; }, 135},
+    // Five digits that name no port: 0, and values above 65535, which cut
+    // to 16 bits would dial another port.
+    {"port 0", 2, "0", [](Texts& t) { t.port = "00000"; }, 135},
+    {"port above the last", 2, "0", [](Texts& t) { t.port = "65536"; }, 135},
+    {"port 70000", 4, "5", [](Texts& t) { t.port = "70000"; }, 135},
     {"port empty", 2, "0", [](Texts& t) { t.port = ""; }, 135},
     {"port with letter", 6, "PNTI", [](Texts& t) { t.port = "80a"; }, 135},
     {"mid of 9 digits", 4, "0", [](Texts& t) { t.mid = "012345678"; }, 142},

@@ -252,8 +252,9 @@ TEST(HostConnection, ResolvesAddressesAndPorts) {
         EXPECT_EQ(HostConnection::ResolveAddress(c.text), c.address) << (c.text ? c.text : "null");
 
     const ResolveCase ports[] = {
-        {"5000", 5000}, {"80x", 80}, {"65536", 0}, {"65537", 1}, {"0", 0},
-        {"", 0},        {nullptr, 0}, {"no-such-service", 0},
+        {"5000", 5000}, {"80x", 80},  {"65535", 65535}, {"65536", 0}, {"65537", 0},
+        {"70000", 0},   {"4294967297", 0}, {"0", 0},    {"", 0},      {nullptr, 0},
+        {"no-such-service", 0},
     };
     for (const ResolveCase& c : ports)
         EXPECT_EQ(HostConnection::ResolvePort(c.text), c.address) << (c.text ? c.text : "null");

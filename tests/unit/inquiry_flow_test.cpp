@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,62 @@ TEST(VFTFlow, InquiryFailuresAreBareCodesAndTheCountStillGoesBack) {
         EXPECT_STREQ(out.text, "") << c.what;
         EXPECT_STREQ(out.code, "KEEP") << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Connects to the peer and leaves at once, so that a peer that nobody else
+// dialled finishes with an empty request.
+void Knock(const char* port) {
+    poscomm_test::PeerSocket s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+    ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    poscomm_test::ClosePeerSocket(s);
+}
+
+// A port text above the last port never dials: cut to 16 bits it would
+// reach the listening peer.
+TEST(InquiryFlows, APortAboveTheLastNeverDials) {
+    for (const char* what : {"KOI", "VFT sale", "VFT inquiry"}) {
+        LoopbackPeer host(kFrame, {});
+        const std::string beyond = std::to_string(std::stoi(host.Port()) + 65536);
+        int result = 0;
+        if (std::string(what) == "KOI") {
+            KOIOutputs out;
+            result = poscomm::RunKOIInquiry(out.Args(beyond.c_str()), ShortWaits());
+        } else {
+            VFTOutputs out("3");
+            const char* kind = std::string(what) == "VFT sale" ? "0" : "3";
+            result = poscomm::RunVFTTransaction(out.Args(beyond.c_str(), kind), ShortWaits());
+        }
+        EXPECT_EQ(result, 113) << what;
+        Knock(host.Port());
+        EXPECT_EQ(host.Request(), "") << what << ": the peer was dialled";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An instalment count of three digits fails its check; the count still goes
+// back to InstNumber, cut to the two characters its 3 bytes hold.
+TEST(VFTFlow, AThreeDigitCountGives140AndFitsInstNumber) {
+    char instnumber[] = "100";
+    std::unique_ptr<char[]> InstNumber(new char[3]);
+    std::memset(InstNumber.get(), 'Z', 3);  // no terminator: the flow must write one
+    VFTOutputs out;
+    poscomm::VFTTransactionArgs args = out.Args(poscomm_test::RefusingPort().c_str(), "3");
+    args.instnumber = instnumber;
+    args.InstNumber = InstNumber.get();
+    EXPECT_EQ(poscomm::RunVFTTransaction(args, ShortWaits()), 140);
+    EXPECT_EQ(std::string(InstNumber.get()), "10");
+    EXPECT_STREQ(instnumber, "100");
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ const ParseCase kParseCases[] = {
      {"", "", "TRY AGAIN LATER", ""}},
     {Frame("0023", "NNNNNNNN", ""), {"", "", "", ""}, {"", "", "", ""}},
     {Frame("0147", "YNNNNNNN", kEntry5), {"7\t", "", "", ""}, {"\tLINE DOWN\t", "", "", ""}},
+    // A host that sends a text shorter than its field: the text ends at the
+    // frame's ETX, without the ETX and the LRC.
+    {Frame("0043", "YNNNNNNN", "0012CARD NOT ALLOWED"),
+     {"0012", "", "", ""},
+     {"CARD NOT ALLOWED", "", "", ""}},
 };
 
 TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {

@@ -167,6 +167,63 @@ int main() {
                n.TPPoint, n.TPPointTL) == 137,
           "a null amount gives 137");
 
+    // A port that does not exist is refused before anything is dialled.
+    Answer big;
+    Check(sale("127.0.0.1", "127.0.0.1", "70000", "1234567890", "12345678", "4000000000000002",
+               "1230", "1500", "TL", big.authcode, "5", "123", "0", "ORDER-000000000000000004",
+               big.ApprovedCode, big.ResponseText, big.ResponseCode, big.hostlogkey, "005", "00",
+               "000000", big.InstNumber, big.InstAmount, "", "", "", "", big.Point, big.PointTL,
+               big.TPPoint, big.TPPointTL) == 135,
+          "port 70000 gives 135");
+
+    // A reversal trims its reference in the caller's buffer.
+    Answer o;
+    Check(
+        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230",
+             "1100", "TL", o.authcode, "5", "123", "0", "ORDER-DLL-TRIM-0000000001", o.ApprovedCode,
+             o.ResponseText, o.ResponseCode, o.hostlogkey, "006", "00", "000000", o.InstNumber,
+             o.InstAmount, "", "", "", "", o.Point, o.PointTL, o.TPPoint, o.TPPointTL) == 100,
+        "sale by order id completes");
+    char byOrderId[] = "  ORDER-DLL-TRIM-0000000001  ";
+    Answer ro;
+    Check(reversal("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "007", byOrderId, "5",
+                   ro.ApprovedCode, ro.ResponseText, ro.ResponseCode) == 100 &&
+              std::strcmp(ro.ApprovedCode, "1") == 0,
+          "sale reversed by its blank-padded order id");
+    Check(std::strcmp(byOrderId, "ORDER-DLL-TRIM-0000000001") == 0, "reference trimmed in place");
+    char refused[] = " 12345 ";
+    Check(reversal("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "008", refused, "5",
+                   ro.ApprovedCode, ro.ResponseText, ro.ResponseCode) == 132 &&
+              std::strcmp(refused, "12345") == 0,
+          "a refused reference stays trimmed");
+
+    // An approved point return clears the host log key it was given.
+    auto pointReturn = Find<decltype(&Qel_PointReturn)>(dll, "Qel_PointReturn");
+    Answer u;
+    Check(points("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "PNTU",
+                 "4000000000000002", "1230", "100", "TL", "ORDER-000000000000000005",
+                 u.ApprovedCode, u.ResponseText, u.ResponseCode, u.hostlogkey, "009", u.Point,
+                 u.PointTL, u.TPPoint, u.TPPointTL) == 100 &&
+              std::strlen(u.hostlogkey) == 18,
+          "point usage approved");
+    Answer pr;
+    Check(pointReturn("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "010", u.hostlogkey,
+                      "100", "TL", pr.ApprovedCode, pr.ResponseText, pr.ResponseCode, pr.Point,
+                      pr.PointTL, pr.TPPoint, pr.TPPointTL) == 100 &&
+              std::strcmp(pr.ApprovedCode, "1") == 0,
+          "point return approved");
+    Check(u.hostlogkey[0] == '\0', "the point return cleared the host log key");
+
+    // A host text shorter than its field ends at the frame's ETX.
+    Answer t;
+    Check(
+        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4938410000008011", "1230",
+             "1500", "TL", t.authcode, "5", "123", "0", "ORDER-000000000000000006", t.ApprovedCode,
+             t.ResponseText, t.ResponseCode, t.hostlogkey, "011", "00", "000000", t.InstNumber,
+             t.InstAmount, "", "", "", "", t.Point, t.PointTL, t.TPPoint, t.TPPointTL) == 100 &&
+            std::strcmp(t.ResponseText, "0077 HOST IS CLOSED FOR THE DAY") == 0,
+        "a short host text without the frame's ETX and LRC");
+
     FreeLibrary(dll);
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;
