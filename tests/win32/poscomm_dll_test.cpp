@@ -180,17 +180,17 @@ int main() {
     Answer o;
     Check(
         sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230",
-             "1100", "TL", o.authcode, "5", "123", "0", "ORDER-DLL-TRIM-0000000001", o.ApprovedCode,
+             "1100", "TL", o.authcode, "5", "123", "0", "ORDER-DLL-TRIM-000000001", o.ApprovedCode,
              o.ResponseText, o.ResponseCode, o.hostlogkey, "006", "00", "000000", o.InstNumber,
              o.InstAmount, "", "", "", "", o.Point, o.PointTL, o.TPPoint, o.TPPointTL) == 100,
         "sale by order id completes");
-    char byOrderId[] = "  ORDER-DLL-TRIM-0000000001  ";
+    char byOrderId[] = "  ORDER-DLL-TRIM-000000001  ";
     Answer ro;
     Check(reversal("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "007", byOrderId, "5",
                    ro.ApprovedCode, ro.ResponseText, ro.ResponseCode) == 100 &&
               std::strcmp(ro.ApprovedCode, "1") == 0,
           "sale reversed by its blank-padded order id");
-    Check(std::strcmp(byOrderId, "ORDER-DLL-TRIM-0000000001") == 0, "reference trimmed in place");
+    Check(std::strcmp(byOrderId, "ORDER-DLL-TRIM-000000001") == 0, "reference trimmed in place");
     char refused[] = " 12345 ";
     Check(reversal("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "008", refused, "5",
                    ro.ApprovedCode, ro.ResponseText, ro.ResponseCode) == 132 &&
