@@ -88,9 +88,10 @@ TEST_F(UnknownOutcome, ALostAnswerIsSettledByReversingTheOrderId) {
         if (!c.reachable) answers[0] = answers[1] = &kNotFound;
         for (const Refusal* refusal : answers) {
             Outputs r;
+            std::string reference = orderid;  // the reversal may trim it in place
             const int reversed =
                 Qel_CCReversal(key, "127.0.0.1", host->Port(), kMid, kTid, "002",
-                               orderid.c_str(), "5", r.ApprovedCode, r.ResponseText,
+                               &reference[0], "5", r.ApprovedCode, r.ResponseText,
                                r.ResponseCode);
             EXPECT_EQ(reversed, 100);
             EXPECT_STREQ(r.ApprovedCode, refusal == nullptr ? "1" : "0")
