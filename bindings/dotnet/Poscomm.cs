@@ -14,45 +14,49 @@ using System.Text;
 
 namespace Poscomm
 {
-    /// <summary>The library's result codes. Ok (100): the exchange completed, approved or not.</summary>
+    /// <summary>
+    /// The library's result codes: the header's QEL_RESULT_ constants in .NET casing
+    /// (QEL_RESULT_INVALID_CCNO is InvalidCcno). ExchangeCompleted (100): the exchange
+    /// completed, approved or not.
+    /// </summary>
     public enum ResultCode
     {
         NothingDone = 0,
-        Ok = 100,
-        BadLrc = 103,
-        EncryptFailed = 105,
-        DecryptFailed = 106,
+        ExchangeCompleted = 100,
+        AnswerLrcFailed = 103,
+        NotEnciphered = 105,
+        EnvelopeNotDeciphered = 106,
         NoConnection = 113,
         ReceiveFailed = 115,
-        SendIncomplete = 120,
-        AnswerTimeout = 121,
-        InvalidCardNumber = 131,
-        InvalidHostLogKey = 132,
-        InvalidAuthCode = 133,
-        MissingHost = 134,
+        NotSentWhole = 120,
+        NoAnswer = 121,
+        InvalidCcno = 131,
+        InvalidHostlogkey = 132,
+        InvalidAuthcode = 133,
+        MissingHostip = 134,
         InvalidPort = 135,
         InvalidAmount = 137,
-        InvalidExpiry = 138,
-        InvalidCvv2 = 139,
-        InvalidInstalments = 140,
-        InvalidKeyText = 141,
-        InvalidMerchant = 142,
-        InvalidTerminal = 143,
-        InvalidOrderId = 144,
+        InvalidExpdate = 138,
+        InvalidCvc = 139,
+        InvalidInstnumber = 140,
+        InvalidOwnip = 141,
+        InvalidMid = 142,
+        InvalidTid = 143,
+        InvalidOrderid = 144,
         InvalidCurrency = 147,
         InvalidVersion = 148,
-        InvalidVftCode = 156,
-        InvalidKoiCode = 157,
-        PointsConflict = 180,
-        InvalidSequence = 181,
-        InvalidVftKind = 182,
+        InvalidVftcode = 156,
+        InvalidKoicode = 157,
+        BothPointOptions = 180,
+        InvalidReqno = 181,
+        InvalidVftkind = 182,
         InvalidTrancode = 184,
-        InvalidPointType = 185,
-        InvalidExtraPoints = 186,
-        InvalidMultiplier = 187,
+        InvalidPointtype = 185,
+        InvalidExtpoint = 186,
+        InvalidMultpoint = 187,
         UnknownKind = 188,
-        BadAnswer = 301,
-        LayoutFailed = 401,
+        AnswerNotParsed = 301,
+        NotLaidOut = 401,
     }
 
     /// <summary>
@@ -373,7 +377,7 @@ namespace Poscomm
         public int RawCode { get; private set; }
         /// <summary>The code as a ResultCode (a code this binding does not know stays only in RawCode).</summary>
         public ResultCode Code { get { return (ResultCode)RawCode; } }
-        public bool Completed { get { return RawCode == (int)ResultCode.Ok; } }
+        public bool Completed { get { return RawCode == (int)ResultCode.ExchangeCompleted; } }
         /// <summary>Approved ("1"), or approved with a message to the cardholder ("2").</summary>
         public bool Approved { get { return Completed && (ApprovedCode == "1" || ApprovedCode == "2"); } }
         public bool Declined { get { return Completed && !Approved; } }
@@ -517,7 +521,10 @@ namespace Poscomm
 
         // --- campaigns and instalment plans --------------------------------------------------
 
-        /// <summary>The campaigns that apply to a card (TransactionResult.Campaigns).</summary>
+        /// <summary>
+        /// The campaigns that apply to a card (TransactionResult.Campaigns). This inquiry reports a card
+        /// number that is not 16 digits as InvalidReqno (181), and its own sequence number as InvalidTid (143).
+        /// </summary>
         public TransactionResult KoiInquiry(string cardNumber)
         {
             var c = new Call(true);

@@ -108,7 +108,7 @@ internal static class PoscommTests
         Check("approved sale", () =>
         {
             var r = client.Sale(CardOf(Approved), 15.00m);
-            return r.Code == ResultCode.Ok && r.Approved && r.ApprovedCode == "1" && r.AuthCode.Length == 6
+            return r.Code == ResultCode.ExchangeCompleted && r.Approved && r.ApprovedCode == "1" && r.AuthCode.Length == 6
                 && r.HostLogKey.Length == 18 && r.Points == 15 && r.TotalPoints == 50000 && WithinWidths(r, false);
         });
         Check("authorisation with campaign blocks", () =>
@@ -122,7 +122,7 @@ internal static class PoscommTests
         Check("declined sale", () =>
         {
             var r = client.Sale(CardOf(Declined51), 15m);
-            return r.Code == ResultCode.Ok && r.Declined && r.ApprovedCode == "0" && r.ResponseCode == "0051"
+            return r.Code == ResultCode.ExchangeCompleted && r.Declined && r.ApprovedCode == "0" && r.ResponseCode == "0051"
                 && r.ResponseText.Contains("INSUFFICIENT FUNDS") && r.AuthCode == "" && WithinWidths(r, false);
         });
         Check("a sale is reversed once", () =>
@@ -130,7 +130,7 @@ internal static class PoscommTests
             var sale = client.Sale(CardOf(Approved), 20m);
             var first = client.ReverseSale(sale.HostLogKey);
             var again = client.ReverseSale(sale.HostLogKey);
-            return sale.Approved && first.Code == ResultCode.Ok && first.Approved && again.Code == ResultCode.Ok
+            return sale.Approved && first.Code == ResultCode.ExchangeCompleted && first.Approved && again.Code == ResultCode.ExchangeCompleted
                 && again.Declined && again.ResponseCode == "0095" && WithinWidths(again, false);
         });
         Check("point inquiry", () =>
@@ -159,7 +159,7 @@ internal static class PoscommTests
         Check("card number check (131)", () =>
         {
             var r = client.Sale(new Card("4938", 2030, 12, "123"), 15m);
-            return r.Code == ResultCode.InvalidCardNumber && r.RawCode == 131 && !r.Approved;
+            return r.Code == ResultCode.InvalidCcno && r.RawCode == 131 && !r.Approved;
         });
         Check("refused port (113)", () =>
         {

@@ -44,35 +44,35 @@ def assert_widths(export: str, result: poscomm.Result) -> None:
 # "0" declined) and what else the answer must hold.
 CASES = [
     pytest.param(lambda c: c.sale(card(), Decimal("15.00")), "Qel_CCExTransaction_KOI",
-                 ResultCode.OK, "1",
+                 ResultCode.EXCHANGE_COMPLETED, "1",
                  lambda r: len(r.auth_code) == 6 and len(r.host_log_key) == 18
                  and r.points == 15 and r.total_points == 50000, id="approved sale"),
     pytest.param(lambda c: c.authorise(card(THREE_CAMPAIGNS), Decimal("7.5"), instalments=3),
-                 "Qel_CCExTransaction_KOI", ResultCode.OK, "1",
+                 "Qel_CCExTransaction_KOI", ResultCode.EXCHANGE_COMPLETED, "1",
                  lambda r: r.messages == ("WEEKEND OFFER: 3 EXTRA INSTALMENTS ON ELECTRONICS",
                                           "", "", "DOUBLE POINTS AT PARTNER FUEL STATIONS")
                  and (r.instalments, r.instalment_amount) == (3, 250),
                  id="authorisation with campaign blocks"),
     pytest.param(lambda c: c.sale(card(DECLINED_51), 1500), "Qel_CCExTransaction_KOI",
-                 ResultCode.OK, "0",
+                 ResultCode.EXCHANGE_COMPLETED, "0",
                  lambda r: r.response_code == "0051" and "INSUFFICIENT FUNDS" in r.response_text
                  and not r.auth_code, id="declined sale"),
-    pytest.param(lambda c: c.point_inquiry(card()), "Qel_PointTransaction", ResultCode.OK, "1",
+    pytest.param(lambda c: c.point_inquiry(card()), "Qel_PointTransaction", ResultCode.EXCHANGE_COMPLETED, "1",
                  lambda r: r.points == 50000 and r.total_points == 50000, id="point inquiry"),
     pytest.param(lambda c: c.koi_inquiry(THREE_CAMPAIGNS), "Qel_KOIInquiryTransaction",
-                 ResultCode.OK, "1",
+                 ResultCode.EXCHANGE_COMPLETED, "1",
                  lambda r: len(r.campaigns) == 3 and r.fields["CampMessageCount"] == "3"
                  and r.campaigns[0].text.startswith("SUBAT KAMPANYASI: 3 EXTRA INSTALMENTS")
                  and all(len(x.code) == 1 and x.text for x in r.campaigns), id="KOI campaigns"),
     pytest.param(lambda c: c.koi_inquiry(card(NO_CAMPAIGN)), "Qel_KOIInquiryTransaction",
-                 ResultCode.OK, "0",
+                 ResultCode.EXCHANGE_COMPLETED, "0",
                  lambda r: r.campaigns == () and r.response_code == "0088", id="KOI refusal"),
     pytest.param(lambda c: c.vft_inquiry(card(), "VF06", Decimal("1200"), 6),
-                 "Qel_VFTTransaction_KOI", ResultCode.OK, "1",
+                 "Qel_VFTTransaction_KOI", ResultCode.EXCHANGE_COMPLETED, "1",
                  lambda r: (r.instalments, r.instalment_amount, r.vft_amount, r.vft_rate,
                             r.vft_day_count) == (6, 20300, 121800, 150, 45), id="VFT inquiry"),
     pytest.param(lambda c: c.sale(Card("4938", 2030, 12, "123"), 1500),
-                 "Qel_CCExTransaction_KOI", ResultCode.INVALID_CARD_NUMBER, "0",
+                 "Qel_CCExTransaction_KOI", ResultCode.INVALID_CCNO, "0",
                  lambda r: not r.auth_code, id="card number check"),
 ]
 
@@ -91,9 +91,9 @@ def test_sale_is_reversed_once(client: Client) -> None:
     sale = client.sale(card(), Decimal("20.00"))
     assert sale.approved
     first = client.reverse_sale(sale.host_log_key)
-    assert (first.code, first.approved) == (ResultCode.OK, True)
+    assert (first.code, first.approved) == (ResultCode.EXCHANGE_COMPLETED, True)
     again = client.reverse_sale(sale.host_log_key)
-    assert (again.code, again.declined, again.response_code) == (ResultCode.OK, True, "0095")
+    assert (again.code, again.declined, again.response_code) == (ResultCode.EXCHANGE_COMPLETED, True, "0095")
     assert_widths("Qel_CCReversal", again)
 
 
@@ -138,7 +138,7 @@ def test_values_the_library_gets() -> None:
     assert Card(APPROVED, 2030, 12).cvc == "XXX"
     assert "0018" in repr(card()) and APPROVED not in repr(card()) and "123" not in repr(card())
     assert "key_text" not in repr(Settings("h", 1, MERCHANT, TERMINAL, "11,22"))
-    assert ResultCode.INVALID_CARD_NUMBER.is_input_check
+    assert ResultCode.INVALID_CCNO.is_input_check
     assert poscomm.results.result_code(999) == 999
     assert all(len(p) in (11, 14, 16, 18, 20, 29, 30, 31, 32, 38) for p in EXPORTS.values())
     assert len(EXPORTS) == 15

@@ -12,6 +12,7 @@ from typing import Dict, List, Tuple
 
 import pytest
 
+from poscomm import ResultCode
 from poscomm._library import EXPORTS, is_output
 
 _ROOT = Path(__file__).resolve().parents[3]
@@ -65,3 +66,14 @@ def test_dotnet_declaration_matches_the_header(export: str) -> None:
     dotnet = _dotnet()
     assert len(dotnet) == 15
     assert _plain(dotnet[export]) == _plain(HEADER[export])
+
+
+def test_result_codes_are_the_headers() -> None:
+    header = (_ROOT / "poscomm" / "api" / "poscomm.h").read_text()
+    constants = re.findall(r"QEL_RESULT_(\w+) = (\d+)", header)
+    assert len(constants) >= 36
+    assert [(c.name, c.value) for c in ResultCode] == [(n, int(v)) for n, v in constants]
+    dotnet = (_ROOT / "bindings" / "dotnet" / "Poscomm.cs").read_text()
+    enum = re.search(r"public enum ResultCode\s*\{(.*?)\}", dotnet, re.S).group(1)
+    pascal = ["".join(word.capitalize() for word in n.split("_")) for n, _ in constants]
+    assert re.findall(r"(\w+) = (\d+),", enum) == list(zip(pascal, (v for _, v in constants)))

@@ -110,7 +110,11 @@ class Client:
     # --- campaigns and instalment plans --------------------------------------------------
 
     def koi_inquiry(self, card: Union[Card, str]) -> Result:
-        """Ask which campaigns apply to the card (Result.campaigns)."""
+        """Ask which campaigns apply to the card (Result.campaigns).
+
+        This inquiry's own checks report a card number that is not 16 digits as
+        INVALID_REQNO (181), and its own sequence number as INVALID_TID (143).
+        """
         return self._run("Qel_KOIInquiryTransaction", {"ccno": _card_number(card)})
 
     def vft_inquiry(self, card: Union[Card, str], plan_code: str, amount: Amount,

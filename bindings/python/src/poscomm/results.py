@@ -9,49 +9,49 @@ from typing import Mapping, Optional, Tuple, Union
 
 
 class ResultCode(enum.IntEnum):
-    """The library's result codes, named like the header's QEL_RESULT_ constants.
+    """The library's result codes: the header's QEL_RESULT_ constants without the prefix.
 
-    OK (100) means that the exchange with the host completed, whether or not the
-    host approved: look at Result.approved. 103 to 121 are failures of the
+    EXCHANGE_COMPLETED (100) means that the exchange with the host completed,
+    whether or not the host approved: look at Result.approved. 103 to 121 are failures of the
     exchange, 131 to 188 input checks that failed before anything was sent.
     """
 
     NOTHING_DONE = 0
-    OK = 100
-    BAD_LRC = 103
-    ENCRYPT_FAILED = 105
-    DECRYPT_FAILED = 106
+    EXCHANGE_COMPLETED = 100
+    ANSWER_LRC_FAILED = 103
+    NOT_ENCIPHERED = 105
+    ENVELOPE_NOT_DECIPHERED = 106
     NO_CONNECTION = 113
     RECEIVE_FAILED = 115
-    SEND_INCOMPLETE = 120
-    ANSWER_TIMEOUT = 121
-    INVALID_CARD_NUMBER = 131
-    INVALID_HOST_LOG_KEY = 132
-    INVALID_AUTH_CODE = 133
-    MISSING_HOST = 134
+    NOT_SENT_WHOLE = 120
+    NO_ANSWER = 121
+    INVALID_CCNO = 131
+    INVALID_HOSTLOGKEY = 132
+    INVALID_AUTHCODE = 133
+    MISSING_HOSTIP = 134
     INVALID_PORT = 135
     INVALID_AMOUNT = 137
-    INVALID_EXPIRY = 138
-    INVALID_CVV2 = 139
-    INVALID_INSTALMENTS = 140
-    INVALID_KEY_TEXT = 141
-    INVALID_MERCHANT = 142
-    INVALID_TERMINAL = 143
-    INVALID_ORDER_ID = 144
+    INVALID_EXPDATE = 138
+    INVALID_CVC = 139
+    INVALID_INSTNUMBER = 140
+    INVALID_OWNIP = 141
+    INVALID_MID = 142
+    INVALID_TID = 143
+    INVALID_ORDERID = 144
     INVALID_CURRENCY = 147
     INVALID_VERSION = 148
-    INVALID_VFT_CODE = 156
-    INVALID_KOI_CODE = 157
-    POINTS_CONFLICT = 180
-    INVALID_SEQUENCE = 181
-    INVALID_VFT_KIND = 182
+    INVALID_VFTCODE = 156
+    INVALID_KOICODE = 157
+    BOTH_POINT_OPTIONS = 180
+    INVALID_REQNO = 181
+    INVALID_VFTKIND = 182
     INVALID_TRANCODE = 184
-    INVALID_POINT_TYPE = 185
-    INVALID_EXTRA_POINTS = 186
-    INVALID_MULTIPLIER = 187
+    INVALID_POINTTYPE = 185
+    INVALID_EXTPOINT = 186
+    INVALID_MULTPOINT = 187
     UNKNOWN_KIND = 188
-    BAD_ANSWER = 301
-    LAYOUT_FAILED = 401
+    ANSWER_NOT_PARSED = 301
+    NOT_LAID_OUT = 401
 
     @property
     def is_input_check(self) -> bool:
@@ -113,7 +113,7 @@ class Result:
     @property
     def completed(self) -> bool:
         """The exchange completed (result 100); the host's verdict is in `approved`."""
-        return self.code == ResultCode.OK
+        return self.code == ResultCode.EXCHANGE_COMPLETED
 
     @property
     def approved(self) -> bool:
