@@ -182,14 +182,14 @@ namespace Poscomm
                    ExactSpelling = true)]
         public static extern int Qel_CCReversal(
             string ownip, string hostip, string port, string mid, string tid, string reqno,
-            string hostlogkey, string trancode, StringBuilder ApprovedCode,
+            StringBuilder hostlogkey, string trancode, StringBuilder ApprovedCode,
             StringBuilder ResponseText, StringBuilder ResponseCode);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
                    ExactSpelling = true)]
         public static extern int Qel_Reversal2(
             string ownip, string hostip, string port, string mid, string tid, string reqno,
-            string hostlogkey, string trancode, StringBuilder ApprovedCode,
+            StringBuilder hostlogkey, string trancode, StringBuilder ApprovedCode,
             StringBuilder ResponseText, StringBuilder ResponseCode);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
@@ -205,7 +205,7 @@ namespace Poscomm
                    ExactSpelling = true)]
         public static extern int Qel_PointReturn(
             string ownip, string hostip, string port, string mid, string tid, string reqno,
-            string hostlogkey, string amount, string CurrencyCode, StringBuilder ApprovedCode,
+            StringBuilder hostlogkey, string amount, string CurrencyCode, StringBuilder ApprovedCode,
             StringBuilder ResponseText, StringBuilder ResponseCode, StringBuilder Point,
             StringBuilder PointTL, StringBuilder TPPoint, StringBuilder TPPointTL);
 
@@ -214,7 +214,7 @@ namespace Poscomm
         public static extern int Qel_PointReversal(
             string ownip, string hostip, string port, string mid, string tid, string pointtype,
             string reqno, string ignored8, StringBuilder ApprovedCode, StringBuilder ResponseText,
-            StringBuilder ResponseCode, string hostlogkey, StringBuilder Point,
+            StringBuilder ResponseCode, StringBuilder hostlogkey, StringBuilder Point,
             StringBuilder PointTL);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
@@ -222,7 +222,7 @@ namespace Poscomm
         public static extern int Qel_Reversal3(
             string ownip, string hostip, string port, string mid, string tid, string pointtype,
             string reqno, string ignored8, StringBuilder ApprovedCode, StringBuilder ResponseText,
-            StringBuilder ResponseCode, string hostlogkey, StringBuilder Point,
+            StringBuilder ResponseCode, StringBuilder hostlogkey, StringBuilder Point,
             StringBuilder PointTL);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
@@ -504,7 +504,7 @@ namespace Poscomm
         {
             var c = new Call(false);
             int code = NativeMethods.Qel_PointReturn(Own, Host, Port, Mid, Tid, NewReqno(),
-                PoscommSettings.Required(hostLogKey, "hostLogKey"), AmountText(amount), currency,
+                c.InOut("hostlogkey", PoscommSettings.Required(hostLogKey, "hostLogKey")), AmountText(amount), currency,
                 c.Out("ApprovedCode"), c.Out("ResponseText"), c.Out("ResponseCode"), c.Out("Point"), c.Out("PointTL"),
                 c.Out("TPPoint"), c.Out("TPPointTL"));
             return c.Result(code);
@@ -515,7 +515,8 @@ namespace Poscomm
             var c = new Call(false);
             int code = NativeMethods.Qel_PointReversal(Own, Host, Port, Mid, Tid, "PNTV", NewReqno(), "",
                 c.Out("ApprovedCode"), c.Out("ResponseText"), c.Out("ResponseCode"),
-                PoscommSettings.Required(reference, "reference"), c.Out("Point"), c.Out("PointTL"));
+                c.InOut("hostlogkey", PoscommSettings.Required(reference, "reference")), c.Out("Point"),
+                c.Out("PointTL"));
             return c.Result(code);
         }
 
@@ -594,7 +595,7 @@ namespace Poscomm
         {
             var c = new Call(false);
             int code = NativeMethods.Qel_CCReversal(Own, Host, Port, Mid, Tid, NewReqno(),
-                PoscommSettings.Required(reference, "reference"), trancode, c.Out("ApprovedCode"),
+                c.InOut("hostlogkey", PoscommSettings.Required(reference, "reference")), trancode, c.Out("ApprovedCode"),
                 c.Out("ResponseText"), c.Out("ResponseCode"));
             return c.Result(code);
         }

@@ -239,12 +239,12 @@ internal static class PoscommTests
                 Sized(BufferSizes.TPPoint), Sized(BufferSizes.TPPointTL), "", "", "", "");
             var reversal = Sized(BufferSizes.ApprovedCode);
             int reversed = NativeMethods.Qel_Reversal2("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, "003",
-                key1.ToString(), "5", reversal, Sized(BufferSizes.CardResponseText), Sized(BufferSizes.ResponseCode));
+                key1, "5", reversal, Sized(BufferSizes.CardResponseText), Sized(BufferSizes.ResponseCode));
             var usage = client.PointUsage(CardOf(Approved), 0.10m);
             var pointReversal = Sized(BufferSizes.ApprovedCode);
             int pointReversed = NativeMethods.Qel_Reversal3("127.0.0.1", "127.0.0.1", p, Merchant, Terminal,
                 "PNTV", "004", "", pointReversal, Sized(BufferSizes.CardResponseText),
-                Sized(BufferSizes.ResponseCode), usage.HostLogKey, Sized(BufferSizes.Point), Sized(BufferSizes.PointTL));
+                Sized(BufferSizes.ResponseCode), new StringBuilder(usage.HostLogKey, BufferSizes.HostLogKey), Sized(BufferSizes.Point), Sized(BufferSizes.PointTL));
             var plan = Sized(BufferSizes.VftAmount);
             int vft = NativeMethods.Qel_VFTTransaction("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, "3", Approved,
                 "", "", "", "VF12", "90000", "", new StringBuilder("03", BufferSizes.InstNumber), "",

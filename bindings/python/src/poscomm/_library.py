@@ -100,15 +100,11 @@ INQUIRY_EXPORTS = frozenset(
     {"Qel_VFTTransaction_KOI", "Qel_VFTTransaction", "Qel_KOIInquiryTransaction"})
 
 # Names of OUTPUT_SIZES that are plain inputs of some exports: the instalment
-# count of the card exports (in/out only in the VFT ones) and the reference of
-# the reversals and the point return.
+# count of the card exports (in/out only in the VFT ones).
 _INPUT_HERE: Mapping[str, FrozenSet[str]] = {
-    **{export: frozenset({"instnumber"}) for export in (
+    export: frozenset({"instnumber"}) for export in (
         "Qel_CCTransaction", "Qel_CCTransaction_KOI", "Qel_CCExTransaction",
-        "Qel_CCExTransaction_KOI")},
-    **{export: frozenset({"hostlogkey"}) for export in (
-        "Qel_CCReversal", "Qel_Reversal2", "Qel_PointReturn", "Qel_PointReversal",
-        "Qel_Reversal3")},
+        "Qel_CCExTransaction_KOI")
 }
 
 # Optional outputs that the library writes only when the buffer's first byte is
