@@ -23,6 +23,8 @@ internal static class PoscommTests
         { "POSCOMM_ENVELOPE_DEFAULT_KEY", "11,22,33,44,55,66,77,88" },
     };
 
+    private const ResultCode Completed = ResultCode.ExchangeCompleted;
+
     private static int passed, failed;
 
     private static Card CardOf(string number) { return new Card(number, 2030, 12, "123"); }
@@ -108,7 +110,7 @@ internal static class PoscommTests
         Check("approved sale", () =>
         {
             var r = client.Sale(CardOf(Approved), 15.00m);
-            return r.Code == ResultCode.ExchangeCompleted && r.Approved && r.ApprovedCode == "1" && r.AuthCode.Length == 6
+            return r.Code == Completed && r.Approved && r.ApprovedCode == "1" && r.AuthCode.Length == 6
                 && r.HostLogKey.Length == 18 && r.Points == 15 && r.TotalPoints == 50000 && WithinWidths(r, false);
         });
         Check("authorisation with campaign blocks", () =>
@@ -122,7 +124,7 @@ internal static class PoscommTests
         Check("declined sale", () =>
         {
             var r = client.Sale(CardOf(Declined51), 15m);
-            return r.Code == ResultCode.ExchangeCompleted && r.Declined && r.ApprovedCode == "0" && r.ResponseCode == "0051"
+            return r.Code == Completed && r.Declined && r.ApprovedCode == "0" && r.ResponseCode == "0051"
                 && r.ResponseText.Contains("INSUFFICIENT FUNDS") && r.AuthCode == "" && WithinWidths(r, false);
         });
         Check("a sale is reversed once", () =>
@@ -130,7 +132,7 @@ internal static class PoscommTests
             var sale = client.Sale(CardOf(Approved), 20m);
             var first = client.ReverseSale(sale.HostLogKey);
             var again = client.ReverseSale(sale.HostLogKey);
-            return sale.Approved && first.Code == ResultCode.ExchangeCompleted && first.Approved && again.Code == ResultCode.ExchangeCompleted
+            return sale.Approved && first.Code == Completed && first.Approved && again.Code == Completed
                 && again.Declined && again.ResponseCode == "0095" && WithinWidths(again, false);
         });
         Check("point inquiry", () =>
@@ -244,7 +246,8 @@ internal static class PoscommTests
             var pointReversal = Sized(BufferSizes.ApprovedCode);
             int pointReversed = NativeMethods.Qel_Reversal3("127.0.0.1", "127.0.0.1", p, Merchant, Terminal,
                 "PNTV", "004", "", pointReversal, Sized(BufferSizes.CardResponseText),
-                Sized(BufferSizes.ResponseCode), new StringBuilder(usage.HostLogKey, BufferSizes.HostLogKey), Sized(BufferSizes.Point), Sized(BufferSizes.PointTL));
+                Sized(BufferSizes.ResponseCode), new StringBuilder(usage.HostLogKey, BufferSizes.HostLogKey),
+                Sized(BufferSizes.Point), Sized(BufferSizes.PointTL));
             var plan = Sized(BufferSizes.VftAmount);
             int vft = NativeMethods.Qel_VFTTransaction("127.0.0.1", "127.0.0.1", p, Merchant, Terminal, "3", Approved,
                 "", "", "", "VF12", "90000", "", new StringBuilder("03", BufferSizes.InstNumber), "",

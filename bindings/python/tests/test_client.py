@@ -21,6 +21,7 @@ APPROVED = "4938410000000018"
 DECLINED_51 = "4938410000000513"
 THREE_CAMPAIGNS = "4938410000003004"
 NO_CAMPAIGN = "4938410000000026"
+COMPLETED = ResultCode.EXCHANGE_COMPLETED
 
 
 def card(number: str = APPROVED) -> Card:
@@ -44,31 +45,31 @@ def assert_widths(export: str, result: poscomm.Result) -> None:
 # "0" declined) and what else the answer must hold.
 CASES = [
     pytest.param(lambda c: c.sale(card(), Decimal("15.00")), "Qel_CCExTransaction_KOI",
-                 ResultCode.EXCHANGE_COMPLETED, "1",
+                 COMPLETED, "1",
                  lambda r: len(r.auth_code) == 6 and len(r.host_log_key) == 18
                  and r.points == 15 and r.total_points == 50000, id="approved sale"),
     pytest.param(lambda c: c.authorise(card(THREE_CAMPAIGNS), Decimal("7.5"), instalments=3),
-                 "Qel_CCExTransaction_KOI", ResultCode.EXCHANGE_COMPLETED, "1",
+                 "Qel_CCExTransaction_KOI", COMPLETED, "1",
                  lambda r: r.messages == ("WEEKEND OFFER: 3 EXTRA INSTALMENTS ON ELECTRONICS",
                                           "", "", "DOUBLE POINTS AT PARTNER FUEL STATIONS")
                  and (r.instalments, r.instalment_amount) == (3, 250),
                  id="authorisation with campaign blocks"),
     pytest.param(lambda c: c.sale(card(DECLINED_51), 1500), "Qel_CCExTransaction_KOI",
-                 ResultCode.EXCHANGE_COMPLETED, "0",
+                 COMPLETED, "0",
                  lambda r: r.response_code == "0051" and "INSUFFICIENT FUNDS" in r.response_text
                  and not r.auth_code, id="declined sale"),
-    pytest.param(lambda c: c.point_inquiry(card()), "Qel_PointTransaction", ResultCode.EXCHANGE_COMPLETED, "1",
+    pytest.param(lambda c: c.point_inquiry(card()), "Qel_PointTransaction", COMPLETED, "1",
                  lambda r: r.points == 50000 and r.total_points == 50000, id="point inquiry"),
     pytest.param(lambda c: c.koi_inquiry(THREE_CAMPAIGNS), "Qel_KOIInquiryTransaction",
-                 ResultCode.EXCHANGE_COMPLETED, "1",
+                 COMPLETED, "1",
                  lambda r: len(r.campaigns) == 3 and r.fields["CampMessageCount"] == "3"
                  and r.campaigns[0].text.startswith("SUBAT KAMPANYASI: 3 EXTRA INSTALMENTS")
                  and all(len(x.code) == 1 and x.text for x in r.campaigns), id="KOI campaigns"),
     pytest.param(lambda c: c.koi_inquiry(card(NO_CAMPAIGN)), "Qel_KOIInquiryTransaction",
-                 ResultCode.EXCHANGE_COMPLETED, "0",
+                 COMPLETED, "0",
                  lambda r: r.campaigns == () and r.response_code == "0088", id="KOI refusal"),
     pytest.param(lambda c: c.vft_inquiry(card(), "VF06", Decimal("1200"), 6),
-                 "Qel_VFTTransaction_KOI", ResultCode.EXCHANGE_COMPLETED, "1",
+                 "Qel_VFTTransaction_KOI", COMPLETED, "1",
                  lambda r: (r.instalments, r.instalment_amount, r.vft_amount, r.vft_rate,
                             r.vft_day_count) == (6, 20300, 121800, 150, 45), id="VFT inquiry"),
     pytest.param(lambda c: c.sale(Card("4938", 2030, 12, "123"), 1500),
@@ -91,9 +92,9 @@ def test_sale_is_reversed_once(client: Client) -> None:
     sale = client.sale(card(), Decimal("20.00"))
     assert sale.approved
     first = client.reverse_sale(sale.host_log_key)
-    assert (first.code, first.approved) == (ResultCode.EXCHANGE_COMPLETED, True)
+    assert (first.code, first.approved) == (COMPLETED, True)
     again = client.reverse_sale(sale.host_log_key)
-    assert (again.code, again.declined, again.response_code) == (ResultCode.EXCHANGE_COMPLETED, True, "0095")
+    assert (again.code, again.declined, again.response_code) == (COMPLETED, True, "0095")
     assert_widths("Qel_CCReversal", again)
 
 

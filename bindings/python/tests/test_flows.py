@@ -11,7 +11,7 @@ from poscomm import Card, Client, Result, ResultCode, _library
 from poscomm.inputs import new_order_id, new_reqno
 from poscomm.results import Result as RawResult
 
-from test_client import APPROVED, assert_widths
+from test_client import APPROVED, COMPLETED, assert_widths
 
 # A card that no other test touches, so that its point balance is this file's.
 POINT_CARD = Card("4000000000000010", 2029, 6, "321")
@@ -74,7 +74,7 @@ def test_flow(client: Client, flow: str) -> None:
     done: List[Result] = []
     for name, run, holds in FLOWS[flow]:
         result = run(client, done)
-        assert result.code == ResultCode.EXCHANGE_COMPLETED, name
+        assert result.code == COMPLETED, name
         assert holds(result, done), (name, result)
         done.append(result)
 
@@ -100,19 +100,19 @@ SALE = dict(ccno=APPROVED, expdate="3012", amount="1500", CurrencyCode="TL", tra
 ])
 def test_every_card_export_sells(client: Client, export: str, texts: dict) -> None:
     result = raw(client, export, **SALE, orderid=new_order_id(), reqno=new_reqno(), **texts)
-    assert (result.code, result.approved_code, len(result.host_log_key)) == (ResultCode.EXCHANGE_COMPLETED, "1", 18)
+    assert (result.code, result.approved_code, len(result.host_log_key)) == (COMPLETED, "1", 18)
     assert_widths(export, result)
     # The second names of the reversals run the same bodies.
     reversal = raw(client, "Qel_Reversal2", reqno=new_reqno(), hostlogkey=result.host_log_key,
                    trancode="5")
-    assert (reversal.code, reversal.approved_code) == (ResultCode.EXCHANGE_COMPLETED, "1")
+    assert (reversal.code, reversal.approved_code) == (COMPLETED, "1")
 
 
 def test_the_other_names(client: Client) -> None:
     usage = client.point_usage(POINT_CARD, 10)
     reversal = raw(client, "Qel_Reversal3", pointtype="PNTV", reqno=new_reqno(),
                    hostlogkey=usage.host_log_key)
-    assert (reversal.code, reversal.approved_code, reversal.points) == (ResultCode.EXCHANGE_COMPLETED, "1", 10)
+    assert (reversal.code, reversal.approved_code, reversal.points) == (COMPLETED, "1", 10)
     inquiry = dict(vftkind="3", ccno=APPROVED, vftcode="VF12", amount="90000", instnumber="03")
     plain, with_koi = (raw(client, e, **inquiry, **extra) for e, extra in (
         ("Qel_VFTTransaction", {}), ("Qel_VFTTransaction_KOI", {"koicode": ""})))
