@@ -76,18 +76,18 @@ step() {
 }
 field() { awk -v name="$1" '$1 == name { print $2 }' <<<"$answer"; }
 
-step 0 "Authorisation of 150.00" auth --ccno $approved_card --expdate 1230 --cvc 123 --amount 15000
+step 0 "Authorisation of 150.00" auth --ccno $approved_card --expdate 3012 --cvc 123 --amount 15000
 step 0 "Its capture" capture --hostlogkey "$(field hostlogkey)" --authcode "$(field authcode)" \
   --amount 15000
-step 0 "A sale of 42.50, with campaign messages" sale --ccno $campaign_card --expdate 1230 \
+step 0 "A sale of 42.50, with campaign messages" sale --ccno $campaign_card --expdate 3012 \
   --cvc 123 --amount 4250
 step 0 "Its reversal" reverse --hostlogkey "$(field hostlogkey)" --trancode 5
-step 0 "A point inquiry, as JSON" point-inquiry --ccno $approved_card --expdate 1230 --json
-step 1 "A declined sale" sale --ccno $declined_card --expdate 1230 --cvc 123 --amount 9900
+step 0 "A point inquiry, as JSON" point-inquiry --ccno $approved_card --expdate 3012 --json
+step 1 "A declined sale" sale --ccno $declined_card --expdate 3012 --cvc 123 --amount 9900
 step 0 "A KOI campaign inquiry" koi-inquiry --ccno $campaign_card
 step 0 "A VFT plan inquiry, 3 instalments" vft-inquiry --ccno $approved_card --vftcode VF06 \
   --amount 30000 --instnumber 3
-step 0 "The VFT sale on that plan" vft-sale --ccno $approved_card --expdate 1230 --cvc 123 \
+step 0 "The VFT sale on that plan" vft-sale --ccno $approved_card --expdate 3012 --cvc 123 \
   --vftcode VF06 --amount 30000 --instnumber 3
 echo
 echo "=== done; stopping poshost"

@@ -3,6 +3,8 @@
 // numbers, and (with the host simulator) the answers of real transactions.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -99,9 +101,15 @@ TEST(PosctlArguments, BadArgumentsAreRefusedWithAClearMessage) {
   const BadArguments cases[] = {
       {"no command", {}, kTerminal, "A subcommand is required"},
       {"unknown command", {"sael"}, kTerminal, "unexpected argument: 'sael'"},
-      {"required input missing", {"sale", "--expdate", "1230"}, kTerminal, "--ccno is required"},
+      {"required inputs missing, all named", {"sale", "--expdate", "1230"}, kTerminal,
+       "--ccno, --cvc and --amount are required"},
       {"connection setting missing", With({"sale"}, card), {"POSCTL_MID=1234567890",
-        "POSCTL_TID=12345678"}, "--port is required"},
+        "POSCTL_TID=12345678"}, "--port (or POSCTL_PORT) is required"},
+      {"VFT reversal by host log key without its authorisation code",
+       {"vft-reverse", "--hostlogkey", "123456789012345678"}, kTerminal,
+       "--authcode is required with --hostlogkey"},
+      {"key list for a transaction of the plain mode only", {"koi-inquiry", "--ccno", kCard,
+        "--ownip", "11,22,33,44,55,66,77,88"}, kTerminal, "runs only in the plain mode"},
       {"misspelt option", With({"sale", "--ccnum", kCard}, card), kTerminal,
        "unexpected arguments: '--ccnum', <value not shown>"},
       {"card number without its option", With({"sale", kCard}, card), kTerminal,
@@ -136,9 +144,14 @@ TEST(PosctlArguments, EveryCommandHasItsHelp) {
     ProgramRun run = Posctl({command, "--help"}, {});
     EXPECT_EQ(run.status, 0) << command;
     EXPECT_NE(run.out.find(std::string("Usage: posctl ") + command), std::string::npos) << command;
+    EXPECT_NE(run.out.find(std::string("Example:\n  posctl ") + command + " "), std::string::npos)
+        << command;
     for (const char* option : {"--host", "--port", "--mid", "--tid", "--ownip", "--json"})
       EXPECT_NE(run.out.find(option), std::string::npos) << command << " " << option;
   }
+  // "posctl help" and "posctl help COMMAND" as the --help flags
+  EXPECT_NE(Posctl({"help"}, {}).out.find("Usage: posctl [OPTIONS] SUBCOMMAND"), std::string::npos);
+  EXPECT_NE(Posctl({"help", "sale"}, {}).out.find("Usage: posctl sale"), std::string::npos);
   // the second names of the KOI inquiry and the third VFT operation
   EXPECT_NE(Posctl({"koi", "--help"}, {}).out.find("--ccno"), std::string::npos);
   EXPECT_NE(Posctl({"vft-66", "--help"}, {}).out.find("--hostlogkey"), std::string::npos);
@@ -175,7 +188,81 @@ TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
     EXPECT_NE(run.out.find("result        " + std::string(c.result) + "\n"), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find(kCard), std::string::npos);
+    // nothing was exchanged, so there is no decision to show
+    EXPECT_NE(run.out.find("exchange      none: the library refused an input"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("ApprovedCode"), std::string::npos) << run.out;
   }
+}
+
+// Each connection setting: the command line, else its variable, else the
+// default. An invalid value shows which one the call used.
+TEST(PosctlArguments, TheCommandLineBeatsTheEnvironmentWhichBeatsTheDefault) {
+  const std::vector<std::string> card = {"sale", "--ccno", kCard, "--expdate", "3012", "--cvc",
+                                         "987", "--amount", "1500"};
+  const std::vector<std::string> good = {"POSCTL_HOST=127.0.0.1", "POSCTL_PORT=1",
+                                         "POSCTL_MID=1234567890", "POSCTL_TID=12345678",
+                                         "POSCTL_OWNIP=127.0.0.1"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> env, args;
+    const char* shown;
+  } cases[] = {
+      {"--port", good, {"--port", "12x"}, "result        135 "},
+      {"--mid", good, {"--mid", "12x"}, "result        142 "},
+      {"--tid", good, {"--tid", "1x"}, "result        143 "},
+      {"--ownip", good, {"--ownip", "x"}, "result        141 "},
+      {"--host", With({"POSCTL_HOST=nohost.invalid"}, good), {"--host", "127.0.0.1"},
+       "127.0.0.1:1 refused the connection"},
+      {"POSCTL_PORT", With({"POSCTL_PORT=12x"}, good), {}, "result        135 "},
+      {"POSCTL_OWNIP", With({"POSCTL_OWNIP=x"}, good), {}, "result        141 "},
+      {"the default host", {"POSCTL_PORT=1", "POSCTL_MID=1234567890", "POSCTL_TID=12345678"},
+       {}, "127.0.0.1:1 refused the connection"},
+  };
+  const std::vector<std::string> keys = {"POSCOMM_CIPHER_PHRASE_24=ABCDEFGHIJKLMNOPQRSTUVWX",
+                                         "POSCOMM_CIPHER_PHRASE_12=ABCDEFGHIJKL",
+                                         "POSCOMM_CONNECT_ATTEMPTS=1", "POSCOMM_CONNECT_PAUSE_MS=1"};
+  for (const Case& c : cases) {
+    ProgramRun run = Posctl(With(card, c.args), With(keys, c.env));
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.name << "\n" << run.out << run.err;
+  }
+}
+
+// 105 and 113 say what to change, without showing a key.
+TEST(PosctlLibraryChecks, NotEncipheredOrNotConnectedSaysWhy) {
+  const std::string keyfile = ::testing::TempDir() + "posctl_bad.keys";
+  {
+    std::ofstream out(keyfile);
+    out << "cipher_phrase_24 = ABCDEFGHIJKLMNOPQRSTUVWX\ncipher_phrase_12 = SECRET-SHORT\n"
+           "cipher_phrase_12 = TOOSHORT\n";
+  }
+  const std::vector<std::string> sale = {"sale", "--ccno", kCard, "--expdate", "3012", "--cvc",
+                                         "987", "--amount", "1500"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+    const char* note;
+  } cases[] = {
+      {"no keys anywhere", {"POSCOMM_KEYFILE=/nonexistent/poscomm.keys"},
+       "note          the library keys are not configured: POSCOMM_CIPHER_PHRASE_24 and "
+       "POSCOMM_CIPHER_PHRASE_12 are not set, and the key file /nonexistent/poscomm.keys "
+       "(POSCOMM_KEYFILE) cannot be read"},
+      {"a phrase of the wrong length", {"POSCOMM_KEYFILE=" + keyfile,
+        "POSCOMM_CIPHER_PHRASE_24=TOOSHORTTOBEAPHRASE"},
+       "POSCOMM_CIPHER_PHRASE_24 is set but is not exactly 24 characters; the cipher_phrase_12 "
+       "line of the key file"},
+      {"nothing listens", {"POSCOMM_CIPHER_PHRASE_24=ABCDEFGHIJKLMNOPQRSTUVWX",
+        "POSCOMM_CIPHER_PHRASE_12=ABCDEFGHIJKL", "POSCOMM_CONNECT_ATTEMPTS=1"},
+       "note          127.0.0.1:1 refused the connection: nothing listens on that port"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Posctl(sale, With(kTerminal, c.env));
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_NE(run.out.find(c.note), std::string::npos) << c.name << "\n" << run.out;
+    for (const char* secret : {"TOOSHORT", "SECRET", "ABCDEFGHIJKL"})
+      EXPECT_EQ(run.out.find(secret), std::string::npos) << c.name << " " << secret;
+  }
+  std::remove(keyfile.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -257,8 +344,9 @@ TEST_F(PosctlAgainstHost, ApprovedSaleAsOneJsonObject) {
   json sale = RunJson(With({"sale"}, Card(kApproved, "1500")), 0);
   std::vector<std::string> keys;
   for (auto& item : sale.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"transaction", "result", "meaning", "request",
-                                            "answer", "approved"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"transaction", "result", "meaning", "exchange",
+                                            "request", "answer", "approved"}));
+  EXPECT_EQ(sale["exchange"], "completed");
   EXPECT_EQ(sale["transaction"], "sale");
   EXPECT_EQ(sale["result"], 100);
   EXPECT_EQ(sale["meaning"], "the exchange completed");
@@ -327,6 +415,17 @@ TEST_F(PosctlAgainstHost, EachOutcomeHasItsExitStatusAndWords) {
     EXPECT_NE(run.out.find("ccno          " + masked), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(c.card), std::string::npos) << c.card;
   }
+}
+
+// The additional reference goes through the export without campaign
+// messages, and posctl says so.
+TEST_F(PosctlAgainstHost, AdditionalReferenceSaysThatTheMessagesAreNotShown) {
+  json sale = RunJson(With({"sale", "--extfield", "REF-1"}, Card(kCampaigns, "1500")), 0);
+  EXPECT_FALSE(sale["answer"].contains("messages"));
+  EXPECT_FALSE(sale["answer"].contains("extReply"));
+  ASSERT_EQ(sale["notes"].size(), 1u);
+  EXPECT_NE(sale["notes"][0].get<std::string>().find("without campaign messages"),
+            std::string::npos);
 }
 
 TEST_F(PosctlAgainstHost, EnvelopedSale) {

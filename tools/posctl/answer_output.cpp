@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "poscomm/api/poscomm.h"
 #include "tools/posctl/result_codes.h"
 
 namespace posctl {
@@ -59,6 +60,26 @@ std::string Printable(const std::string& text) {
 
 }  // namespace
 
+std::string ExchangeText(const Answer& answer) {
+  const int r = answer.result;
+  if (r == QEL_RESULT_EXCHANGE_COMPLETED) return "completed";
+  if (r == QEL_RESULT_NO_CONNECTION) return "none: no connection to the host";
+  if (r == QEL_RESULT_NOT_ENCIPHERED) return "none: the request was not enciphered, nothing was sent";
+  if ((r >= QEL_RESULT_INVALID_CCNO && r <= QEL_RESULT_UNKNOWN_KIND) ||
+      r == QEL_RESULT_NOT_LAID_OUT)
+    return "none: the library refused an input before connecting, nothing was sent";
+  if (r == QEL_RESULT_RECEIVE_FAILED || r == QEL_RESULT_NOT_SENT_WHOLE ||
+      r == QEL_RESULT_NO_ANSWER || r == QEL_RESULT_ANSWER_LRC_FAILED ||
+      r == QEL_RESULT_ENVELOPE_NOT_DECIPHERED || r == QEL_RESULT_ANSWER_NOT_PARSED) {
+    std::string text = "unknown: the request may have reached the host without a usable answer; "
+                       "the host may have booked it";
+    for (const NamedText& field : answer.request)
+      if (field.first == "orderid") text += " (reverse it by --orderid " + field.second + ")";
+    return text;
+  }
+  return "none";
+}
+
 Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, int result,
                      std::vector<NamedText> request) {
   Answer answer;
@@ -86,15 +107,19 @@ Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, in
 }
 
 std::string AnswerText(const Answer& answer) {
+  const bool completed = answer.result == kExchangeCompleted;
   std::vector<NamedText> rows = {
       {"transaction", answer.transaction},
-      {"result", std::to_string(answer.result) + " " + ResultMeaning(answer.transaction, answer.result)}};
+      {"result", std::to_string(answer.result) + " " + ResultMeaning(answer.transaction, answer.result)},
+      {"exchange", Printable(ExchangeText(answer))}};
   rows.insert(rows.end(), answer.request.begin(), answer.request.end());
   for (const NamedText& field : answer.fields) {
-    // Text shows what the answer filled; the decision and the host's words
-    // always, empty or not.
-    bool always = field.first == "ApprovedCode" || field.first == "ResponseCode" ||
-                  field.first == "ResponseText";
+    // Text shows what the answer filled; after a completed exchange the
+    // decision and the host's words always, empty or not. Without one there
+    // is no decision to show.
+    bool always = completed && (field.first == "ApprovedCode" || field.first == "ResponseCode" ||
+                                field.first == "ResponseText");
+    if (!completed && field.first == "ApprovedCode") continue;
     if (field.second.empty() && !always) continue;
     std::string value = Printable(field.second);
     if (field.first == "ApprovedCode") value += std::string(" (") + ApprovalMeaning(field.second.c_str()) + ")";
@@ -107,7 +132,9 @@ std::string AnswerText(const Answer& answer) {
     rows.emplace_back("CampRecord" + std::to_string(i + 1),
                       Printable(answer.campaigns[i].code) + " " + Printable(answer.campaigns[i].text));
 
-  size_t width = 0;
+  for (const std::string& note : answer.notes) rows.emplace_back("note", Printable(note));
+
+  size_t width = std::string("ApprovedCode").size();  // the same column with or without it
   for (const NamedText& row : rows) width = std::max(width, row.first.size());
   std::string text;
   for (const NamedText& row : rows)
@@ -120,6 +147,7 @@ nlohmann::ordered_json AnswerJson(const Answer& answer) {
   json["transaction"] = answer.transaction;
   json["result"] = answer.result;
   json["meaning"] = ResultMeaning(answer.transaction, answer.result);
+  json["exchange"] = ExchangeText(answer);
   std::string approvedCode;
   nlohmann::ordered_json request = nlohmann::ordered_json::object();
   for (const NamedText& field : answer.request) request[field.first] = field.second;
@@ -138,6 +166,7 @@ nlohmann::ordered_json AnswerJson(const Answer& answer) {
   }
   json["answer"] = fields;
   json["approved"] = ExitStatus(answer.result, approvedCode) == 0;
+  if (!answer.notes.empty()) json["notes"] = answer.notes;
   return json;
 }
 

@@ -31,7 +31,13 @@ struct Answer {
   bool hasMessages = false, hasCampaigns = false;
   std::vector<std::string> messages;   // message1 to message4, empty when not sent
   std::vector<Campaign> campaigns;     // the KOI records that arrived
+  std::vector<std::string> notes;      // what posctl adds: a changed export, a diagnosis
 };
+
+// What happened to the request, in words: the exchange completed, nothing
+// was sent (and why), or it was sent without a usable answer (the host may
+// have booked it).
+std::string ExchangeText(const Answer& answer);
 
 // Reads the transaction's outputs out of the call's buffers.
 Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, int result,

@@ -7,15 +7,20 @@
 #include <string.h>
 
 #include <iostream>
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "poscomm/api/poscomm.h"
 #include "tools/posctl/answer_output.h"
 #include "tools/posctl/call_buffers.h"
 #include "tools/posctl/card_mask.h"
+#include "tools/posctl/setup_check.h"
 #include "tools/posctl/transactions.h"
 
 namespace posctl {
@@ -23,33 +28,58 @@ namespace {
 
 constexpr int kOtherOutcome = 2;  // the exit status of anything but an approval or a decline
 
+// Each command keeps its own settings and inputs: the options of all
+// commands bound to one set of variables let the environment's values of the
+// commands not chosen overwrite what the command line gave.
 struct Command {
   const Transaction* transaction;
   CLI::App* app;
   std::map<Input, CLI::Option*> options;
+  std::unique_ptr<ConnectionSettings> settings;
+  std::unique_ptr<TransactionInput> input;
+  std::vector<std::pair<CLI::Option*, std::string>> required;  // with the name to report
 };
 
-void AddConnectionOptions(CLI::App& app, ConnectionSettings& settings) {
-  app.add_option("--host", settings.host, "host address or name")
-      ->envname("POSCTL_HOST")
-      ->default_val("127.0.0.1");
-  app.add_option("--port", settings.port, "host port")->envname("POSCTL_PORT")->required();
-  app.add_option("--mid", settings.mid, "merchant number, 10 digits")
-      ->envname("POSCTL_MID")
-      ->required();
-  app.add_option("--tid", settings.tid, "terminal number, 8 digits")
-      ->envname("POSCTL_TID")
-      ->required();
-  app.add_option("--ownip", settings.ownip,
-                 "key text: the terminal's own address; for card and point transactions a "
-                 "comma-separated key list selects the secure envelope (keep a key list in "
-                 "the environment, not on the command line)")
-      ->envname("POSCTL_OWNIP")
-      ->default_val("127.0.0.1");
-  app.add_flag("--json", settings.json, "print the answer as one JSON object");
+// A connection setting: the command line, else its environment variable,
+// else the default.
+struct ConnectionOption {
+  const char* name;
+  const char* variable;
+  std::string ConnectionSettings::*member;
+  const char* fallback;  // nullptr: required
+  const char* help;
+};
+
+const ConnectionOption kConnectionOptions[] = {
+    {"host", "POSCTL_HOST", &ConnectionSettings::host, "127.0.0.1", "host address or name"},
+    {"port", "POSCTL_PORT", &ConnectionSettings::port, nullptr, "host port"},
+    {"mid", "POSCTL_MID", &ConnectionSettings::mid, nullptr, "merchant number, 10 digits"},
+    {"tid", "POSCTL_TID", &ConnectionSettings::tid, nullptr, "terminal number, 8 digits"},
+    {"ownip", "POSCTL_OWNIP", &ConnectionSettings::ownip, "127.0.0.1",
+     "key text: the terminal's own address; for card and point transactions a "
+     "comma-separated key list selects the secure envelope (keep a key list in the "
+     "environment, not on the command line)"},
+};
+
+void AddConnectionOptions(Command& command) {
+  for (const ConnectionOption& option : kConnectionOptions) {
+    CLI::Option* added = command.app->add_option(std::string("--") + option.name,
+                                                 (*command.settings).*option.member,
+                                                 option.help);
+    added->envname(option.variable);
+    if (option.fallback)
+      added->default_val(option.fallback);
+    else
+      command.required.emplace_back(added, std::string("--") + option.name + " (or " +
+                                               option.variable + ")");
+  }
+  command.app->add_flag("--json", command.settings->json, "print the answer as one JSON object");
 }
 
 std::string HelpOf(const Transaction& transaction, const InputOption& option) {
+  if (transaction.authcodeWithHostlogkey && option.input == Input::authcode)
+    return "authorisation code of the transaction to reverse, 6 characters; required with "
+           "--hostlogkey, not with --orderid";
   if (!transaction.referenced) return option.help;
   if (option.input == Input::hostlogkey)
     return "host log key of the transaction to reverse, 18 characters";
@@ -59,18 +89,21 @@ std::string HelpOf(const Transaction& transaction, const InputOption& option) {
   return option.help;
 }
 
-Command AddCommand(CLI::App& app, const Transaction& transaction, ConnectionSettings& settings,
-                   TransactionInput& input) {
+Command AddCommand(CLI::App& app, const Transaction& transaction) {
   Command command{&transaction, app.add_subcommand(transaction.name, transaction.description),
-                  {}};
+                  {}, std::make_unique<ConnectionSettings>(),
+                  std::make_unique<TransactionInput>(), {}};
   if (transaction.alias) command.app->alias(transaction.alias);
-  AddConnectionOptions(*command.app, settings);
+  if (transaction.example) command.app->footer(std::string("Example:\n  ") + transaction.example + "\n");
+  AddConnectionOptions(command);
   for (const InputUse& use : transaction.inputs) {
     const InputOption& option = OptionOf(use.input);
+    std::string help = HelpOf(transaction, option);
+    if (use.need == Need::required) help += " (required)";
     CLI::Option* added = command.app->add_option(std::string("--") + option.name,
-                                                 input.*option.member,
-                                                 HelpOf(transaction, option));
-    if (use.need == Need::required) added->required();
+                                                 (*command.input).*option.member, help);
+    // Checked after parsing, so that every missing one is named at once.
+    if (use.need == Need::required) command.required.emplace_back(added, added->get_name());
     if (use.need == Need::defaulted && option.fallback) added->default_str(option.fallback);
     command.options[use.input] = added;
   }
@@ -82,8 +115,21 @@ Command AddCommand(CLI::App& app, const Transaction& transaction, ConnectionSett
 // Fills what the caller left out: table defaults, a random reqno, a new order
 // id, the code that the command stands for, the reference of a reversal.
 // Returns an error text, empty when the input is complete.
+std::string MissingOptions(const Command& command) {
+  std::vector<std::string> missing;
+  for (const auto& required : command.required)
+    if (required.first->count() == 0 && required.first->empty()) missing.push_back(required.second);
+  if (missing.empty()) return std::string();
+  std::string text;
+  for (size_t i = 0; i < missing.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  return text + (missing.size() == 1 ? " is required" : " are required");
+}
+
 std::string CompleteInput(const Command& command, TransactionInput& input) {
   const Transaction& transaction = *command.transaction;
+  std::string missing = MissingOptions(command);
+  if (!missing.empty()) return missing;
   for (const InputUse& use : transaction.inputs) {
     if (use.need != Need::defaulted || command.options.at(use.input)->count() > 0) continue;
     const InputOption& option = OptionOf(use.input);
@@ -96,6 +142,9 @@ std::string CompleteInput(const Command& command, TransactionInput& input) {
   if (transaction.referenced) {
     if (input.hostlogkey.empty() && input.orderid.empty())
       return "--hostlogkey or --orderid is required";
+    if (transaction.authcodeWithHostlogkey && !input.hostlogkey.empty() &&
+        input.authcode.empty())
+      return "--authcode is required with --hostlogkey (not with --orderid)";
     if (input.hostlogkey.empty()) input.hostlogkey.swap(input.orderid);
   }
   return std::string();
@@ -135,11 +184,17 @@ int Run(int argc, char** argv) {
   app.require_subcommand(1);
   app.allow_extras();
 
-  ConnectionSettings settings;
-  TransactionInput input;
   std::vector<Command> commands;
   for (const Transaction& transaction : kTransactions)
-    commands.push_back(AddCommand(app, transaction, settings, input));
+    commands.push_back(AddCommand(app, transaction));
+
+  // "posctl help [COMMAND]" is "posctl [COMMAND] --help".
+  std::vector<char*> arguments(argv, argv + argc);
+  char helpFlag[] = "--help";
+  if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
+    arguments.erase(arguments.begin() + 1);
+    arguments.push_back(helpFlag);
+  }
 
   const Command* chosen = nullptr;
   auto findChosen = [&] {
@@ -147,7 +202,7 @@ int Run(int argc, char** argv) {
       if (command.app->parsed()) chosen = &command;
   };
   try {
-    app.parse(argc, argv);
+    app.parse(static_cast<int>(arguments.size()), arguments.data());
     findChosen();
     if (!app.remaining(true).empty()) throw CLI::ExtrasError(std::vector<std::string>());
   } catch (const CLI::CallForHelp& help) {
@@ -165,14 +220,33 @@ int Run(int argc, char** argv) {
   // The texts were copied; keep the card data out of the process's command line.
   for (int i = 1; i < argc; ++i) explicit_bzero(argv[i], strlen(argv[i]));
 
+  ConnectionSettings& settings = *chosen->settings;
+  TransactionInput& input = *chosen->input;
   std::string problem = CompleteInput(*chosen, input);
+  if (problem.empty() && !chosen->transaction->envelopeAllowed &&
+      settings.ownip.find(',') != std::string::npos)
+    problem = std::string("the ") + chosen->transaction->name +
+              " transaction runs only in the plain mode: --ownip (or POSCTL_OWNIP) must be "
+              "the terminal's own address, not a key list";
   if (!problem.empty()) {
     std::cerr << "posctl: " << problem << "\nRun 'posctl " << chosen->transaction->name
               << " --help' for the options.\n";
     return kOtherOutcome;
   }
 
+  // Looked at before the call: what the library will find in its key
+  // configuration, named without any value.
+  const bool enveloped = settings.ownip.find(',') != std::string::npos;
+  const std::string keyProblem = KeyConfigurationProblem(enveloped);
   std::vector<NamedText> echo = RequestEcho(*chosen, input);
+  std::vector<std::string> notes;
+  const auto& outputs = chosen->transaction->outputs;
+  const bool withoutMessages =
+      !input.extfield.empty() &&
+      std::find(outputs.begin(), outputs.end(), Output::messages) != outputs.end();
+  if (withoutMessages)
+    notes.push_back("with --extfield the card export without campaign messages and extReply "
+                    "(Qel_CCExTransaction) is used: the answer's messages are not shown");
   int result;
   Answer answer;
   {
@@ -188,6 +262,21 @@ int Run(int argc, char** argv) {
     }
     answer = CollectAnswer(*chosen->transaction, call, result, std::move(echo));
   }
+  if (withoutMessages) {
+    answer.hasMessages = false;
+    answer.messages.clear();
+    answer.fields.erase(std::remove_if(answer.fields.begin(), answer.fields.end(),
+                                       [](const NamedText& f) { return f.first == "extReply"; }),
+                        answer.fields.end());
+  }
+  if (result == QEL_RESULT_NOT_ENCIPHERED)
+    notes.push_back(keyProblem.empty()
+                        ? "the library keys are configured; the cipher refused the key text "
+                          "(--ownip or POSCTL_OWNIP)"
+                        : keyProblem);
+  if (result == QEL_RESULT_NO_CONNECTION)
+    notes.push_back(ConnectionProblem(settings.host, settings.port));
+  answer.notes = std::move(notes);
   std::string approvedCode;
   for (const NamedText& field : answer.fields)
     if (field.first == "ApprovedCode") approvedCode = field.second;

@@ -55,6 +55,9 @@ struct Transaction {
   std::vector<std::pair<Input, Input>> conflicts;  // inputs that cannot be given together
   std::vector<Output> outputs;
   int (*run)(CallBuffers& call);  // calls the export, returns its result code
+  const char* example;       // a command line for the help
+  bool envelopeAllowed;      // a key list in --ownip selects the envelope (else plain only)
+  bool authcodeWithHostlogkey;  // a reference by host log key needs --authcode too
 };
 extern const std::vector<Transaction> kTransactions;
 
