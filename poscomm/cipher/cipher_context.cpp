@@ -8,8 +8,7 @@
 
 namespace poscomm {
 
-static_assert(kCipherFrameSize % CDesCipher::kBlockSize == 0 &&
-                  kCipherFrameSize % kThreeWayBlockSize == 0,
+static_assert(kCipherFrameSize % kDesBlockSize == 0 && kCipherFrameSize % kThreeWayBlockSize == 0,
               "the frame is a whole number of blocks of both ciphers");
 
 CCipherContext::CCipherContext(const char* phrase24, const char* phrase12) {
@@ -24,30 +23,24 @@ CCipherContext::~CCipherContext() {
     SecureWipe(workFrame, sizeof workFrame);
 }
 
-// The blocks are independent (electronic codebook), so the cipher takes the
+// The blocks are independent (electronic codebook), so each stage takes the
 // whole frame at once and runs many blocks side by side.
-template <typename Cipher>
-void CCipherContext::TransformFrame(const Cipher& cipher) {
-    totalLength = kCipherFrameSize;
-    cipher.TransformBlocksInPlace(workFrame, totalLength / cipher.BlockSize());
-    blockPosition = totalLength;
-    bytesRemaining = 0;
-}
-
 void CCipherContext::EncryptFrame() {
     const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
     const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
     TransformTripleDesBlocks(tripleDesKey, CipherDirection::kEncrypt, workFrame,
-                             kCipherFrameSize / CDesCipher::kBlockSize);
-    TransformFrame(CThreeWayEncryptor(threeWayKey));
+                             kCipherFrameSize / kDesBlockSize);
+    TransformThreeWayBlocks(threeWayKey, CipherDirection::kEncrypt, workFrame,
+                            kCipherFrameSize / kThreeWayBlockSize);
 }
 
 void CCipherContext::DecryptFrame() {
     const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
     const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
-    TransformFrame(CThreeWayDecryptor(threeWayKey));
+    TransformThreeWayBlocks(threeWayKey, CipherDirection::kDecrypt, workFrame,
+                            kCipherFrameSize / kThreeWayBlockSize);
     TransformTripleDesBlocks(tripleDesKey, CipherDirection::kDecrypt, workFrame,
-                             kCipherFrameSize / CDesCipher::kBlockSize);
+                             kCipherFrameSize / kDesBlockSize);
 }
 
 }  // namespace poscomm

@@ -5,8 +5,6 @@
 // area, and the frame being transformed. It lives on the caller's stack for
 // that call; the destructor overwrites keys and frame.
 
-#include <cstdint>
-
 #include "poscomm/cipher/cipher.h"
 
 namespace poscomm {
@@ -19,12 +17,12 @@ constexpr int kBasePhrase24Length = 24;
 constexpr int kBasePhrase12Length = 12;
 
 class CCipherContext {
-public:
+  public:
     // phrase24 and phrase12 are the base phrases, 24 and 12 characters.
     CCipherContext(const char* phrase24, const char* phrase12);
     CCipherContext(const CCipherContext&) = delete;
     CCipherContext& operator=(const CCipherContext&) = delete;
-    virtual ~CCipherContext();
+    ~CCipherContext();
 
     // The frame transform over workFrame, keyed by the key area:
     // encryption runs Triple DES over the 132 8-byte blocks, then 3-Way over
@@ -35,14 +33,6 @@ public:
 
     unsigned char keyArea[kKeyAreaSize];
     unsigned char workFrame[kCipherFrameSize];
-    int32_t blockPosition = 0;
-    int32_t bytesRemaining = 0;
-    int32_t totalLength = kCipherFrameSize;
-
-private:
-    // Every block of the work frame through cipher, in place.
-    template <typename Cipher>
-    void TransformFrame(const Cipher& cipher);
 };
 
 }  // namespace poscomm

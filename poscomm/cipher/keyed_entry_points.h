@@ -5,7 +5,7 @@
 // entry points call these with GetLibraryKeys(), tests call them with keys
 // that are missing.
 
-#include "poscomm/cipher/block_cipher.h"
+#include "poscomm/cipher/cipher_direction.h"
 #include "poscomm/cipher/cipher.h"
 
 namespace poscomm {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "poscomm/cipher/block_cipher.h"
+#include "poscomm/cipher/cipher_direction.h"
 #include "poscomm/cipher/cipher_kernels.h"
 
 namespace poscomm {
@@ -16,49 +16,28 @@ constexpr int kThreeWayKeySize = 12;
 constexpr int kThreeWayBlockSize = 12;
 constexpr int kThreeWayRounds = 11;
 
-class CThreeWayEncryptor final : public CBlockCipher {
-public:
-    explicit CThreeWayEncryptor(const unsigned char* key);  // 12 bytes
-    ~CThreeWayEncryptor() override;
+// A 3-Way key in one direction as the kernels take it, with the round
+// constants it points to. It holds key material: the caller wipes it, and it
+// is not copied (the key points into the object).
+struct ThreeWayRoundKeys {
+    uint32_t constants[kThreeWayRounds + 1];
+    ThreeWayBlockKey key;
 
-    void TransformBlock(const unsigned char* input, unsigned char* output) const override;
-    void TransformBlockInPlace(unsigned char* block) const override;
-    int BlockSize() const override { return kThreeWayBlockSize; }
-
-    // `count` consecutive blocks in place, each on its own, several at a time
-    // through the kernel chosen for this processor; the same bytes as
-    // TransformBlockInPlace on each block.
-    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
-    // The key as the kernels take it; it points into this object.
-    ThreeWayBlockKey BlockKey() const;
-
-private:
-    uint32_t k0, k1, k2;
-    int roundCount = kThreeWayRounds;
-    uint32_t roundConstants[kThreeWayRounds + 1];
+    ThreeWayRoundKeys() = default;
+    ThreeWayRoundKeys(const ThreeWayRoundKeys&) = delete;
+    ThreeWayRoundKeys& operator=(const ThreeWayRoundKeys&) = delete;
 };
 
-class CThreeWayDecryptor final : public CBlockCipher {
-public:
-    explicit CThreeWayDecryptor(const unsigned char* key);  // 12 bytes, the encryption key
-    ~CThreeWayDecryptor() override;
+// The round keys of 3-Way under `key` (12 bytes, the encryption key for both
+// directions); the caller wipes them.
+void BuildThreeWayRoundKeys(const unsigned char* key, CipherDirection direction,
+                            ThreeWayRoundKeys& keys);
 
-    void TransformBlock(const unsigned char* input, unsigned char* output) const override;
-    void TransformBlockInPlace(unsigned char* block) const override;
-    int BlockSize() const override { return kThreeWayBlockSize; }
-
-    // `count` consecutive blocks in place, each on its own, several at a time
-    // through the kernel chosen for this processor; the same bytes as
-    // TransformBlockInPlace on each block.
-    void TransformBlocksInPlace(unsigned char* blocks, int count) const;
-    // The key as the kernels take it; it points into this object.
-    ThreeWayBlockKey BlockKey() const;
-
-private:
-    uint32_t k0, k1, k2;  // the decryption key: mu(theta(encryption key))
-    int roundCount = kThreeWayRounds;
-    uint32_t roundConstants[kThreeWayRounds + 1];
-};
+// `count` consecutive blocks in place, each on its own, through the kernel
+// chosen for this processor, keyed by `key` (12 bytes). The frame transform
+// calls this and builds no block objects.
+void TransformThreeWayBlocks(const unsigned char* key, CipherDirection direction,
+                             unsigned char* blocks, int count);
 
 }  // namespace poscomm
 

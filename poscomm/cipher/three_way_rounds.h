@@ -2,8 +2,8 @@
 #define POSCOMM_CIPHER_THREE_WAY_ROUNDS_H
 
 // The 3-Way steps, written once over a word type: a 32-bit word (one block)
-// or a vector of 32-bit words (one block per element). The block objects of
-// three_way.h and the many-block kernels of cipher_kernels.h instantiate it,
+// or a vector of 32-bit words (one block per element). The key schedule of
+// three_way.cpp and the many-block kernels of cipher_kernels.h instantiate it,
 // each with its own instruction set, so everything here has internal linkage.
 
 #include <cstddef>

@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "poscomm/cipher/cipher_context.h"
-#include "poscomm/cipher/des_cipher.h"
-#include "poscomm/cipher/three_way.h"
-#include "poscomm/cipher/triple_des.h"
+#include "support/des_cipher.h"
 #include "support/hex.h"
+#include "support/three_way_blocks.h"
+#include "support/triple_des_blocks.h"
 
 namespace poscomm {
 namespace {
 
+using test::CDesCipher;
+using test::CThreeWayBlocks;
+using test::CTripleDesDecryptor;
+using test::CTripleDesEncryptor;
 using test::FromHex;
 using test::ToHex;
 
@@ -271,7 +275,8 @@ const KnownAnswer kThreeWayValues[] = {
 TEST(ThreeWay, MeetsThePublishedValues) {
     for (const KnownAnswer& value : kThreeWayValues) {
         std::vector<unsigned char> key = FromHex(value.key);
-        ExpectKnownAnswer(CThreeWayEncryptor(key.data()), CThreeWayDecryptor(key.data()), value);
+        ExpectKnownAnswer(CThreeWayBlocks(key.data(), CipherDirection::kEncrypt),
+                          CThreeWayBlocks(key.data(), CipherDirection::kDecrypt), value);
     }
 }
 
@@ -310,7 +315,7 @@ const unsigned char* Bytes(const char* text) {
 TEST(FrameTransform, IsTripleDesOverEveryEightBytesThenThreeWayOverEveryTwelve) {
     std::vector<unsigned char> expected = PatternFrame(1);
     CTripleDesEncryptor tripleDes(Bytes(kKey24));
-    CThreeWayEncryptor threeWay(Bytes(kKey12));
+    CThreeWayBlocks threeWay(Bytes(kKey12), CipherDirection::kEncrypt);
     for (int at = 0; at < kCipherFrameSize; at += 8) tripleDes.TransformBlockInPlace(&expected[at]);
     for (int at = 0; at < kCipherFrameSize; at += 12) threeWay.TransformBlockInPlace(&expected[at]);
 
@@ -350,7 +355,7 @@ TEST(FrameTransform, WithThreeEqualKeyPartsIsSingleDesThenThreeWay) {
         "01234567";
     std::vector<unsigned char> expected = PatternFrame(4);
     CDesCipher des(Bytes(key24), CipherDirection::kEncrypt);
-    CThreeWayEncryptor threeWay(Bytes(kKey12));
+    CThreeWayBlocks threeWay(Bytes(kKey12), CipherDirection::kEncrypt);
     for (int at = 0; at < kCipherFrameSize; at += 8) des.TransformBlockInPlace(&expected[at]);
     for (int at = 0; at < kCipherFrameSize; at += 12) threeWay.TransformBlockInPlace(&expected[at]);
     EXPECT_TRUE(EncryptFrame(PatternFrame(4), key24) == expected);

@@ -12,10 +12,15 @@
 #include "poscomm/cipher/three_way.h"
 #include "poscomm/cipher/triple_des.h"
 #include "support/hex.h"
+#include "support/three_way_blocks.h"
+#include "support/triple_des_blocks.h"
 
 namespace poscomm {
 namespace {
 
+using test::CThreeWayBlocks;
+using test::CTripleDesDecryptor;
+using test::CTripleDesEncryptor;
 using test::ToHex;
 
 std::vector<unsigned char> RandomBytes(std::mt19937& random, size_t count) {
@@ -92,8 +97,8 @@ TEST(CipherKernels, ThreeWayGivesTheBytesOfTheBlockFunctionInBothDirections) {
         SCOPED_TRACE(kernel.name);
         for (int trial = 0; trial < 3; ++trial) {
             const std::vector<unsigned char> key = RandomBytes(random, kThreeWayKeySize);
-            const CThreeWayEncryptor encryptor(key.data());
-            const CThreeWayDecryptor decryptor(key.data());
+            const CThreeWayBlocks encryptor(key.data(), CipherDirection::kEncrypt);
+            const CThreeWayBlocks decryptor(key.data(), CipherDirection::kDecrypt);
             ExpectSameAsBlockFunction(
                 encryptor,
                 [&](unsigned char* blocks, int count) {
@@ -121,16 +126,17 @@ TEST(CipherKernels, TheSelectedKernelsGiveThePortableBytesOnRandomFrames) {
         const std::vector<unsigned char> key12 = RandomBytes(random, kThreeWayKeySize);
         const std::vector<unsigned char> frame = RandomBytes(random, 1056);
 
-        const CThreeWayEncryptor threeWay(key12.data());
         std::vector<unsigned char> fast = frame;
         TransformTripleDesBlocks(key24.data(), CipherDirection::kEncrypt, fast.data(), 132);
-        threeWay.TransformBlocksInPlace(fast.data(), 88);
+        TransformThreeWayBlocks(key12.data(), CipherDirection::kEncrypt, fast.data(), 88);
 
         TripleDesRoundKeyBits keys;
         BuildTripleDesRoundKeyBits(key24.data(), CipherDirection::kEncrypt, keys);
         std::vector<unsigned char> slow = frame;
         portable.tripleDes(keys, slow.data(), 132);
-        portable.threeWay(threeWay.BlockKey(), slow.data(), 88);
+        ThreeWayRoundKeys threeWay;
+        BuildThreeWayRoundKeys(key12.data(), CipherDirection::kEncrypt, threeWay);
+        portable.threeWay(threeWay.key, slow.data(), 88);
         ASSERT_EQ(ToHex(fast), ToHex(slow)) << "trial " << trial;
     }
 }

@@ -13,10 +13,14 @@
 
 #include "poscomm/cipher/cipher_context.h"
 #include "poscomm/cipher/triple_des.h"
+#include "support/triple_des_blocks.h"
 
 namespace poscomm {
 namespace {
 
+using test::CBlockCipher;
+using test::CTripleDesDecryptor;
+using test::CTripleDesEncryptor;
 using Bytes = std::vector<unsigned char>;
 
 Bytes RandomBytes(std::mt19937& random, size_t count) {

@@ -1,5 +1,5 @@
-#ifndef POSCOMM_CIPHER_DES_PERMUTATION_H
-#define POSCOMM_CIPHER_DES_PERMUTATION_H
+#ifndef POSCOMM_TESTS_SUPPORT_DES_PERMUTATION_H
+#define POSCOMM_TESTS_SUPPORT_DES_PERMUTATION_H
 
 // The DES initial and final permutations as a few exchanges of bit groups
 // between the two 32-bit halves. The halves leave the initial permutation
@@ -10,9 +10,10 @@
 
 #include <cstdint>
 
-#include "poscomm/cipher/word_bits.h"
+#include "support/word_bits.h"
 
 namespace poscomm {
+namespace test {
 
 namespace des_detail {
 
@@ -55,6 +56,7 @@ inline void DesFinalPermutation(uint32_t& hi, uint32_t& lo) {
     SwapBits(hi, lo, 4, 0x0f0f0f0fu);
 }
 
+}  // namespace test
 }  // namespace poscomm
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef POSCOMM_CIPHER_DES_CIPHER_H
-#define POSCOMM_CIPHER_DES_CIPHER_H
+#ifndef POSCOMM_TESTS_SUPPORT_DES_CIPHER_H
+#define POSCOMM_TESTS_SUPPORT_DES_CIPHER_H
 
 // Single DES on 8-byte blocks, bytes in the standard big-endian bit order.
 // The key schedule is built once at construction; the lowest bit of every
@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
-#include "poscomm/cipher/block_cipher.h"
+#include "support/block_cipher.h"
 
 namespace poscomm {
+namespace test {
 
 class CDesCipher final : public CBlockCipher {
 public:
@@ -35,6 +36,7 @@ private:
     uint32_t keySchedule[kScheduleWords];
 };
 
+}  // namespace test
 }  // namespace poscomm
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef POSCOMM_CIPHER_WORD_BITS_H
-#define POSCOMM_CIPHER_WORD_BITS_H
+#ifndef POSCOMM_TESTS_SUPPORT_WORD_BITS_H
+#define POSCOMM_TESTS_SUPPORT_WORD_BITS_H
 
 // 32-bit word helpers shared by the block ciphers: rotations and big-endian
 // loads and stores.
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace poscomm {
+namespace test {
 namespace word_bits {
 
 inline uint32_t RotateLeft(uint32_t x, int n) {
@@ -28,6 +29,7 @@ inline void StoreBigEndian32(uint32_t x, unsigned char* p) {
 }
 
 }  // namespace word_bits
+}  // namespace test
 }  // namespace poscomm
 
 #endif

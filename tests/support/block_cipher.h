@@ -1,17 +1,18 @@
-#ifndef POSCOMM_CIPHER_BLOCK_CIPHER_H
-#define POSCOMM_CIPHER_BLOCK_CIPHER_H
+#ifndef POSCOMM_TESTS_SUPPORT_BLOCK_CIPHER_H
+#define POSCOMM_TESTS_SUPPORT_BLOCK_CIPHER_H
 
-// The common face of every block cipher object: each one is built for one
-// direction and one key, so "transform" means encrypt or decrypt according
-// to the class. Objects hold key material: they cannot be copied, and their
-// destructors overwrite it.
+// The common face of the one-block-at-a-time ciphers that the tests hold the
+// frame transform against: each one is built for one direction and one key,
+// so "transform" means encrypt or decrypt according to the class. Objects
+// hold key material: they cannot be copied, and their destructors overwrite it.
+
+#include "poscomm/cipher/cipher_direction.h"
 
 namespace poscomm {
-
-enum class CipherDirection { kEncrypt, kDecrypt };
+namespace test {
 
 class CBlockCipher {
-public:
+  public:
     CBlockCipher() = default;
     CBlockCipher(const CBlockCipher&) = delete;
     CBlockCipher& operator=(const CBlockCipher&) = delete;
@@ -23,6 +24,7 @@ public:
     virtual int BlockSize() const = 0;
 };
 
+}  // namespace test
 }  // namespace poscomm
 
 #endif

@@ -1,14 +1,15 @@
-#include "poscomm/cipher/des_cipher.h"
+#include "support/des_cipher.h"
 
 #include <array>
 #include <utility>
 
-#include "poscomm/cipher/des_permutation.h"
 #include "poscomm/cipher/des_round_key_sources.h"
 #include "poscomm/cipher/des_tables.h"
+#include "support/des_permutation.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
+namespace test {
 
 namespace {
 
@@ -110,4 +111,5 @@ void CDesCipher::TransformBlockInPlace(unsigned char* block) const {
     TransformBlock(block, block);
 }
 
+}  // namespace test
 }  // namespace poscomm
