@@ -1,6 +1,5 @@
 // The readers of the KOI and VFT answers and of the host error answer, as
-// the inquiry flows run them on a deciphered answer, and the host's reader
-// of the VFT sale request (the simulator runs it on what a terminal sends).
+// the inquiry flows run them on a deciphered answer.
 // Every reader gets exactly the bytes it is told about; every field it
 // fills must stay a terminated text of its width.
 //
@@ -116,20 +115,6 @@ void ReadHostError(const ExactBytes& frame) {
     }
 }
 
-void ReadSaleRequest(const ExactBytes& frame) {
-    try {
-        const CVFTSaleRequest request(frame.Chars(), static_cast<int>(frame.Size()));
-        const CVFTSaleRequest::Fields& f = request.GetFields();
-        RequireText(f.mid, "request mid");
-        RequireText(f.ccno, "request card");
-        RequireText(f.hostlogkey, "request host log key");
-        RequireText(f.vftcode, "request VFT code");
-        RequireText(f.flags, "request flags");
-    } catch (const CPacketFormaterException& e) {
-        Require(e.GetCode() == 301, "VFT sale request exception code");
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -141,13 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Selected input = Select(data, size);
     if (input.size > kAnswerBufferSize) return 0;  // no receive gives more
     const ExactBytes frame(input.data, input.size);
-    switch (input.selector % 6) {
+    switch (input.selector % 5) {
     case 0: ReadKOI(frame); break;
     case 1: ReadVFTInquiryCounted(frame); break;
     case 2: ReadVFTInquiryFromHeader(input.data, input.size); break;
     case 3: ReadVFTSale(frame); break;
-    case 4: ReadHostError(frame); break;
-    default: ReadSaleRequest(frame); break;
+    default: ReadHostError(frame); break;
     }
     return 0;
 }

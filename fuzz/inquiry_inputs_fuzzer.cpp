@@ -46,15 +46,6 @@ void RequireFrame(const char* data, int length) {
     Require(ComputeLRC(bytes + 1, static_cast<size_t>(length - 2)) == bytes[length - 1], "frame LRC");
 }
 
-bool SameText(const char* a, const char* b) {
-    char left[64] = {}, right[64] = {};
-    std::strncpy(left, a, sizeof left - 1);
-    std::strncpy(right, b, sizeof right - 1);
-    TrimBlanks(left);
-    TrimBlanks(right);
-    return std::strcmp(left, right) == 0;
-}
-
 void RequireCheckCode(int code) {
     Require(code >= 131 && code <= 188, "check code");
 }
@@ -89,12 +80,6 @@ void VFTSaleRequest(CallerTexts& t, const char* code) {
                                       t.At(4), t.At(5), t.At(6), t.At(7), t.At(8), t.At(9),
                                       t.At(10), t.At(11), t.At(12), t.At(13), t.At(14), t.At(15));
         RequireFrame(request.GetData(), request.GetLength());
-        // What the host reads back is what was sent (blanks aside).
-        const CVFTSaleRequest read(request.GetData(), request.GetLength());
-        Require(SameText(read.GetFields().ccno, request.GetFields().ccno) &&
-                    SameText(read.GetFields().amount, request.GetFields().amount) &&
-                    SameText(read.GetFields().transactionCode, request.GetFields().transactionCode),
-                "sale request read back");
     } catch (const CPacketFormaterException& e) {
         RequireCheckCode(e.GetCode());
     }

@@ -15,7 +15,6 @@
 #include "poscomm/card/card.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
-#include "poscomm/inquiry/host_error_message.h"
 #include "poscomm/inquiry/inquiry.h"
 #include "poscomm/util/util.h"
 
@@ -56,12 +55,11 @@ private:
     std::string body;
 };
 
-std::string HostError(const char* code, const char* text) {
-    CHostErrorMessage message;
-    message.SetEntry(0, code, text);
-    message.SetEntry(2, "0002", "SECOND ENTRY");
-    const int length = message.Build();
-    return std::string(message.GetData(), static_cast<size_t>(length));
+// A host error answer with entries 1 and 3: a four-character code and a
+// 120-character text each.
+std::string HostError(const std::string& code, const std::string& text) {
+    return FramedSS("TVXERR" "YNYNNNNN" + code + text + Blanks(120 - text.size()) + "0002" +
+                    "SECOND ENTRY" + Blanks(108));
 }
 
 std::string Texts(const std::vector<std::string>& texts) {
@@ -158,13 +156,6 @@ void InquiryAnswers(Corpus& c) {
     c.Add("inquiry_answer_fuzzer", 2, vft);
     c.Add("inquiry_answer_fuzzer", 3, sale);
     c.Add("inquiry_answer_fuzzer", 4, error);
-    try {
-        const CVFTSaleRequest request("0123456789", "12345678", "0042", "54", "4543210000000011",
-                                      "2612", "123", "", "03", "VF01", "150000", "TL", "", "", "",
-                                      "");
-        c.Add("inquiry_answer_fuzzer", 5, std::string(request.GetData(), request.GetLength()));
-    } catch (...) {
-    }
 }
 
 // The flows' answers, plain; the selector asks for the echo and the LRC to

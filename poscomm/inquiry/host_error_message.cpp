@@ -1,4 +1,4 @@
-// The host error answer, read by the library and written by a host.
+// The host error answer as the library reads it.
 #include "poscomm/inquiry/host_error_message.h"
 
 #include <cstring>
@@ -56,34 +56,6 @@ void CHostErrorMessage::ClearEntries() {
     std::memset(texts, 0, sizeof texts);
     std::memset(codes, 0, sizeof codes);
     std::memcpy(flags, kNoFlags, sizeof flags);
-}
-
-void CHostErrorMessage::SetEntry(int index, const char* code, const char* text) {
-    if (!ValidIndex(index)) return;
-    CopyBounded(codes[index], code, kHostErrorCodeWidth);
-    CopyBounded(texts[index], text, kHostErrorTextWidth);
-}
-
-int CHostErrorMessage::Build() {
-    Reset();
-    char outgoing[sizeof flags];
-    std::memcpy(outgoing, kNoFlags, sizeof outgoing);
-    for (int i = 0; i < kHostErrorEntries; ++i) {
-        if (texts[i][0] != '\0') outgoing[i] = 'Y';
-    }
-    if (!AddField(*this, kErrorAnswer[0], kTag) || !AddField(*this, kErrorAnswer[1], outgoing)) {
-        return 0;
-    }
-    for (int i = 0; i < kHostErrorEntries; ++i) {
-        if (outgoing[i] != 'Y') continue;
-        if (!AddField(*this, kErrorEntry[0], codes[i]) ||
-            !AddField(*this, kErrorEntry[1], texts[i])) {
-            return 0;
-        }
-    }
-    std::memcpy(flags, outgoing, sizeof flags);
-    if (!AddMessageLength() || !AddFraming()) return 0;
-    return GetLength();
 }
 
 int CHostErrorMessage::Parse() {

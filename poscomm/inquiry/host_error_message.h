@@ -2,9 +2,8 @@
 #define POSCOMM_INQUIRY_HOST_ERROR_MESSAGE_H
 
 // The host's error answer "TVXERR": up to four entries of a four-character
-// code and a 120-character text, each present when its flag is "Y". The
-// library reads it (construct from the received bytes); a host writes it
-// (construct empty, SetEntry, Build).
+// code and a 120-character text, each present when its flag is "Y", read
+// from the received bytes.
 
 #include "poscomm/framing/framing.h"
 
@@ -20,18 +19,14 @@ bool IsHostErrorAnswer(const char* frame, int count);
 
 class CHostErrorMessage : public CHostMessage {
   public:
-    // Host side: no entries yet.
+    // No entries yet.
     CHostErrorMessage();
-    // Library side: reads the received answer; a length field that is not
-    // four digits throws CTARVIXRespException(301, "").
+    // Reads the received answer; a length field that is not four digits
+    // throws CTARVIXRespException(301, "").
     CHostErrorMessage(const char* bytes, int count);
     ~CHostErrorMessage() override;
 
-    // Host side: entry index 0 to 3; code and text are cut to 4 and 120
-    // characters. An entry goes out when its text is not empty.
-    void SetEntry(int index, const char* code, const char* text);
-    // Writes the answer frame; returns its length (0 on failure, errorText set).
-    int Build() override;
+    int Build() override { return 0; }  // this message only comes in
     // Reads the received frame; 1, or 0 when the length field is not four digits.
     int Parse() override;
 

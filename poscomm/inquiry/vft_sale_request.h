@@ -3,11 +3,9 @@
 
 // The VFT sale request and its relatives: a sale on an instalment plan
 // ("54"), the reversal of such a sale ("75") and the operation "66" that
-// refers to an earlier sale and may carry an amount. The sixteen-text
-// constructor checks, normalises and builds the frame and throws
-// CTARVIXReqException on the first failed check; the two-argument one reads
-// a received frame of this layout back (the host's side) and throws
-// CTARVIXRespException (301) when it cannot.
+// refers to an earlier sale and may carry an amount. The constructor checks,
+// normalises and builds the frame and throws CTARVIXReqException on the
+// first failed check.
 
 #include "poscomm/framing/framing.h"
 #include "poscomm/inquiry/field_table.h"
@@ -51,11 +49,10 @@ class CVFTSaleRequest : public CHostMessage {
                     const char* vftcode, const char* amount, const char* CurrencyCode,
                     const char* orderid, const char* koicode, const char* hostlogkey,
                     const char* authcode);
-    CVFTSaleRequest(const char* bytes, int count);
     ~CVFTSaleRequest() override;
 
     int Build() override;
-    int Parse() override;
+    int Parse() override { return 0; }  // this message only goes out
 
     const Fields& GetFields() const { return f; }
 

@@ -1,4 +1,4 @@
-// The VFT sale answer, read by the library and written by the host.
+// The VFT sale answer as the library reads it.
 #include "poscomm/inquiry/vft_sale_response.h"
 
 #include <cstddef>
@@ -36,9 +36,6 @@ struct AnswerGroup {
     When when;
     const AnswerField* fields;
     std::size_t count;
-    // Host side: refusal of a value of this group.
-    int errorCode;
-    const char* errorFormat;
 };
 
 // clang-format off
@@ -66,12 +63,12 @@ const AnswerField kText[] = {FIELD(ResponseText, 120, Text)};
 
 // The groups in wire order (not flag order), then ETX and LRC.
 const AnswerGroup kGroups[] = {
-    {When::Always, kEcho, std::size(kEcho), 0, ""},
-    {When::Approved, kApproval, std::size(kApproval), 0, ""},
-    {When::Flag4, kPlan, std::size(kPlan), 156, "INVALID VFT Plan - %s"},
-    {When::Flag1, kInstalments, std::size(kInstalments), 140, "INVALID Instalment - %s"},
-    {When::Flag2, kPoints, std::size(kPoints), 186, "INVALID Point - %s"},
-    {When::Flag3, kText, std::size(kText), 0, ""},
+    {When::Always, kEcho, std::size(kEcho)},
+    {When::Approved, kApproval, std::size(kApproval)},
+    {When::Flag4, kPlan, std::size(kPlan)},
+    {When::Flag1, kInstalments, std::size(kInstalments)},
+    {When::Flag2, kPoints, std::size(kPoints)},
+    {When::Flag3, kText, std::size(kText)},
 };
 // clang-format on
 
@@ -97,31 +94,11 @@ bool IsSent(const Fields& f, When when) {
     return false;
 }
 
-// The flag a group sets when any of its values is given (host side).
-int FlagOf(When when) {
-    switch (when) {
-        case When::Flag1:
-            return 0;
-        case When::Flag2:
-            return 1;
-        case When::Flag3:
-            return 2;
-        case When::Flag4:
-            return 3;
-        default:
-            return -1;
-    }
-}
-
 }  // namespace
 
 CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f() {
     SetReceived(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     if (Parse() == 0) throw CTARVIXRespException(301, GetErrorText());
-}
-
-CVFTSaleResponse::CVFTSaleResponse(const Fields& values) : f(values) {
-    if (Build() == 0) throw CTARVIXReqException(GetErrorCode(), GetErrorText());
 }
 
 CVFTSaleResponse::~CVFTSaleResponse() {
@@ -158,53 +135,6 @@ int CVFTSaleResponse::Parse() {
     }
     if (f.flags[0] == '\0') std::memcpy(f.flags, "NNNNNNNN", 8);  // a frame cut before them
     return 1;
-}
-
-int CVFTSaleResponse::Build() {
-    Reset();
-    std::memcpy(f.flags, "NNNNNNNN", 8);
-    for (const AnswerGroup& group : kGroups) {
-        const int flag = FlagOf(group.when);
-        if (flag < 0) continue;
-        for (std::size_t i = 0; i < group.count; ++i) {
-            if (FieldOf(f, group.fields[i])[0] != '\0') f.flags[flag] = 'Y';
-        }
-    }
-    if (IsApproved()) {
-        if (std::strlen(f.authcode) != 6 || !IsAlnum(f.authcode)) {
-            errorCode = 133;
-            errorText = FailureText("INVALID AuthorizationCode - %s", f.authcode);
-            return 0;
-        }
-        if (std::strlen(f.hostlogkey) != 18 || !IsAlnum(f.hostlogkey)) {
-            errorCode = 132;
-            errorText = FailureText("INVALID HostLogKey - %s", f.hostlogkey);
-            return 0;
-        }
-    }
-
-    if (f.tag[0] != '\0' && AddField(*this, kTag, f.tag) == 0) return 0;
-    for (const AnswerGroup& group : kGroups) {
-        if (!IsSent(f, group.when)) continue;
-        for (std::size_t i = 0; i < group.count; ++i) {
-            const AnswerField& field = group.fields[i];
-            const char* value = FieldOf(f, field);
-            if (group.when != When::Always && field.layout.kind == FieldKind::Number) {
-                // The groups' figures are digit strings of at most their widths.
-                const bool fits =
-                    std::strlen(value) <= static_cast<std::size_t>(field.layout.width);
-                if (value[0] == '\0') value = "0";
-                if (!fits || !IsDigits(value)) {
-                    errorCode = group.errorCode;
-                    errorText = FailureText(group.errorFormat, value);
-                    return 0;
-                }
-            }
-            if (AddField(*this, field.layout, value) == 0) return 0;
-        }
-    }
-    if (AddMessageLength() == 0 || AddFraming() == 0) return 0;
-    return GetLength();
 }
 
 }  // namespace poscomm

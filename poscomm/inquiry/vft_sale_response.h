@@ -6,11 +6,8 @@
 // an approval its authorisation code and host log key. Groups, in this wire
 // order: plan (flag 4), instalments (flag 1), points (flag 2), text (flag 3).
 //
-// The (bytes, count) constructor parses a received frame and throws
-// CTARVIXRespException (301) when its length field is not four digits; the
-// (values) constructor is the host's side: it checks and pads the values,
-// sets the flags for the groups that are given and builds the frame, and
-// throws CTARVIXReqException on the first value it refuses.
+// The constructor parses a received frame and throws CTARVIXRespException
+// (301) when its length field is not four digits.
 
 #include "poscomm/framing/framing.h"
 
@@ -39,10 +36,9 @@ class CVFTSaleResponse : public CHostMessage {
     };
 
     CVFTSaleResponse(const char* bytes, int count);
-    explicit CVFTSaleResponse(const Fields& values);
     ~CVFTSaleResponse() override;
 
-    int Build() override;
+    int Build() override { return 0; }  // this message only comes in
     int Parse() override;
 
     bool IsApproved() const;  // ResponseCode "00" or "SA"

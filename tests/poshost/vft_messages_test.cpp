@@ -1,5 +1,6 @@
 // The host's reader of the VFT requests against the frames that the
-// library's own request classes build, and the plan inquiry's answer.
+// library's own request classes build, and the host's answers against frames
+// written by hand and the library's readers.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,13 @@
 #include "poscomm/inquiry/vft_inquiry_request.h"
 #include "poscomm/inquiry/vft_inquiry_response.h"
 #include "poscomm/inquiry/vft_sale_request.h"
+#include "poscomm/inquiry/vft_sale_response.h"
+#include "tests/poshost/frame_text.h"
 #include "tools/poshost/vft_messages.h"
 
 namespace {
+
+using poshost_test::Framed;
 
 struct SaleCase {
     const char* name;
@@ -53,6 +58,9 @@ TEST(PoshostVftMessages, ReadsTheSaleFamilyAsTheLibraryWritesIt) {
         ASSERT_TRUE(poshost::ParseVftSaleRequest(
             std::string(request.GetData(), static_cast<std::size_t>(request.GetLength())), r, error))
             << error;
+        EXPECT_EQ(r.mid, "0123456789");
+        EXPECT_EQ(r.tid, "12345678");
+        EXPECT_EQ(r.transSeqNo, "0042");
         EXPECT_EQ(r.transactionCode, c.code);
         EXPECT_EQ(r.flags, c.flags);
         EXPECT_EQ(r.amount, c.readAmount);
@@ -60,6 +68,7 @@ TEST(PoshostVftMessages, ReadsTheSaleFamilyAsTheLibraryWritesIt) {
         EXPECT_EQ(r.hostlogkey, c.readKey);
         if (std::string(c.code) == "54") {
             EXPECT_EQ(r.ccno, "4938410000000018");
+            EXPECT_EQ(r.cvc, std::string(c.cvc) == "XXX" ? "" : c.cvc);
             EXPECT_EQ(r.instnumber, "06");
             EXPECT_EQ(r.vftcode, "VF06");
             EXPECT_EQ(r.koicode, c.koicode);
@@ -93,6 +102,77 @@ TEST(PoshostVftMessages, AnswersThePlanInquiryInTheLibrarysLayout) {
     EXPECT_STREQ(response.GetVFTAmount(out), "000000121800");
     EXPECT_STREQ(response.GetVFTRate(out), "000150");
     EXPECT_STREQ(response.GetVFTDayCount(out), "0045");
+}
+
+const std::string kText = "ISLEM ONAYLANDI";
+const std::string kTextField = kText + std::string(120 - kText.size(), ' ');
+
+poshost::VftSaleAnswer Approval(const char* code) {
+    poshost::VftSaleAnswer a;
+    a.hostEcho = "12345678";
+    a.transSeqNo = "42";
+    a.responseCode = code;
+    a.authcode = "AB12CD";
+    a.hostlogkey = "000001P00000123456";
+    return a;
+}
+
+TEST(PoshostVftMessages, WritesTheSaleAnswerGroupsItHoldsWithTheirFlags) {
+    poshost::VftSaleAnswer all = Approval("00");
+    all.vftAmount = "150000";
+    all.vftRate = "150";
+    all.vftDayCount = "180";
+    all.instnumber = "6";
+    all.instAmount = "12500";
+    all.point = "120";
+    all.pointTL = "120";
+    all.tpPoint = "0";
+    all.tpPointTL = "0";
+    all.text = kText;
+    const std::string frame = poshost::BuildVftSaleAnswer(all);
+    EXPECT_EQ(frame, Framed("\x02SS0251" "12345678" "0042" "00" "YYYYNNNN" "AB12CD"
+                            "000001P00000123456" "000000150000" "000150" "0180" "06"
+                            "000000012500" "00000120" "000000000120" "00000000" "000000000000" +
+                            kTextField));
+    const poscomm::CVFTSaleResponse read(frame.data(), static_cast<int>(frame.size()));
+    EXPECT_TRUE(read.IsApproved());
+    EXPECT_STREQ(read.GetFields().flags, "YYYYNNNN");
+    EXPECT_STREQ(read.GetFields().VFTAmount, "150000");
+    EXPECT_STREQ(read.GetFields().TPPointTL, "0");
+
+    poshost::VftSaleAnswer tagged = Approval("SA");
+    tagged.tagged = true;
+    tagged.point = "7";  // the group's other figures go out as zeros
+    EXPECT_EQ(poshost::BuildVftSaleAnswer(tagged),
+              Framed("\x02SS0101" "VFTONL" "12345678" "0042" "SA" "NYNNNNNN" "AB12CD"
+                     "000001P00000123456" "00000007" "000000000000" "00000000" "000000000000"));
+
+    // A refusal carries no approval group, whatever codes it holds.
+    poshost::VftSaleAnswer refusal = Approval("05");
+    refusal.authcode = "";
+    refusal.text = kText;
+    EXPECT_EQ(poshost::BuildVftSaleAnswer(refusal),
+              Framed("\x02SS0151" "12345678" "0042" "05" "NNYNNNNN" + kTextField));
+}
+
+TEST(PoshostVftMessages, WritesNoSaleAnswerForValuesThatDoNotFitTheLayout) {
+    struct Case {
+        const char* what;
+        void (*change)(poshost::VftSaleAnswer&);
+    };
+    const Case cases[] = {
+        {"short authorisation code", [](poshost::VftSaleAnswer& a) { a.authcode = "AB12C"; }},
+        {"host log key with a hyphen",
+         [](poshost::VftSaleAnswer& a) { a.hostlogkey = "000001-00000123456"; }},
+        {"instalment amount with a point",
+         [](poshost::VftSaleAnswer& a) { a.instAmount = "125.00"; }},
+        {"plan rate with a point", [](poshost::VftSaleAnswer& a) { a.vftRate = "1.5"; }},
+    };
+    for (const Case& c : cases) {
+        poshost::VftSaleAnswer a = Approval("00");
+        c.change(a);
+        EXPECT_EQ(poshost::BuildVftSaleAnswer(a), "") << c.what;
+    }
 }
 
 }  // namespace

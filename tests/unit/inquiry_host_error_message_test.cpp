@@ -87,38 +87,6 @@ TEST(HostErrorMessage, ACutAnswerReadsZerosNotStaleBytes) {
     EXPECT_STREQ(answer.GetEntryText(0), "");
 }
 
-TEST(HostErrorMessage, TheHostBuildsTheSameBytes) {
-    struct Case {
-        const char* codes[4];
-        const char* texts[4];
-        std::string frame;
-    };
-    const std::string tooLong = kLong + "cut";
-    const Case cases[] = {
-        {{"0012", nullptr, nullptr, nullptr},
-         {"CARD NOT ALLOWED", nullptr, nullptr, nullptr},
-         Frame("0147", "YNNNNNNN", kEntry1)},
-        {{"0012", "12", "0099", "ABCDEF"},
-         {"CARD NOT ALLOWED", "  SYSTEM BUSY", "TRY AGAIN LATER", tooLong.c_str()},
-         Frame("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4)},
-        // An entry without a text does not go out, even with a code.
-        {{"0001", "0002", "", ""},
-         {"", "TRY AGAIN LATER", "", ""},
-         Frame("0147", "NYNNNNNN", "0002" + Padded("TRY AGAIN LATER", 120))},
-        {{nullptr, nullptr, nullptr, nullptr},
-         {nullptr, nullptr, nullptr, nullptr},
-         Frame("0023", "NNNNNNNN", "")},
-    };
-    for (const Case& c : cases) {
-        CHostErrorMessage message;
-        for (int i = 0; i < 4; ++i) message.SetEntry(i, c.codes[i], c.texts[i]);
-        const int length = message.Build();
-        EXPECT_EQ(length, static_cast<int>(c.frame.size()));
-        EXPECT_EQ(std::string(message.GetData(), static_cast<size_t>(message.GetLength())),
-                  c.frame);
-    }
-}
-
 TEST(HostErrorMessage, IsRecognisedByItsTag) {
     const std::string frame = Frame("0147", "YNNNNNNN", kEntry1);
     struct Case {

@@ -200,43 +200,4 @@ TEST(VFTSaleRequest, AnotherTwoDigitCodePassesWithoutFurtherChecks) {
     EXPECT_NO_THROW(in.Make());
 }
 
-TEST(VFTSaleRequest, ReadsEachFrameBackIntoItsFields) {
-    struct ReadCase {
-        SaleInputs inputs;
-        const char* orderid;
-        const char* hostlogkey;
-        const char* authcode;
-    };
-    SaleInputs byOrderId = Reversal("75");
-    byOrderId.hostlogkey = kOrderId;
-    byOrderId.authcode = "";
-    const ReadCase cases[] = {
-        {SaleInputs(), kOrderId.c_str(), "", ""},
-        {Reversal("75"), "", kHostLogKey.c_str(), "AB12CD"},
-        {byOrderId, "", kOrderId.c_str(), ""},
-    };
-    for (const ReadCase& c : cases) {
-        const CVFTSaleRequest sent = c.inputs.Make();
-        const CVFTSaleRequest read(sent.GetData(), sent.GetLength());
-        const CVFTSaleRequest::Fields& f = read.GetFields();
-        const CVFTSaleRequest::Fields& g = sent.GetFields();
-        EXPECT_STREQ(f.mid, g.mid);
-        EXPECT_STREQ(f.tid, g.tid);
-        EXPECT_STREQ(f.transSeqNo, "0007");
-        EXPECT_STREQ(f.transactionCode, c.inputs.code.c_str());
-        EXPECT_STREQ(f.flags, g.flags);
-        EXPECT_STREQ(f.amount, g.amount);
-        EXPECT_STREQ(f.orderid, c.orderid);
-        EXPECT_STREQ(f.hostlogkey, c.hostlogkey);
-        EXPECT_STREQ(f.authcode, c.authcode);
-    }
-    const CVFTSaleRequest sale = SaleInputs().Make();
-    const CVFTSaleRequest read(sale.GetData(), sale.GetLength());
-    EXPECT_STREQ(read.GetFields().ccno, "4543210000000011");
-    EXPECT_STREQ(read.GetFields().cvc, "123");
-    EXPECT_STREQ(read.GetFields().koicode, "7");
-    EXPECT_STREQ(read.GetFields().vftcode, "VF01");
-    EXPECT_STREQ(read.GetFields().instnumber, "05");
-}
-
 }  // namespace

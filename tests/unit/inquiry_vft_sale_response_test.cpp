@@ -1,5 +1,4 @@
-// The VFT sale answer against frames written by hand, read by the library
-// and written by the host.
+// The VFT sale answer against frames written by hand, read by the library.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -117,87 +116,6 @@ TEST(VFTSaleResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
     } catch (const poscomm::CTARVIXRespException& failure) {
         EXPECT_EQ(failure.GetCode(), 301);
         EXPECT_EQ(failure.GetText(), "");
-    }
-}
-
-CVFTSaleResponse::Fields Values(const char* code) {
-    CVFTSaleResponse::Fields v{};
-    std::strcpy(v.hostEcho, "12345678");
-    std::strcpy(v.transSeqNo, "42");
-    std::strcpy(v.ResponseCode, code);
-    std::strcpy(v.authcode, "AB12CD");
-    std::strcpy(v.hostlogkey, "000001P00000123456");
-    return v;
-}
-
-TEST(VFTSaleResponse, HostWritesTheGroupsItHoldsWithTheirFlags) {
-    CVFTSaleResponse::Fields v = Values("00");
-    std::strcpy(v.VFTAmount, "150000");
-    std::strcpy(v.VFTRate, "150");
-    std::strcpy(v.VFTDayCount, "180");
-    std::strcpy(v.InstNumber, "6");
-    std::strcpy(v.InstAmount, "12500");
-    std::strcpy(v.Point, "120");
-    std::strcpy(v.PointTL, "120");
-    std::strcpy(v.TPPoint, "0");
-    std::strcpy(v.TPPointTL, "0");
-    std::strcpy(v.ResponseText, kText.c_str());
-    const CVFTSaleResponse built(v);
-    const std::string frame = Bytes(built.GetData(), built.GetLength());
-    EXPECT_EQ(frame, Framed("SS0251" "12345678" "0042" "00" "YYYYNNNN" "AB12CD" "000001P00000123456"
-                            "000000150000" "000150" "0180"
-                            "06" "000000012500"
-                            "00000120" "000000000120" "00000000" "000000000000" + kTextField));
-    const CVFTSaleResponse read(frame.data(), static_cast<int>(frame.size()));
-    ExpectFields(read, kAllGroups, "read back");
-
-    CVFTSaleResponse::Fields tagged = Values("00");
-    std::strcpy(tagged.tag, "VFTONL");
-    const CVFTSaleResponse withTag(tagged);
-    EXPECT_EQ(Bytes(withTag.GetData(), withTag.GetLength()),
-              Framed("SS0061" "VFTONL" "12345678" "0042" "00" "NNNNNNNN" "AB12CD"
-                     "000001P00000123456"));
-
-    CVFTSaleResponse::Fields refusal{};
-    std::strcpy(refusal.hostEcho, "12345678");
-    std::strcpy(refusal.transSeqNo, "0042");
-    std::strcpy(refusal.ResponseCode, "05");
-    std::strcpy(refusal.ResponseText, kText.c_str());
-    const CVFTSaleResponse refused(refusal);
-    EXPECT_EQ(Bytes(refused.GetData(), refused.GetLength()),
-              Framed("SS0151" "12345678" "0042" "05" "NNYNNNNN" + kTextField));
-}
-
-TEST(VFTSaleResponse, HostRefusesValuesThatDoNotFitTheLayout) {
-    struct BuildCase {
-        const char* what;
-        void (*change)(CVFTSaleResponse::Fields&);
-        int code;
-        const char* text;
-    };
-    const BuildCase cases[] = {
-        {"short authorisation code", [](CVFTSaleResponse::Fields& v) { std::strcpy(v.authcode, "AB12C"); },
-         133, "INVALID AuthorizationCode - AB12C"},
-        {"host log key with a hyphen",
-         [](CVFTSaleResponse::Fields& v) { std::strcpy(v.hostlogkey, "000001-00000123456"); }, 132,
-         "INVALID HostLogKey - 000001-00000123456"},
-        {"instalment amount with a point",
-         [](CVFTSaleResponse::Fields& v) { std::strcpy(v.InstAmount, "125.00"); }, 140,
-         "INVALID Instalment - 125.00"},
-        {"plan rate with a point",
-         [](CVFTSaleResponse::Fields& v) { std::strcpy(v.VFTRate, "1.5"); }, 156,
-         "INVALID VFT Plan - 1.5"},
-    };
-    for (const BuildCase& c : cases) {
-        CVFTSaleResponse::Fields v = Values("00");
-        c.change(v);
-        try {
-            CVFTSaleResponse built(v);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const poscomm::CTARVIXReqException& failure) {
-            EXPECT_EQ(failure.GetCode(), c.code) << c.what;
-            EXPECT_EQ(failure.GetText(), c.text) << c.what;
-        }
     }
 }
 

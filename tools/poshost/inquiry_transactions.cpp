@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "poscomm/inquiry/vft_sale_response.h"
 #include "poscomm/util/util.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/escaped_text.h"
@@ -65,10 +64,6 @@ HandledRequest& Special(HandledRequest& handled) {
         handled.summary += " -> bare text answer";
     }
     return handled;
-}
-
-void Copy(char* field, std::size_t size, const std::string& value) {
-    std::snprintf(field, size, "%s", value.c_str());
 }
 
 }  // namespace
@@ -175,22 +170,13 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
     handled.message = "vft-unknown";
     VftSaleRequest r;
     std::string error;
-    poscomm::CVFTSaleResponse::Fields f;
-    std::memset(&f, 0, sizeof f);
-    auto build = [&f]() {
-        try {
-            poscomm::CVFTSaleResponse response(f);
-            return std::string(response.GetData(), static_cast<std::size_t>(response.GetLength()));
-        } catch (const poscomm::CPacketFormaterException&) {
-            return std::string();
-        }
-    };
+    VftSaleAnswer a;
     if (!ParseVftSaleRequest(message, r, error)) {
         handled.summary = "unreadable vft request (" + EscapedText(error) + ")";
-        Copy(f.transSeqNo, sizeof f.transSeqNo, "0000");
-        Copy(f.ResponseCode, sizeof f.ResponseCode, "30");
-        Copy(f.ResponseText, sizeof f.ResponseText, HostTextFor("30", "FORMAT ERROR"));
-        handled.answer = build();
+        a.transSeqNo = "0000";
+        a.responseCode = "30";
+        a.text = HostTextFor("30", "FORMAT ERROR");
+        handled.answer = BuildVftSaleAnswer(a);
         return handled;
     }
     const char* name = r.transactionCode == "54"   ? "vft-sale"
@@ -221,9 +207,9 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
     r.transSeqNo = EchoOf(o, r.transSeqNo);
     if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);
 
-    if (o.vftTag) Copy(f.tag, sizeof f.tag, "VFTONL");
-    Copy(f.hostEcho, sizeof f.hostEcho, r.tid);
-    Copy(f.transSeqNo, sizeof f.transSeqNo, r.transSeqNo);
+    a.tagged = o.vftTag;
+    a.hostEcho = r.tid;
+    a.transSeqNo = r.transSeqNo;
 
     Refused refused;
     StateResult result;
@@ -265,17 +251,17 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
         refused = {result.refusal.code, HostTextFor(result.refusal.code, result.refusal.reason)};
 
     if (!refused.code.empty()) {
-        Copy(f.ResponseCode, sizeof f.ResponseCode, refused.code);
-        Copy(f.ResponseText, sizeof f.ResponseText, refused.text);
-        handled.answer = build();
+        a.responseCode = refused.code;
+        a.text = refused.text;
+        handled.answer = BuildVftSaleAnswer(a);
         handled.summary += " -> refused " + refused.code;
         return handled;
     }
 
     const Booking& b = result.booking;
-    Copy(f.ResponseCode, sizeof f.ResponseCode, o.vftApproval.empty() ? "00" : o.vftApproval);
-    Copy(f.authcode, sizeof f.authcode, b.authcode);
-    Copy(f.hostlogkey, sizeof f.hostlogkey, b.hostlogkey);
+    a.responseCode = o.vftApproval.empty() ? "00" : o.vftApproval;
+    a.authcode = b.authcode;
+    a.hostlogkey = b.hostlogkey;
     if (r.transactionCode != "75") {
         // The plan, the instalments and the points of the sale (or of the
         // part that a "66" refers to).
@@ -283,23 +269,23 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
         const int count = static_cast<int>(AmountValue(b.instalments));
         if (salePlan && count > 0) {
             const VftQuote quote = Quote(*salePlan, b.amount, count);
-            Copy(f.VFTAmount, sizeof f.VFTAmount, Digits(quote.total, 12));
-            Copy(f.VFTRate, sizeof f.VFTRate, Digits(salePlan->rate, 6));
-            Copy(f.VFTDayCount, sizeof f.VFTDayCount, Digits(salePlan->dayCount, 4));
-            Copy(f.InstNumber, sizeof f.InstNumber, Digits(count, 2));
-            Copy(f.InstAmount, sizeof f.InstAmount, Digits(quote.instalment, 12));
+            a.vftAmount = Digits(quote.total, 12);
+            a.vftRate = Digits(salePlan->rate, 6);
+            a.vftDayCount = Digits(salePlan->dayCount, 4);
+            a.instnumber = Digits(count, 2);
+            a.instAmount = Digits(quote.instalment, 12);
         }
         const int64_t earned = b.amount / 100;
         const int64_t balance = b.token.empty() ? 0 : state_.PointBalance(b.token);
-        Copy(f.Point, sizeof f.Point, Digits(earned, 8));
-        Copy(f.PointTL, sizeof f.PointTL, Digits(earned, 12));
-        Copy(f.TPPoint, sizeof f.TPPoint, Digits(balance % 100000000, 8));
-        Copy(f.TPPointTL, sizeof f.TPPointTL, Digits(balance, 12));
+        a.point = Digits(earned, 8);
+        a.pointTL = Digits(earned, 12);
+        a.tpPoint = Digits(balance % 100000000, 8);
+        a.tpPointTL = Digits(balance, 12);
     }
     if (o.answer == Answer::Normal && !o.text.empty())
-        Copy(f.ResponseText, sizeof f.ResponseText, o.text);
-    handled.answer = build();
-    handled.summary += std::string(" -> approved ") + f.ResponseCode + " authcode=" + b.authcode +
+        a.text = o.text;
+    handled.answer = BuildVftSaleAnswer(a);
+    handled.summary += " -> approved " + a.responseCode.substr(0, 2) + " authcode=" + b.authcode +
                        " hostlogkey=" + b.hostlogkey;
     return handled;
 }

@@ -62,6 +62,54 @@ const Layout kVftReference = {
 };
 const Layout kVftKoi = {{"koicode", 1, K::Number}};            // flag 4
 
+// The sale family's answer: the echo, then the groups in wire order.
+const Layout kVftSaleTag = {{"tag", 6, K::Constant, "VFTONL"}};
+const Layout kVftSaleEcho = {
+    {"hostEcho", 8, K::Text},
+    {"transSeqNo", 4, K::Number},
+    {"responseCode", 2, K::Text},
+    {"flags", 8, K::Text},
+};
+const Layout kVftSaleApproval = {{"authcode", 6, K::Text}, {"hostlogkey", 18, K::Text}};
+const Layout kVftSalePlan = {
+    {"vftAmount", 12, K::Number}, {"vftRate", 6, K::Number}, {"vftDayCount", 4, K::Number}};
+const Layout kVftSaleInstalments = {{"instnumber", 2, K::Number}, {"instAmount", 12, K::Number}};
+const Layout kVftSalePoints = {
+    {"point", 8, K::Number}, {"pointTL", 12, K::Number},
+    {"tpPoint", 8, K::Number}, {"tpPointTL", 12, K::Number}};
+const Layout kVftSaleText = {{"text", 120, K::Text}};
+
+// A group of the answer, the flag it sets (1 to 4) and whether its fields
+// are figures.
+struct SaleGroup {
+    const Layout* layout;
+    std::size_t flag;
+    bool figures;
+};
+const SaleGroup kVftSaleGroups[] = {
+    {&kVftSalePlan, 4, true},
+    {&kVftSaleInstalments, 1, true},
+    {&kVftSalePoints, 2, true},
+    {&kVftSaleText, 3, false},
+};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Letters and digits of plain ASCII, whatever the locale.
+bool IsAlnumText(const std::string& text) {
+    for (char c : text)
+        if (!IsDigit(c) && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) return false;
+    return true;
+}
+
+bool IsDigitText(const std::string& text) {
+    for (char c : text)
+        if (!IsDigit(c)) return false;
+    return true;
+}
+
 bool Flag(const std::string& flags, std::size_t position) {
     return flags.size() >= position && flags[position - 1] == 'Y';
 }
@@ -160,6 +208,53 @@ std::string BuildVftInquiryAnswer(const VftInquiryAnswer& a) {
                                       {"vftDayCount", a.vftDayCount}}, payload);
     } else {
         WriteFields(kVftInquiryRefusal, {{"text", a.text}}, payload);
+    }
+    return LengthFramed(payload);
+}
+
+std::string BuildVftSaleAnswer(const VftSaleAnswer& a) {
+    const auto cut = [](const std::string& value, std::size_t width) {
+        return value.substr(0, width);
+    };
+    FieldValues v = {
+        {"hostEcho", cut(a.hostEcho, 8)},       {"transSeqNo", cut(a.transSeqNo, 4)},
+        {"responseCode", cut(a.responseCode, 2)}, {"authcode", cut(a.authcode, 6)},
+        {"hostlogkey", cut(a.hostlogkey, 18)},  {"vftAmount", cut(a.vftAmount, 12)},
+        {"vftRate", cut(a.vftRate, 6)},         {"vftDayCount", cut(a.vftDayCount, 4)},
+        {"instnumber", cut(a.instnumber, 2)},   {"instAmount", cut(a.instAmount, 12)},
+        {"point", cut(a.point, 8)},             {"pointTL", cut(a.pointTL, 12)},
+        {"tpPoint", cut(a.tpPoint, 8)},         {"tpPointTL", cut(a.tpPointTL, 12)},
+        {"text", cut(a.text, 120)},
+    };
+    std::string flags = "NNNNNNNN";
+    for (const SaleGroup& group : kVftSaleGroups) {
+        for (const FieldSpec& field : *group.layout) {
+            std::string& value = v[field.name];
+            if (!value.empty()) flags[group.flag - 1] = 'Y';
+        }
+    }
+    v["flags"] = flags;
+    const std::string& code = v["responseCode"];
+    const bool approved = code == "00" || code == "SA";
+    if (approved && (v["authcode"].size() != 6 || !IsAlnumText(v["authcode"]) ||
+                     v["hostlogkey"].size() != 18 || !IsAlnumText(v["hostlogkey"])))
+        return std::string();
+
+    std::string payload;
+    if (a.tagged) WriteFields(kVftSaleTag, v, payload);
+    WriteFields(kVftSaleEcho, v, payload);
+    if (approved) WriteFields(kVftSaleApproval, v, payload);
+    for (const SaleGroup& group : kVftSaleGroups) {
+        if (!Flag(flags, group.flag)) continue;
+        if (group.figures) {
+            // A figure left out of a group that goes out is zero.
+            for (const FieldSpec& field : *group.layout) {
+                std::string& value = v[field.name];
+                if (value.empty()) value = "0";
+                if (!IsDigitText(value)) return std::string();
+            }
+        }
+        WriteFields(*group.layout, v, payload);
     }
     return LengthFramed(payload);
 }

@@ -2,8 +2,7 @@
 #define POSHOST_VFT_MESSAGES_H
 
 // The host's side of the VFT family: reads the plan inquiry ("VFTS") and the
-// sale, reversal and "66" requests ("VFTO"), and writes the plan inquiry's
-// answer. The sale family's answer is the library's CVFTSaleResponse.
+// sale, reversal and "66" requests ("VFTO"), and writes both answers.
 // Layout tables in vft_messages.cpp.
 
 #include <string>
@@ -33,6 +32,26 @@ struct VftInquiryAnswer {
 };
 
 std::string BuildVftInquiryAnswer(const VftInquiryAnswer& answer);
+
+// The answer to a sale, reversal or "66". Each value is cut to its field's
+// width first. The groups go out in wire order when any of their values is
+// given, each setting its flag: plan (flag 4), instalments (flag 1), points
+// (flag 2), text (flag 3); the authorisation code and host log key follow the
+// echo when the code approves ("00" or "SA").
+struct VftSaleAnswer {
+    bool tagged = false;  // "VFTONL" before the echo
+    std::string hostEcho, transSeqNo, responseCode;
+    std::string authcode, hostlogkey;                  // approved
+    std::string vftAmount, vftRate, vftDayCount;       // plan
+    std::string instnumber, instAmount;                // instalments
+    std::string point, pointTL, tpPoint, tpPointTL;    // points
+    std::string text;
+};
+
+// Empty when a value is refused: an approval whose authorisation code is not
+// six letters or digits or whose host log key is not eighteen, or a figure of
+// a group that is not digits.
+std::string BuildVftSaleAnswer(const VftSaleAnswer& answer);
 
 }  // namespace poshost
 
