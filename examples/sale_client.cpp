@@ -1,6 +1,6 @@
 // A sale through the Linux class QELTarvixClass, and its answer.
 //   sale_client HOST PORT MID TID CARD EXPIRY CVV2 AMOUNT
-// libposauto.so loads libposcomm.so at the first transaction (the loader's
+// libposauto.so loads libposcomm.so.2 at the first transaction (the loader's
 // search, or the full path in POSAUTO_POSCOMM).
 #include <iostream>
 #include <string>

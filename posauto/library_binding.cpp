@@ -63,7 +63,7 @@ void* LookUp(const char* exportName) {
 #else
 const char* LibraryPath() {
     const char* path = std::getenv("POSAUTO_POSCOMM");
-    return (path && *path) ? path : "libposcomm.so";
+    return (path && *path) ? path : "libposcomm.so.2";
 }
 
 void* LookUp(const char* exportName) {

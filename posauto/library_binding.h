@@ -26,7 +26,7 @@ int ExportArity(Export which);
 
 // The address of the export, loading the library on first use (Windows:
 // LoadLibraryA("poscomm"); elsewhere: dlopen of POSAUTO_POSCOMM or
-// "libposcomm.so"). An address found is kept for the process; a failure keeps
+// "libposcomm.so.2", the runtime name). An address found is kept for the process; a failure keeps
 // nothing and throws AutomationError, so the next call tries again.
 void* FindExport(Export which);
 
