@@ -9,6 +9,9 @@
 #   win32    mingw-w64 and Wine (32-bit Windows build and its tests)
 #   fuzz     clang and its sanitizer runtimes (scripts/fuzz.sh)
 #   valgrind Valgrind (scripts/valgrind.sh)
+#   sdk      what installs and packages the SDK and checks it (scripts/sdk.sh):
+#            abigail-tools, the Debian packaging tools, lintian, pkg-config,
+#            zip, man
 #   bindings Python's pytest, pip, setuptools and wheel, and mono's C# compiler
 #            (the Python and .NET bindings' tests)
 #   all      every group

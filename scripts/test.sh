@@ -6,7 +6,11 @@
 # with scripts/bench.sh.
 # "bindings" runs the Python and .NET bindings' tests against poshost on the
 # native build (scripts/bindings-test.sh).
-# Usage: scripts/test.sh [preset...]   (default: native bindings native-asan win32 fuzz bench)
+# "sdk" installs the native build into a prefix, checks the ABI, builds the
+# Debian packages and the Windows SDK folder, and runs a sale through each
+# (scripts/sdk.sh); it reuses build/native and build/win32.
+# Usage: scripts/test.sh [preset...]
+#   (default: native bindings native-asan win32 fuzz bench sdk)
 #
 # Prints one line per step with its time; everything the steps print goes to
 # build/test.log, and the end of a failed step's output is shown. A failed
@@ -16,7 +20,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(native bindings native-asan win32 fuzz bench)
+[ ${#presets[@]} -eq 0 ] && presets=(native bindings native-asan win32 fuzz bench sdk)
 
 mkdir -p build
 log=build/test.log
@@ -91,6 +95,7 @@ for preset in "${presets[@]}"; do
     win32) groups+=(native win32) ;;
     fuzz) groups+=(native fuzz) ;;
     bench) groups+=(native bench) ;;
+    sdk) groups+=(native win32 sdk) ;;
     bindings) groups+=(native bindings) ;;
     *) echo "test.sh: unknown preset '$preset'" >&2; exit 2 ;;
   esac
@@ -107,6 +112,9 @@ for preset in "${presets[@]}"; do
       { step "bindings: configure" cmake --preset native &&
         step "bindings: build" cmake --build --preset native --target poscomm poshost -- -j6 &&
         step "bindings: test" run_bindings; } || failed+=("$preset")
+      ;;
+    sdk)
+      step "sdk: install, ABI, packages" scripts/sdk.sh || failed+=("$preset")
       ;;
     bench)
       # Only built, so that the benchmarks keep compiling.

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     char authcode[7] = "", hostlogkey[19] = "", approved[2] = "", text[101] = "", code[5] = "";
     char instNumber[3], instAmount[13], point[10], pointTL[13], tpPoint[10], tpPointTL[13];
     int rc = Qel_CCTransaction("127.0.0.1", host, port, "1234567890", "12345678",
-                               "4938410000000018", "1230", "000000015000", "TL", authcode,
+                               "4938410000000018", "3012", "000000015000", "TL", authcode,
                                "5" /* sale */, "123", "00", "ORDER-000000000000000001",
                                approved, text, code, hostlogkey, "001", "00", "000000",
                                instNumber, instAmount, "", "", "", "", point, pointTL,
