@@ -65,12 +65,15 @@ covers() {  # covers PAGE_TEXT WORD...
 covers "$work/poshost.1.txt" $("$top/bin/poshost" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
 commands=$("$top/bin/posctl" --help | sed -n '/^Subcommands:/,$p' | sed -n 's/^  \([a-z0-9-]*\).*/\1/p')
 [ -n "$commands" ] || fail "posctl --help lists no commands"
-covers "$work/posctl.1.txt" $commands
+covers "$work/posctl.1.txt" $commands $("$top/bin/posctl" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
 for command in $commands; do
   covers "$work/posctl.1.txt" $("$top/bin/posctl" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
 done
-covers "$work/poscomm.3.txt" $(grep -oE 'Qel_[A-Za-z0-9_]+' "$top/include/poscomm/poscomm.h" | sort -u) \
-  POSCOMM_CIPHER_PHRASE_24 POSCOMM_CIPHER_PHRASE_12 POSCOMM_ENVELOPE_DEFAULT_KEY POSCOMM_KEYFILE
+# Every export and helper of the header, every setting of the README's configuration table.
+readme=$top/$docdir/README.md; [ -e "$readme" ] || readme=$readme.gz
+covers "$work/poscomm.3.txt" $(grep -oE 'Qel_[A-Za-z0-9_]+|static inline [a-z ]+\* *Qel[A-Za-z]+' \
+  "$top/include/poscomm/poscomm.h" | grep -oE 'Qel[A-Za-z0-9_]+' | sort -u) \
+  $(zcat -f "$readme" | sed -n '/^## Configuration/,/^## [^C]/p' | grep -oE 'POSCOMM_[A-Z0-9_]+' | sort -u)
 
 # Programs built against the installation only.
 cmake -S "$here" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$top" >"$work/cmake.log" 2>&1 \
