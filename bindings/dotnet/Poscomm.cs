@@ -267,6 +267,59 @@ namespace Poscomm
             StringBuilder ResponseCode, StringBuilder ResponseText);
     }
 
+    /// <summary>
+    /// The exports that take card data, with the card number, expiry and CVV2 in byte arrays: the
+    /// marshaller pins an array and passes it as it is, so the client can zero it after the call
+    /// (a string would be copied to a native buffer that is freed unwiped).
+    /// </summary>
+    internal static class CardDataMethods
+    {
+        [DllImport(NativeMethods.Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   ExactSpelling = true)]
+        internal static extern int Qel_CCExTransaction_KOI(
+            string ownip, string hostip, string port, string mid, string tid, byte[] ccno,
+            byte[] expdate, string amount, string CurrencyCode, StringBuilder authcode,
+            string trancode, byte[] cvc, string instnumber, string orderid, string koicode,
+            StringBuilder ApprovedCode, StringBuilder ResponseText, StringBuilder ResponseCode,
+            StringBuilder hostlogkey, string reqno, string multpoint, string extpoint,
+            StringBuilder InstNumber, StringBuilder InstAmount, StringBuilder extReply,
+            StringBuilder message1, StringBuilder message2, StringBuilder message3,
+            StringBuilder message4, StringBuilder Point, StringBuilder PointTL,
+            StringBuilder TPPoint, StringBuilder TPPointTL, string ignored34, string ignored35,
+            string ignored36, string ignored37, string ignored38);
+
+        [DllImport(NativeMethods.Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   ExactSpelling = true)]
+        internal static extern int Qel_PointTransaction(
+            string ownip, string hostip, string port, string mid, string tid, string pointtype,
+            byte[] ccno, byte[] expdate, string amount, string CurrencyCode, string orderid,
+            StringBuilder ApprovedCode, StringBuilder ResponseText, StringBuilder ResponseCode,
+            StringBuilder hostlogkey, string reqno, StringBuilder Point, StringBuilder PointTL,
+            StringBuilder TPPoint, StringBuilder TPPointTL);
+
+        [DllImport(NativeMethods.Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   ExactSpelling = true)]
+        internal static extern int Qel_VFTTransaction_KOI(
+            string hostip, string ownip, string port, string mid, string tid, string vftkind,
+            byte[] ccno, byte[] expdate, byte[] cvc, string extField, string vftcode,
+            string amount, string CurrencyCode, StringBuilder instnumber, string orderid,
+            string koicode, StringBuilder hostlogkey, StringBuilder authcode,
+            StringBuilder ApprovedCode, StringBuilder InstNumber, StringBuilder InstAmount,
+            StringBuilder Point, StringBuilder PointTL, StringBuilder TPPoint,
+            StringBuilder TPPointTL, StringBuilder VFTAmount, StringBuilder VFTRate,
+            StringBuilder VFTDayCount, StringBuilder ResponseCode, StringBuilder ResponseText);
+
+        [DllImport(NativeMethods.Library, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   ExactSpelling = true)]
+        internal static extern int Qel_KOIInquiryTransaction(
+            string hostip, string ownip, string port, string mid, string tid, byte[] ccno,
+            StringBuilder ApprovedCode, StringBuilder CampMessageCount, StringBuilder CampRecord1,
+            StringBuilder CampRecord2, StringBuilder CampRecord3, StringBuilder CampRecord4,
+            StringBuilder CampRecord5, StringBuilder CampRecord6, StringBuilder CampRecord7,
+            StringBuilder CampRecord8, StringBuilder CampRecord9, StringBuilder CampRecord10,
+            StringBuilder ResponseCode, StringBuilder ResponseText);
+    }
+
     /// <summary>Where the host is and who the terminal is.</summary>
     public sealed class PoscommSettings
     {
@@ -464,8 +517,9 @@ namespace Poscomm
         public TransactionResult Capture(string hostLogKey, string authCode, decimal amount, int instalments = 0,
                                          string currency = "TL")
         {
-            return CardExchange(CaptureCode, "", "", "", AmountText(amount), currency, authCode, hostLogKey,
-                                instalments, "", null);
+            using (var none = new CardData("", "", ""))
+                return CardExchange(CaptureCode, none, AmountText(amount), currency, authCode, hostLogKey,
+                                    instalments, "", null);
         }
 
         /// <summary>Returns (refunds) an amount of an earlier sale or capture.</summary>
@@ -529,19 +583,23 @@ namespace Poscomm
         public TransactionResult KoiInquiry(string cardNumber)
         {
             var c = new Call(true);
-            int code = NativeMethods.Qel_KOIInquiryTransaction(Host, Own, Port, Mid, Tid,
-                PoscommSettings.Required(cardNumber, "cardNumber"), c.Out("ApprovedCode"), c.Out("CampMessageCount"),
-                c.Out("CampRecord1"), c.Out("CampRecord2"), c.Out("CampRecord3"), c.Out("CampRecord4"),
-                c.Out("CampRecord5"), c.Out("CampRecord6"), c.Out("CampRecord7"), c.Out("CampRecord8"),
-                c.Out("CampRecord9"), c.Out("CampRecord10"), c.Out("ResponseCode"), c.Out("ResponseText"));
-            return c.Result(code);
+            using (var card = new CardData(PoscommSettings.Required(cardNumber, "cardNumber"), "", ""))
+            {
+                int code = CardDataMethods.Qel_KOIInquiryTransaction(Host, Own, Port, Mid, Tid, card.Number,
+                    c.Out("ApprovedCode"), c.Out("CampMessageCount"), c.Out("CampRecord1"), c.Out("CampRecord2"),
+                    c.Out("CampRecord3"), c.Out("CampRecord4"), c.Out("CampRecord5"), c.Out("CampRecord6"),
+                    c.Out("CampRecord7"), c.Out("CampRecord8"), c.Out("CampRecord9"), c.Out("CampRecord10"),
+                    c.Out("ResponseCode"), c.Out("ResponseText"));
+                return c.Result(code);
+            }
         }
 
         /// <summary>What the VFT plan gives for an amount in a number of instalments.</summary>
         public TransactionResult VftInquiry(string cardNumber, string planCode, decimal amount, int instalments)
         {
-            return Vft(VftInquiryKind, PoscommSettings.Required(cardNumber, "cardNumber"), "", "", "", planCode,
-                       AmountText(amount), "", Figure(instalments, 2, "instalments"), "", "", "", "");
+            using (var card = new CardData(PoscommSettings.Required(cardNumber, "cardNumber"), "", ""))
+                return Vft(VftInquiryKind, card, "", planCode, AmountText(amount), "",
+                           Figure(instalments, 2, "instalments"), "", "", "", "");
         }
 
         public TransactionResult VftSale(Card card, string planCode, decimal amount, int instalments,
@@ -549,21 +607,24 @@ namespace Poscomm
                                          string extField = "")
         {
             Checked(card);
-            return Vft(VftSaleKind, card.Number, card.ExpDate, card.Cvc, extField ?? "", planCode, AmountText(amount),
-                       currency, Figure(instalments, 2, "instalments"), orderId ?? NewOrderId(), KoiText(koiCode), "", "");
+            using (var data = CardData.Of(card))
+                return Vft(VftSaleKind, data, extField ?? "", planCode, AmountText(amount), currency,
+                           Figure(instalments, 2, "instalments"), orderId ?? NewOrderId(), KoiText(koiCode), "", "");
         }
 
         /// <summary>Reverses a VFT sale or part return, by host log key and authorisation code, or by order id.</summary>
         public TransactionResult VftReversal(string reference, string authCode = "")
         {
-            return Vft(VftReversalKind, "", "", "", "", "", "", "", "", "", "", reference, authCode);
+            using (var none = new CardData("", "", ""))
+                return Vft(VftReversalKind, none, "", "", "", "", "", "", "", reference, authCode);
         }
 
         /// <summary>Returns part of a VFT sale (null: what remains).</summary>
         public TransactionResult VftPartReturn(string hostLogKey, string authCode, decimal? amount = null)
         {
-            return Vft(VftPartReturnKind, "", "", "", "", "", amount.HasValue ? AmountText(amount.Value) : "", "", "",
-                       "", "", hostLogKey, authCode);
+            using (var none = new CardData("", "", ""))
+                return Vft(VftPartReturnKind, none, "", "", amount.HasValue ? AmountText(amount.Value) : "", "", "",
+                           "", "", hostLogKey, authCode);
         }
 
         // --- the calls -----------------------------------------------------------------------
@@ -572,17 +633,18 @@ namespace Poscomm
                                                   int instalments, string currency, int? koiCode)
         {
             Checked(card);
-            return CardExchange(trancode, card.Number, card.ExpDate, card.Cvc, AmountText(amount), currency, "", "",
-                                instalments, orderId ?? NewOrderId(), koiCode);
+            using (var data = CardData.Of(card))
+                return CardExchange(trancode, data, AmountText(amount), currency, "", "", instalments,
+                                    orderId ?? NewOrderId(), koiCode);
         }
 
-        private TransactionResult CardExchange(string trancode, string ccno, string expdate, string cvc, string amount,
-                                               string currency, string authCode, string hostLogKey, int instalments,
-                                               string orderId, int? koiCode)
+        private TransactionResult CardExchange(string trancode, CardData card, string amount, string currency,
+                                               string authCode, string hostLogKey, int instalments, string orderId,
+                                               int? koiCode)
         {
             var c = new Call(false);
-            int code = NativeMethods.Qel_CCExTransaction_KOI(Own, Host, Port, Mid, Tid, ccno, expdate, amount,
-                currency, c.InOut("authcode", authCode), trancode, cvc, Figure(instalments, 2, "instalments"), orderId,
+            int code = CardDataMethods.Qel_CCExTransaction_KOI(Own, Host, Port, Mid, Tid, card.Number, card.ExpDate,
+                amount, currency, c.InOut("authcode", authCode), trancode, card.Cvc, Figure(instalments, 2, "instalments"), orderId,
                 KoiText(koiCode), c.Out("ApprovedCode"), c.Out("ResponseText"), c.Out("ResponseCode"),
                 c.InOut("hostlogkey", hostLogKey), NewReqno(), "00", "000000", c.Out("InstNumber"),
                 c.Out("InstAmount"), c.Out("extReply"), c.Ask("message1"), c.Ask("message2"), c.Ask("message3"),
@@ -604,19 +666,23 @@ namespace Poscomm
                                                    string orderId)
         {
             var c = new Call(false);
-            int code = NativeMethods.Qel_PointTransaction(Own, Host, Port, Mid, Tid, pointtype, card.Number,
-                card.ExpDate, amount, currency, orderId, c.Out("ApprovedCode"), c.Out("ResponseText"),
-                c.Out("ResponseCode"), c.InOut("hostlogkey", ""), NewReqno(), c.Out("Point"), c.Out("PointTL"),
-                c.Out("TPPoint"), c.Out("TPPointTL"));
-            return c.Result(code);
+            using (var data = CardData.Of(card))
+            {
+                int code = CardDataMethods.Qel_PointTransaction(Own, Host, Port, Mid, Tid, pointtype, data.Number,
+                    data.ExpDate, amount, currency, orderId, c.Out("ApprovedCode"), c.Out("ResponseText"),
+                    c.Out("ResponseCode"), c.InOut("hostlogkey", ""), NewReqno(), c.Out("Point"), c.Out("PointTL"),
+                    c.Out("TPPoint"), c.Out("TPPointTL"));
+                return c.Result(code);
+            }
         }
 
-        private TransactionResult Vft(string kind, string ccno, string expdate, string cvc, string extField,
-                                      string planCode, string amount, string currency, string instnumber,
-                                      string orderId, string koiCode, string hostLogKey, string authCode)
+        private TransactionResult Vft(string kind, CardData card, string extField, string planCode, string amount,
+                                      string currency, string instnumber, string orderId, string koiCode,
+                                      string hostLogKey, string authCode)
         {
             var c = new Call(true);
-            int code = NativeMethods.Qel_VFTTransaction_KOI(Host, Own, Port, Mid, Tid, kind, ccno, expdate, cvc,
+            int code = CardDataMethods.Qel_VFTTransaction_KOI(Host, Own, Port, Mid, Tid, kind, card.Number,
+                card.ExpDate, card.Cvc,
                 extField, PoscommSettings.Required(planCode, "planCode"), amount, currency,
                 c.InOut("instnumber", instnumber), orderId, koiCode, c.InOut("hostlogkey", hostLogKey),
                 c.InOut("authcode", authCode), c.Out("ApprovedCode"), c.Out("InstNumber"), c.Out("InstAmount"),
@@ -671,6 +737,38 @@ namespace Poscomm
             var id = new StringBuilder("NET", 24);
             while (id.Length < 24) id.Append(alphabet[Draw(alphabet.Length)]);
             return id.ToString();
+        }
+
+        /// <summary>A card's texts for one call, in arrays that are zeroed when it is disposed.</summary>
+        private sealed class CardData : IDisposable
+        {
+            public CardData(string number, string expdate, string cvc)
+            {
+                Number = Text(number);
+                ExpDate = Text(expdate);
+                Cvc = Text(cvc);
+            }
+
+            public byte[] Number { get; private set; }
+            public byte[] ExpDate { get; private set; }
+            public byte[] Cvc { get; private set; }
+
+            public static CardData Of(Card card) { return new CardData(card.Number, card.ExpDate, card.Cvc); }
+
+            public void Dispose()
+            {
+                Array.Clear(Number, 0, Number.Length);
+                Array.Clear(ExpDate, 0, ExpDate.Length);
+                Array.Clear(Cvc, 0, Cvc.Length);
+            }
+
+            // A zero-terminated text in the code page that CharSet.Ansi uses.
+            private static byte[] Text(string text)
+            {
+                var bytes = new byte[Encoding.Default.GetByteCount(text) + 1];
+                Encoding.Default.GetBytes(text, 0, text.Length, bytes, 0);
+                return bytes;
+            }
         }
 
         /// <summary>One call's output buffers, sized from BufferSizes, read back into a result.</summary>

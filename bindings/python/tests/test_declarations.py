@@ -33,11 +33,12 @@ def _header() -> Dict[str, List[Parameter]]:
     return exports
 
 
-def _dotnet() -> Dict[str, List[Parameter]]:
+def _dotnet(visibility: str = "public") -> Dict[str, List[Parameter]]:
     text = (_ROOT / "bindings" / "dotnet" / "Poscomm.cs").read_text()
     exports = {}
     for attribute, name, body in re.findall(
-            r"\[DllImport\(([^]]*)\)\]\s*public static extern int (\w+)\((.*?)\);", text, re.S):
+            r"\[DllImport\(([^]]*)\)\]\s*" + visibility + r" static extern int (\w+)\((.*?)\);",
+            text, re.S):
         assert "CallingConvention.StdCall" in attribute and "CharSet.Ansi" in attribute, name
         exports[name] = [(d.split()[1], d.split()[0] == "StringBuilder") for d in body.split(",")]
     return exports
@@ -66,6 +67,14 @@ def test_dotnet_declaration_matches_the_header(export: str) -> None:
     dotnet = _dotnet()
     assert len(dotnet) == 15
     assert _plain(dotnet[export]) == _plain(HEADER[export])
+
+
+def test_dotnet_card_data_declarations_match_the_header() -> None:
+    # The client's own declarations of the exports that take card data (in byte arrays).
+    internal = _dotnet("internal")
+    assert len(internal) == 4
+    for export, parameters in internal.items():
+        assert _plain(parameters) == _plain(HEADER[export]), export
 
 
 def test_result_codes_are_the_headers() -> None:
