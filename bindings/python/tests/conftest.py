@@ -41,6 +41,8 @@ def poshost_port() -> Iterator[int]:
     finally:
         host.terminate()
         host.wait(timeout=10)
+        if host.stdout is not None:
+            host.stdout.close()
 
 
 @pytest.fixture(scope="session")
