@@ -4,6 +4,7 @@
 // Qel_CCReversal and Qel_PointReversal (an alias here, the .def on Windows).
 #include <cstdio>
 
+#include "poscomm/api/call_trace_lines.h"
 #include "poscomm/api/card_transaction_driver.h"
 #include "poscomm/api/library_settings.h"
 #include "poscomm/api/poscomm.h"
@@ -108,8 +109,16 @@ CardTransactionOutputs WithCampaignBlocks(CardTransactionOutputs out, char* extR
     return out;
 }
 
-int Run(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind) {
-    return poscomm::RunCardTransaction(in, out, kind, poscomm::GetLibrarySettings().timing);
+// Runs the driver with the configured waits; the trace, when configured,
+// names the export.
+int Run(const char* exportName, const CardTransactionInputs& in,
+        const CardTransactionOutputs& out, int kind) {
+    const poscomm::LibrarySettings& settings = poscomm::GetLibrarySettings();
+    const poscomm::CallTrace trace(settings.tracePath.c_str(), exportName);
+    poscomm::TraceCardCall(trace, in, kind);
+    const int result = poscomm::RunCardTransaction(in, out, kind, settings.timing, trace);
+    poscomm::TraceResult(trace, result, out.ApprovedCode, out.ResponseCode);
+    return result;
 }
 
 }  // namespace
@@ -133,12 +142,12 @@ QEL_EXPORT int QEL_CALL Qel_CCExTransaction_KOI(
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
                     InstAmount, Point, PointTL, TPPoint, TPPointTL),
         extReply, message1, message2, message3, message4);
-    return Run(in, out, poscomm::kKindCardTransaction);
+    return Run("Qel_CCExTransaction_KOI", in, out, poscomm::kKindCardTransaction);
 }
 
 // Qel_CCTransaction and Qel_CCTransaction_KOI are Qel_CCExTransaction_KOI
 // with fewer outputs: no extReply, and for the first no koicode and no
-// campaign blocks either.
+// campaign blocks either; each names itself in the trace.
 QEL_EXPORT int QEL_CALL Qel_CCTransaction(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* ccno, const char* expdate, const char* amount, const char* CurrencyCode,
@@ -147,12 +156,14 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction(
     char* hostlogkey, const char* reqno, const char* multpoint, const char* extpoint,
     char* InstNumber, char* InstAmount, const char*, const char*, const char*, const char*,
     char* Point, char* PointTL, char* TPPoint, char* TPPointTL) {
-    return Qel_CCExTransaction_KOI(ownip, hostip, port, mid, tid, ccno, expdate, amount,
-                                   CurrencyCode, authcode, trancode, cvc, instnumber, orderid,
-                                   kEmpty, ApprovedCode, ResponseText, ResponseCode, hostlogkey,
-                                   reqno, multpoint, extpoint, InstNumber, InstAmount, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, Point, PointTL, TPPoint,
-                                   TPPointTL, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const CardTransactionInputs in =
+        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
+                   trancode, cvc, instnumber, orderid, kEmpty, hostlogkey, reqno, multpoint,
+                   extpoint);
+    const CardTransactionOutputs out =
+        CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
+                    InstAmount, Point, PointTL, TPPoint, TPPointTL);
+    return Run("Qel_CCTransaction", in, out, poscomm::kKindCardTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
@@ -163,13 +174,15 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
     char* ResponseCode, char* hostlogkey, const char* reqno, const char* multpoint,
     const char* extpoint, char* InstNumber, char* InstAmount, char* message1, char* message2,
     char* message3, char* message4, char* Point, char* PointTL, char* TPPoint, char* TPPointTL) {
-    return Qel_CCExTransaction_KOI(ownip, hostip, port, mid, tid, ccno, expdate, amount,
-                                   CurrencyCode, authcode, trancode, cvc, instnumber, orderid,
-                                   koicode, ApprovedCode, ResponseText, ResponseCode, hostlogkey,
-                                   reqno, multpoint, extpoint, InstNumber, InstAmount, nullptr,
-                                   message1, message2, message3, message4, Point, PointTL,
-                                   TPPoint, TPPointTL, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr);
+    const CardTransactionInputs in =
+        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
+                   trancode, cvc, instnumber, orderid, koicode, hostlogkey, reqno, multpoint,
+                   extpoint);
+    const CardTransactionOutputs out = WithCampaignBlocks(
+        CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
+                    InstAmount, Point, PointTL, TPPoint, TPPointTL),
+        nullptr, message1, message2, message3, message4);
+    return Run("Qel_CCTransaction_KOI", in, out, poscomm::kKindCardTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
@@ -191,7 +204,7 @@ QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
     const CardTransactionOutputs out =
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
                     InstAmount, Point, PointTL, TPPoint, TPPointTL);
-    return Run(in, out, poscomm::kKindCardTransaction);
+    return Run("Qel_CCExTransaction", in, out, poscomm::kKindCardTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_CCReturn(
@@ -205,7 +218,7 @@ QEL_EXPORT int QEL_CALL Qel_CCReturn(
     const CardTransactionOutputs out =
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
                     InstAmount, Point, PointTL, TPPoint, TPPointTL);
-    return Run(in, out, poscomm::kKindCardTransaction);
+    return Run("Qel_CCReturn", in, out, poscomm::kKindCardTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_CCReversal(
@@ -216,7 +229,7 @@ QEL_EXPORT int QEL_CALL Qel_CCReversal(
     in.reqno = reqno;
     in.hostlogkey = in.referenceBuffer = hostlogkey;
     in.trancode = trancode;
-    return Run(in, AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
+    return Run("Qel_CCReversal", in, AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
                poscomm::kKindCardReversal);
 }
 
@@ -238,7 +251,7 @@ QEL_EXPORT int QEL_CALL Qel_PointTransaction(
     CardTransactionOutputs out = WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
                                             Point, PointTL, TPPoint, TPPointTL);
     out.Hostlogkey = hostlogkey;  // a point usage's own key comes back in it
-    return Run(in, out, poscomm::kKindPointTransaction);
+    return Run("Qel_PointTransaction", in, out, poscomm::kKindPointTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_PointReturn(
@@ -255,7 +268,7 @@ QEL_EXPORT int QEL_CALL Qel_PointReturn(
     CardTransactionOutputs out = WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode),
                                             Point, PointTL, TPPoint, TPPointTL);
     out.Hostlogkey = hostlogkey;  // an approved return clears it
-    return Run(in, out, poscomm::kKindPointTransaction);
+    return Run("Qel_PointReturn", in, out, poscomm::kKindPointTransaction);
 }
 
 QEL_EXPORT int QEL_CALL Qel_PointReversal(
@@ -267,7 +280,7 @@ QEL_EXPORT int QEL_CALL Qel_PointReversal(
     in.trancode = pointtype;
     in.reqno = reqno;
     in.hostlogkey = in.referenceBuffer = hostlogkey;
-    return Run(in,
+    return Run("Qel_PointReversal", in,
                WithPoints(AnswerTexts(ApprovedCode, ResponseText, ResponseCode), Point, PointTL,
                           nullptr, nullptr),
                poscomm::kKindPointReversal);

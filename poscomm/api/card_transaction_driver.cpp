@@ -1,5 +1,7 @@
 #include "poscomm/api/card_transaction_driver.h"
 
+#include "poscomm/api/call_trace_lines.h"
+
 #include <cstring>
 #include <string>
 
@@ -71,7 +73,8 @@ struct Progress {
 };
 
 int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind,
-          const ExchangeTiming& timing, CallBuffers& buffers, Progress& progress) {
+          const ExchangeTiming& timing, const CallTrace& trace, CallBuffers& buffers,
+          Progress& progress) {
     CCardTransaction record(kind);
     HostConnection connection;
     CSecureEnvelope envelope;
@@ -83,6 +86,7 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
     if (keyText == nullptr || keyText[0] == '\0') return kKeyTextRefused;
     const bool enveloped = std::strchr(keyText, ',') != nullptr;
     if (!enveloped && CheckAddressText(keyText) != 0) return kKeyTextRefused;
+    trace.Line("mode %s", enveloped ? "envelope" : "plain");
 
     const int invalid = record.Validate(in);
     if (invalid != 0) return invalid;
@@ -93,47 +97,69 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
     if (enveloped) {
         envelope.SetMid(in.mid);
         envelope.SetVersionText(in.versionText);
-        if (envelope.Build(keyText, reinterpret_cast<char*>(buffers.request), &requestLength) == 0)
+        if (envelope.Build(keyText, reinterpret_cast<char*>(buffers.request), &requestLength) ==
+            0) {
+            trace.Line("the envelope could not be built (key text or library key unusable)");
             return kNotEnciphered;
+        }
     } else {
         const int enciphered = EncryptMessage(keyText, buffers.request, buffers.request);
-        if (enciphered != kCipherFrameSize) return enciphered;
+        if (enciphered != kCipherFrameSize) {
+            trace.Line("the request could not be enciphered (key text or library key unusable)");
+            return enciphered;
+        }
         requestLength = kCipherFrameSize;
     }
 
-    if (!ConnectToHost(connection, in.hostip, in.port, timing)) return kNoConnection;
+    if (!ConnectToHost(connection, in.hostip, in.port, timing, trace)) return kNoConnection;
 
-    if (connection.Send(buffers.request, requestLength, timing.sendWaitMs) != requestLength) {
+    auto mark = trace.Mark();
+    const int sent = connection.Send(buffers.request, requestLength, timing.sendWaitMs);
+    TraceSent(trace, sent, requestLength, trace.MsSince(mark));
+    if (sent != requestLength) {
         connection.Close();
         return kNotSentInFull;
     }
 
+    mark = trace.Mark();
     int answerLength = connection.ReceiveAnswer(
         buffers.answer, sizeof buffers.answer,
         enveloped ? AnswerLength::LengthHeader : AnswerLength::CipherFrame, timing);
     connection.Close();
+    TraceReceived(trace, answerLength, trace.MsSince(mark), timing);
     if (answerLength == 0) return kNoAnswerInTime;
     if (answerLength < 0) return kReceiveFailed;
     progress.answerReceived = true;
 
     if (enveloped) {
         if (envelope.Read(reinterpret_cast<const char*>(buffers.answer),
-                          static_cast<unsigned>(answerLength)) == 0)
+                          static_cast<unsigned>(answerLength)) == 0) {
+            trace.Line("frame check: the envelope cannot be read");
             return kAnswerNotParsed;
+        }
         unsigned plainLength = 0;
-        if (envelope.Decrypt(keyText, reinterpret_cast<char*>(buffers.answer), &plainLength) == 0)
+        if (envelope.Decrypt(keyText, reinterpret_cast<char*>(buffers.answer), &plainLength) ==
+            0) {
+            trace.Line("frame check: the envelope cannot be deciphered");
             return kEnvelopeNotDeciphered;
+        }
         answerLength = static_cast<int>(plainLength);
+        trace.Line("frame check: envelope read and deciphered, %d bytes", answerLength);
     } else {
         DecryptMessage(keyText, buffers.answer, buffers.answer);
     }
 
-    if (!CheckLRCToEnd(buffers.answer + 1, kAnswerCheckSpan)) return kAnswerLRCFailed;
+    if (!CheckLRCToEnd(buffers.answer + 1, kAnswerCheckSpan)) {
+        trace.Line("frame check: the LRC does not hold");
+        return kAnswerLRCFailed;
+    }
+    trace.Line("frame check: the LRC holds");
 
     if (out.ResponseText != nullptr) std::memset(out.ResponseText, 0, kResponseTextCleared);
     if (out.ResponseCode != nullptr) std::memset(out.ResponseCode, 0, kResponseCodeLimit);
 
     if (IsHostErrorAnswer(reinterpret_cast<const char*>(buffers.answer), answerLength)) {
+        trace.Line("answer: a host error answer");
         ReportHostError(buffers.answer, answerLength, out);
     } else {
         record.ParseAnswer(buffers.answer, static_cast<size_t>(answerLength), in, out);
@@ -144,11 +170,12 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
 }  // namespace
 
 int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOutputs& out,
-                       int kind, const ExchangeTiming& timing) noexcept {
+                       int kind, const ExchangeTiming& timing,
+                       const CallTrace& trace) noexcept {
     CallBuffers buffers;
     Progress progress;
     try {
-        return Drive(in, out, kind, timing, buffers, progress);
+        return Drive(in, out, kind, timing, trace, buffers, progress);
     } catch (const CPacketFormaterException& e) {
         return e.GetCode();
     } catch (...) {

@@ -8,6 +8,7 @@
 
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/net/exchange_timing.h"
+#include "poscomm/util/call_trace.h"
 
 namespace poscomm {
 
@@ -15,11 +16,14 @@ namespace poscomm {
 // kKindCardReversal, kKindPointTransaction, kKindPointReversal) and returns
 // its result code: 100 when the exchange completed (approved or not, or a
 // host error answer), else the code of the first failure. The exports pass
-// the product's timing; tests pass shorter waits. Never throws. Before it
-// returns, every buffer of the call that held the request or the answer is
-// wiped.
+// the configured timing; tests pass shorter waits. Each step of the exchange
+// is a line in the trace (mode, connect attempts, bytes sent and received,
+// the answer's checks); the caller writes the first and the last. Never
+// throws. Before it returns, every buffer of the call that held the request
+// or the answer is wiped.
 int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOutputs& out,
-                       int kind, const ExchangeTiming& timing) noexcept;
+                       int kind, const ExchangeTiming& timing,
+                       const CallTrace& trace = CallTrace()) noexcept;
 
 }  // namespace poscomm
 

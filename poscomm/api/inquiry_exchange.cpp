@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "poscomm/api/call_trace_lines.h"
 #include "poscomm/card/response_code_token.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/framing.h"
@@ -42,7 +43,8 @@ InquiryContext::~InquiryContext() {
 }
 
 int InquiryExchange(const char* host, const char* port, const char* request, int requestLength,
-                    char* answer, int& length, const char* keyText, const ExchangeTiming& timing) {
+                    char* answer, int& length, const char* keyText, const ExchangeTiming& timing,
+                    const CallTrace& trace) {
     ExchangeBuffers buffers;
     if (request != nullptr && requestLength > 0) {
         const int count = requestLength < kCipherFrameSize ? requestLength : kCipherFrameSize;
@@ -50,20 +52,28 @@ int InquiryExchange(const char* host, const char* port, const char* request, int
     }
     const int enciphered = EncryptMessage(keyText, buffers.frame, buffers.frame);
     length = enciphered;
-    if (enciphered != kCipherFrameSize) return enciphered;
+    trace.Line("mode plain");
+    if (enciphered != kCipherFrameSize) {
+        trace.Line("the request could not be enciphered (key text or library key unusable)");
+        return enciphered;
+    }
 
     int result = kCompleted;
     {
         HostConnection connection;
-        if (!ConnectToHost(connection, host, port, timing)) return kNoConnection;
-        if (connection.Send(buffers.frame, kCipherFrameSize, timing.sendWaitMs) !=
-            kCipherFrameSize) {
+        if (!ConnectToHost(connection, host, port, timing, trace)) return kNoConnection;
+        auto mark = trace.Mark();
+        const int sent = connection.Send(buffers.frame, kCipherFrameSize, timing.sendWaitMs);
+        TraceSent(trace, sent, kCipherFrameSize, trace.MsSince(mark));
+        if (sent != kCipherFrameSize) {
             connection.Close();
             return kNotSentInFull;
         }
+        mark = trace.Mark();
         const int received = connection.ReceiveAnswer(buffers.received, sizeof buffers.received,
                                                       AnswerLength::CipherFrame, timing);
         connection.Close();
+        TraceReceived(trace, received, trace.MsSince(mark), timing);
         if (received > 0) {
             // Only the enciphered frame is the answer; anything behind it is dropped.
             length = received < kCipherFrameSize ? received : kCipherFrameSize;
@@ -82,14 +92,25 @@ int InquiryExchange(const char* host, const char* port, const char* request, int
     // inside the deciphered frame, or the text of an answer without one.
     if (HasLengthHeader(answer)) {
         char digits[5] = {answer[3], answer[4], answer[5], answer[6], '\0'};
-        if (!IsDigits(digits)) return kAnswerNotParsed;
+        if (!IsDigits(digits)) {
+            trace.Line("frame check: the length field is not four digits");
+            return kAnswerNotParsed;
+        }
         length = static_cast<int>(TextToInt(digits));
-        if (length < kSmallestFrame || length > kCipherFrameSize) return kAnswerNotParsed;
+        if (length < kSmallestFrame || length > kCipherFrameSize) {
+            trace.Line("frame check: the length field says %d bytes, outside %d to %d", length,
+                       kSmallestFrame, kCipherFrameSize);
+            return kAnswerNotParsed;
+        }
+        trace.Line("frame check: length field %d bytes", length);
     } else {
         length = static_cast<int>(UnframedLength(answer));
+        trace.Line("frame check: no length field, a text of %d bytes", length);
     }
     // The LRC is the frame's last byte and covers everything after STX.
-    return CheckLRC(answer + 1, length - 1) ? kCompleted : kAnswerLRCFailed;
+    const bool lrcHolds = CheckLRC(answer + 1, length - 1);
+    trace.Line("frame check: the LRC %s", lrcHolds ? "holds" : "does not hold");
+    return lrcHolds ? kCompleted : kAnswerLRCFailed;
 }
 
 bool HasLengthHeader(const char* answer) {

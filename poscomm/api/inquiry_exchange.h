@@ -6,6 +6,7 @@
 // its frame; and the answer handling that all three flows have in common.
 
 #include "poscomm/net/exchange_timing.h"
+#include "poscomm/util/call_trace.h"
 
 namespace poscomm {
 
@@ -31,9 +32,10 @@ struct InquiryContext {
 // "SS" length field, or for an answer without one the length of its text.
 // Results: 100; the cipher's code (105); 113, 120, 121, 115; 301 for an "SS"
 // length field that is not four digits or lies outside 9 to 1056; 103 when the
-// LRC does not hold.
+// LRC does not hold. Each step is a line in the trace.
 int InquiryExchange(const char* host, const char* port, const char* request, int requestLength,
-                    char* answer, int& length, const char* keyText, const ExchangeTiming& timing);
+                    char* answer, int& length, const char* keyText, const ExchangeTiming& timing,
+                    const CallTrace& trace = CallTrace());
 
 // True when the answer carries the "SS" length header at byte 1.
 bool HasLengthHeader(const char* answer);

@@ -5,11 +5,12 @@
 // VFT transaction, which by its kind is a VFT sale ("54"), its reversal
 // ("75"), the operation "66", or a VFT plan inquiry. Each builds its request
 // message, runs the shared exchange and reads the answer through its own
-// answer message. The exports pass the product's timing; tests pass shorter
-// waits. None throws; each wipes what it held before it returns.
+// answer message. The exports pass the configured timing and their trace;
+// tests pass shorter waits. None throws; each wipes what it held before it returns.
 
 #include "poscomm/inquiry/koi_inquiry_response.h"
 #include "poscomm/net/exchange_timing.h"
+#include "poscomm/util/call_trace.h"
 
 namespace poscomm {
 
@@ -62,8 +63,10 @@ struct VFTTransactionArgs {
     char* ResponseText;
 };
 
-int RunKOIInquiry(const KOIInquiryArgs& args, const ExchangeTiming& timing) noexcept;
-int RunVFTTransaction(const VFTTransactionArgs& args, const ExchangeTiming& timing) noexcept;
+int RunKOIInquiry(const KOIInquiryArgs& args, const ExchangeTiming& timing,
+                  const CallTrace& trace = CallTrace()) noexcept;
+int RunVFTTransaction(const VFTTransactionArgs& args, const ExchangeTiming& timing,
+                      const CallTrace& trace = CallTrace()) noexcept;
 
 }  // namespace poscomm
 

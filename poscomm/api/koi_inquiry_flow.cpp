@@ -22,8 +22,8 @@ struct KOIStaging {
     char records[kCampRecordSlots * kCampRecordSize] = {};
 };
 
-int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, InquiryContext& context,
-            KOIStaging& staging) {
+int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTrace& trace,
+            InquiryContext& context, KOIStaging& staging) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
     MakeTransSeqNo(transSeqNo);
@@ -31,7 +31,7 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, InquiryContex
     const CKOIInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno);
     context.requestLength = request.GetLength();
     context.result = InquiryExchange(a.hostip, a.port, request.GetData(), request.GetLength(),
-                                     context.answer, context.answerLength, a.ownip, timing);
+                                     context.answer, context.answerLength, a.ownip, timing, trace);
     if (context.result != kCompleted) return context.result;
 
     if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
@@ -66,12 +66,13 @@ void ReportFailure(const CPacketFormaterException& failure, const KOIInquiryArgs
 
 }  // namespace
 
-int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing) noexcept {
+int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
+                  const CallTrace& trace) noexcept {
     InquiryContext context;
     KOIStaging staging;
     int result;
     try {
-        result = Inquire(a, timing, context, staging);
+        result = Inquire(a, timing, trace, context, staging);
     } catch (const CPacketFormaterException& failure) {
         // A request check or an unreadable answer: its code and text.
         result = failure.GetCode();

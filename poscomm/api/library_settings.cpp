@@ -118,8 +118,8 @@ const LibrarySettings& GetLibrarySettings() {
     // while the process winds down still finds it.
     static const LibrarySettings* const settings = [] {
         const std::string folder = LibraryFolder();
-        auto* loaded =
-            new LibrarySettings(LoadLibrarySettings(folder.empty() ? folder : folder + kKeyFileName));
+        auto* loaded = new LibrarySettings(
+            LoadLibrarySettings(folder.empty() ? folder : folder + kKeyFileName));
         TraceConfiguration(*loaded);
         return loaded;
     }();
@@ -140,9 +140,9 @@ void TraceConfiguration(const LibrarySettings& settings) {
                      settings.keyFileRead ? "read" : "not read");
     const LibraryKeys keys = settings.keys.View();
     auto state = [](const char* value) { return value != nullptr ? "set" : "missing"; };
-    CallTrace::Write(path, kName, "cipher_phrase_24 %s, cipher_phrase_12 %s, envelope_default_key %s",
-                     state(keys.cipherPhrase24), state(keys.cipherPhrase12),
-                     state(keys.envelopeDefaultKey));
+    CallTrace::Write(
+        path, kName, "cipher_phrase_24 %s, cipher_phrase_12 %s, envelope_default_key %s",
+        state(keys.cipherPhrase24), state(keys.cipherPhrase12), state(keys.envelopeDefaultKey));
     const ExchangeTiming& t = settings.timing;
     CallTrace::Write(path, kName,
                      "connect limit %d ms, %d attempts, pause %d ms, send wait %d ms, answer "
@@ -154,10 +154,9 @@ void TraceConfiguration(const LibrarySettings& settings) {
         for (const WaitSetting& w : kWaitSettings)
             if (std::strcmp(name, w.variable) == 0 || std::strcmp(name, w.fileName) == 0) wait = &w;
         if (wait != nullptr) {
-            CallTrace::Write(path, kName,
-                             "%s ignored: not a whole number from %d to %d; %s: default %d kept",
-                             name, wait->lowest, wait->highest, wait->meaning,
-                             ExchangeTiming{}.*wait->field);
+            CallTrace::Write(
+                path, kName, "%s ignored: not a whole number from %d to %d; %s: default %d kept",
+                name, wait->lowest, wait->highest, wait->meaning, ExchangeTiming{}.*wait->field);
         } else {
             CallTrace::Write(path, kName, "%s ignored: too long", name);
         }

@@ -35,7 +35,7 @@ constexpr VFTKind kKinds[] = {
 constexpr long kInquiryKind = 3;
 
 int Sale(const VFTTransactionArgs& a, const char* transactionCode, const ExchangeTiming& timing,
-         InquiryContext& context) {
+         const CallTrace& trace, InquiryContext& context) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
     MakeTransSeqNo(transSeqNo);
@@ -45,7 +45,7 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
                                   a.CurrencyCode, a.orderid, a.koicode, a.hostlogkey, a.authcode);
     context.requestLength = request.GetLength();
     context.result = InquiryExchange(a.hostip, a.port, request.GetData(), request.GetLength(),
-                                     context.answer, context.answerLength, a.ownip, timing);
+                                     context.answer, context.answerLength, a.ownip, timing, trace);
     if (context.result != kCompleted) return context.result;
     if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
         return kCompleted;
@@ -82,11 +82,11 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     return kCompleted;
 }
 
-int RunSale(const VFTTransactionArgs& a, const char* transactionCode,
-            const ExchangeTiming& timing) {
+int RunSale(const VFTTransactionArgs& a, const char* transactionCode, const ExchangeTiming& timing,
+            const CallTrace& trace) {
     InquiryContext context;
     try {
-        return Sale(a, transactionCode, timing, context);
+        return Sale(a, transactionCode, timing, trace, context);
     } catch (const CPacketFormaterException& failure) {
         // The whole text, and no response code.
         WriteOutput(a.ResponseText, failure.GetText().c_str(), kWholeTextLimit);
@@ -94,7 +94,8 @@ int RunSale(const VFTTransactionArgs& a, const char* transactionCode,
     }
 }
 
-int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, InquiryContext& context) {
+int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const CallTrace& trace,
+            InquiryContext& context) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
     MakeTransSeqNo(transSeqNo);
@@ -103,7 +104,7 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, InquiryCo
     context.requestLength = request.GetLength();
     context.result =
         InquiryExchange(a.hostip, a.port, request.GetBuffer(kCipherFrameSize), request.GetLength(),
-                        context.answer, context.answerLength, a.ownip, timing);
+                        context.answer, context.answerLength, a.ownip, timing, trace);
     if (context.result != kCompleted) return context.result;
     if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
         return kCompleted;
@@ -129,7 +130,8 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, InquiryCo
 
 }  // namespace
 
-int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing) noexcept {
+int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing,
+                      const CallTrace& trace) noexcept {
     try {
         const long kind = TextToInt(a.vftkind);
         const VFTKind* selected = nullptr;
@@ -137,13 +139,13 @@ int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing)
             if (k.kind == kind) selected = &k;
         }
         if (selected == nullptr) return kKindUnknown;
-        if (kind != kInquiryKind) return RunSale(a, selected->transactionCode, timing);
+        if (kind != kInquiryKind) return RunSale(a, selected->transactionCode, timing, trace);
 
         int result;
         {
             InquiryContext context;
             try {
-                result = Inquiry(a, timing, context);
+                result = Inquiry(a, timing, trace, context);
             } catch (int code) {
                 // The inquiry messages report their failures as bare codes.
                 result = code;

@@ -1,5 +1,7 @@
 #include "poscomm/net/host_connection.h"
 
+#include "poscomm/net/socket_layer.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -354,10 +356,23 @@ const char* ConnectOutcomeText(ConnectOutcome outcome) {
 }
 
 bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
-                   const ExchangeTiming& timing) {
+                   const ExchangeTiming& timing, const CallTrace& trace) {
     for (int attempt = 0; attempt < timing.connectAttempts; ++attempt) {
-        if (connection.Connect(host, port, AF_INET, SOCK_STREAM, timing.connectLimitMs))
-            return true;
+        const auto mark = trace.Mark();
+        const ConnectAttempt outcome =
+            connection.TryConnect(host, port, AF_INET, SOCK_STREAM, timing.connectLimitMs);
+        if (trace.On()) {
+            const long ms = trace.MsSince(mark);
+            if (outcome.error != 0) {
+                trace.Line("connect attempt %d of %d: %s after %ld ms (error %d: %s)", attempt + 1,
+                           timing.connectAttempts, ConnectOutcomeText(outcome.outcome), ms,
+                           outcome.error, SocketErrorText(outcome.error).c_str());
+            } else {
+                trace.Line("connect attempt %d of %d: %s after %ld ms", attempt + 1,
+                           timing.connectAttempts, ConnectOutcomeText(outcome.outcome), ms);
+            }
+        }
+        if (outcome.outcome == ConnectOutcome::Connected) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(timing.attemptPauseMs));
     }
     return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "poscomm/net/exchange_timing.h"
+#include "poscomm/util/call_trace.h"
 
 namespace poscomm {
 
@@ -93,9 +94,10 @@ private:
 
 // Connects with up to timing.connectAttempts attempts (IPv4, stream socket),
 // each of at most timing.connectLimitMs, pausing timing.attemptPauseMs after
-// every failed attempt, the last one too. True when connected.
+// every failed attempt, the last one too. True when connected. Each attempt
+// is a line in the trace: its time taken and its outcome.
 bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
-                   const ExchangeTiming& timing);
+                   const ExchangeTiming& timing, const CallTrace& trace = CallTrace());
 
 }  // namespace poscomm
 

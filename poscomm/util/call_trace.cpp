@@ -36,9 +36,9 @@ int WritePrefix(char* out, size_t size) {
     std::tm t{};
     gmtime_r(&now.tv_sec, &t);
     return std::snprintf(out, size, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ %ld.%ld ",
-                         t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                         t.tm_sec, static_cast<int>(now.tv_nsec / 1000000),
-                         static_cast<long>(getpid()), static_cast<long>(syscall(SYS_gettid)));
+                         t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+                         static_cast<int>(now.tv_nsec / 1000000), static_cast<long>(getpid()),
+                         static_cast<long>(syscall(SYS_gettid)));
 #endif
 }
 
@@ -93,14 +93,14 @@ void CallTrace::Write(const char* path, const char* callName, const char* format
 std::intptr_t CallTrace::Open(const char* path) {
 #ifdef _WIN32
     // Appending only: each write goes to the end, whoever else writes.
-    HANDLE h = CreateFileA(path, FILE_APPEND_DATA,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<std::intptr_t>(h);
 #else
     // Never waits: a FIFO without a reader fails to open, a full one drops lines.
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                          0600);
+    const int fd =
+        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     return fd < 0 ? kNoFile : static_cast<std::intptr_t>(fd);
 #endif
 }

@@ -1,11 +1,14 @@
 // The programs keep card data and keys to themselves: whatever posctl prints
 // (text or JSON, approvals, declines, refusals of its own) and whatever the
 // host simulator writes to its log and journal holds no full card number, no
-// CVV2, no key phrase and no key text; the host shows cards masked.
+// CVV2, no key phrase and no key text; the host shows cards masked. So does
+// the library's trace, whose lines for a sale, a refused connection, a
+// silent host and a failed check are shown here.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "posctl/program_run.h"
+#include "support/loopback_peer.h"
+#include "support/silent_host.h"
 
 namespace {
 
@@ -45,6 +50,26 @@ std::string ReadFile(const std::string& path) {
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+// The trace's lines without the time stamp and the process and thread
+// numbers in front of each line, whose digits could spell the CVV2.
+std::vector<std::string> TraceLines(const std::string& trace) {
+    std::istringstream lines(trace);
+    std::vector<std::string> result;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto first = line.find(' ');
+        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+        result.push_back(second == std::string::npos ? line : line.substr(second + 1));
+    }
+    return result;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 // The log without the time stamp in front of each line, whose milliseconds
@@ -84,16 +109,26 @@ protected:
     }
     static void TearDownTestSuite() {
         host.reset();
-        for (const char* name : {"/host.log", "/host.journal", "/envelope.keys"})
+        for (const char* name : {"/host.log", "/host.journal", "/envelope.keys", "/posctl.trace"})
             unlink((dir + name).c_str());
         rmdir(dir.c_str());
     }
 
     void SetUp() override { ASSERT_FALSE(port.empty()) << "poshost did not start"; }
 
-    static ProgramRun Posctl(std::vector<std::string> args, const std::string& ownip = "127.0.0.1") {
+    // posctl with the trace on (the trace file, unless the caller's extra
+    // settings name another).
+    static ProgramRun Posctl(std::vector<std::string> args, const std::string& ownip = "127.0.0.1",
+                             const std::vector<std::string>& settings = {},
+                             const std::string& hostPort = port) {
         std::vector<std::string> e = env;
-        for (const std::string& v : {std::string("POSCTL_HOST=127.0.0.1"), "POSCTL_PORT=" + port,
+        bool traced = false;
+        for (const std::string& s : settings) {
+            e.push_back(s);
+            traced = traced || s.compare(0, 14, "POSCOMM_TRACE=") == 0;
+        }
+        if (!traced) e.push_back("POSCOMM_TRACE=" + dir + "/posctl.trace");
+        for (const std::string& v : {std::string("POSCTL_HOST=127.0.0.1"), "POSCTL_PORT=" + hostPort,
                                      std::string("POSCTL_MID=1234567890"),
                                      std::string("POSCTL_TID=12345678"), "POSCTL_OWNIP=" + ownip})
             e.push_back(v);
@@ -173,6 +208,99 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
     EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n" << log;
     ExpectNoSecrets(WithoutTimeStamps(log), "the host log");
     ExpectNoSecrets(journal, "the host journal");
+
+    const std::string trace = Joined(TraceLines(ReadFile(dir + "/posctl.trace")));
+    EXPECT_NE(trace.find("card 5555********8888"), std::string::npos)
+        << "the trace shows cards masked:\n" << trace;
+    EXPECT_NE(trace.find("mode envelope"), std::string::npos) << trace;
+    ExpectNoSecrets(trace, "the library's trace");
+}
+
+// Each run's trace, line by line, without time stamps: the configuration's
+// lines, then the call's steps.
+TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
+    // A host of its own: the test above stops the suite's host to read its log.
+    RunningProgram ownHost(POSHOST_PATH, {"--listen", "127.0.0.1:0", "--quiet"}, env);
+    const std::string listening = ownHost.ReadLine();
+    const std::string ownPort = listening.substr(listening.rfind(':') + 1);
+    ASSERT_FALSE(ownPort.empty()) << listening;
+    poscomm_test::SilentHost silent;
+    ASSERT_TRUE(silent.Silent()) << "the accept queue did not fill";
+    const std::string refusing = poscomm_test::RefusingPort();
+    const std::string config = "configuration: ";
+    const std::string call = "Qel_CCExTransaction_KOI: ";
+    const std::string start = call + R"(start: card transaction, trancode 5, card 5555\*{8}8888, )";
+    const std::string keys = config +
+        "cipher_phrase_24 set, cipher_phrase_12 set, envelope_default_key set";
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+        std::string hostPort;
+        const char* cvc;
+        int status;
+        std::vector<std::string> lines;  // patterns, one a line
+    } cases[] = {
+        {"an approved sale", {}, ownPort, kCvc, 0,
+         {config + R"(key file .*poscomm\.keys \(not read\))", keys,
+          config + "connect limit 20000 ms, 3 attempts, pause 2000 ms, send wait 10 ms, answer "
+                   "limit 60000 ms",
+          start + "host 127\\.0\\.0\\.1 port " + ownPort, call + "mode plain",
+          call + R"(connect attempt 1 of 3: connected after \d+ ms)",
+          call + R"(sent 1056 of 1056 bytes in \d+ ms)", call + R"(received 1056 bytes in \d+ ms)",
+          call + "frame check: the LRC holds",
+          call + R"(result 100 after \d+ ms: ApprovedCode 1, ResponseCode -)"}},
+        {"a refused connection", {"POSCOMM_CONNECT_PAUSE_MS=50"}, refusing, kCvc, 2,
+         {config + ".*", keys,
+          config + "connect limit 20000 ms, 3 attempts, pause 50 ms, send wait 10 ms, answer "
+                   "limit 60000 ms",
+          start + ".*", call + "mode plain",
+          call + R"(connect attempt 1 of 3: refused after \d+ ms \(error \d+: .*\))",
+          call + R"(connect attempt 2 of 3: refused after \d+ ms \(error \d+: .*\))",
+          call + R"(connect attempt 3 of 3: refused after \d+ ms \(error \d+: .*\))",
+          call + R"(result 113 after \d+ ms)"}},
+        {"a silent host",
+         {"POSCOMM_CONNECT_TIMEOUT_MS=200", "POSCOMM_CONNECT_ATTEMPTS=2",
+          "POSCOMM_CONNECT_PAUSE_MS=50"},
+         silent.Port(), kCvc, 2,
+         {config + ".*", keys,
+          config + "connect limit 200 ms, 2 attempts, pause 50 ms, send wait 10 ms, answer "
+                   "limit 60000 ms",
+          start + ".*", call + "mode plain",
+          call + R"(connect attempt 1 of 2: timed out after 2\d\d ms)",
+          call + R"(connect attempt 2 of 2: timed out after 2\d\d ms)",
+          call + R"(result 113 after \d+ ms)"}},
+        {"a failed check, and a setting ignored", {"POSCOMM_SEND_TIMEOUT_MS=10ms"}, ownPort, "98", 2,
+         {config + ".*", keys, config + ".*",
+          config + "POSCOMM_SEND_TIMEOUT_MS ignored: not a whole number from 1 to 600000; send "
+                   "wait: default 10 kept",
+          start + ".*", call + "mode plain", call + "input check failed: 139 cvc; nothing sent",
+          call + R"(result 139 after \d+ ms)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/case.trace";
+        std::vector<std::string> settings = c.settings;
+        settings.push_back("POSCOMM_TRACE=" + path);
+        const auto began = std::chrono::steady_clock::now();
+        const ProgramRun run = Posctl({"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", c.cvc,
+                                       "--amount", "1500", "--reqno", kReqno},
+                                      "127.0.0.1", settings, c.hostPort);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - began)
+                            .count();
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        const std::string trace = ReadFile(path);
+        unlink(path.c_str());
+        const std::vector<std::string> lines = TraceLines(trace);
+        ASSERT_EQ(lines.size(), c.lines.size()) << trace;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.lines[i])))
+                << "line " << i + 1 << ": " << lines[i] << "\nwanted: " << c.lines[i];
+        ExpectNoSecrets(Joined(lines), c.what);
+        if (c.hostPort == silent.Port()) {
+            EXPECT_LT(ms, 2 * (200 + 50) + 1000) << "the connect limit holds";
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // answer is left in the memory it gave back, on the stack (the frames below
 // the caller's) or on the heap (every block freed during the call is read
 // before it goes back). Each search is first shown to find a copy that was
-// left on purpose.
+// left on purpose. The calls run with the trace on, and the trace holds the
+// card masked, never in full, and no key.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "poscomm/api/call_trace_lines.h"
 #include "poscomm/api/card_transaction_driver.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/api/version_text.h"
@@ -189,7 +191,35 @@ const std::string& AnswerWire(bool enveloped) {
     return enveloped ? envelope : plain;
 }
 
-// A card sale through the driver against a host that answers it.
+// The trace file that every call below writes to.
+const std::string& TracePath() {
+    static const std::string path = [] {
+        char name[] = "/tmp/poscomm-secrets-trace-XXXXXX";
+        const int file = mkstemp(name);
+        close(file);
+        return std::string(name);
+    }();
+    return path;
+}
+
+// The trace's lines without their time stamp and process and thread numbers,
+// whose digits could spell the CVV2.
+std::string ReadTrace() {
+    std::string text;
+    std::FILE* file = std::fopen(TracePath().c_str(), "rb");
+    if (file == nullptr) return text;
+    char line[1024];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        const char* rest = std::strchr(line, ' ');
+        if (rest != nullptr) rest = std::strchr(rest + 1, ' ');
+        text += rest != nullptr ? rest + 1 : line;
+    }
+    std::fclose(file);
+    return text;
+}
+
+// A card sale through the driver against a host that answers it, traced as
+// the exports trace it.
 void CardSale(bool enveloped) {
     LoopbackPeer host(enveloped ? 1100 : 1056, {SendBytes(AnswerWire(enveloped))});
     GuardedOutputs o;
@@ -201,7 +231,12 @@ void CardSale(bool enveloped) {
     in.hostlogkey = o.Hostlogkey.Get();
     poscomm::ExchangeTiming t;
     t.interByteMs = 200;
-    EXPECT_EQ(poscomm::RunCardTransaction(in, o.Pointers(), poscomm::kKindCardTransaction, t), 100);
+    const poscomm::CallTrace trace(TracePath().c_str(), "Qel_CCTransaction");
+    poscomm::TraceCardCall(trace, in, poscomm::kKindCardTransaction);
+    const int result =
+        poscomm::RunCardTransaction(in, o.Pointers(), poscomm::kKindCardTransaction, t, trace);
+    poscomm::TraceResult(trace, result, o.Pointers().ApprovedCode, o.Pointers().ResponseCode);
+    EXPECT_EQ(result, 100);
 }
 
 // A KOI inquiry or VFT transaction whose request reaches a host that answers
@@ -213,11 +248,13 @@ void Inquiry(const char* vftkind) {
          point[10], pointTL[13], tpPoint[10], tpPointTL[13], vftAmount[13], rate[7], days[5];
     poscomm::ExchangeTiming t;
     t.interByteMs = 200;
+    const poscomm::CallTrace trace(TracePath().c_str(), "Qel_VFTTransaction_KOI");
+    poscomm::TraceInquiryCall(trace, "inquiry", "127.0.0.1", host.Port(), kCard);
     if (vftkind == nullptr) {
         poscomm::KOIInquiryArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", kCard,
                                   approved, count, {}, code, text};
         for (int i = 0; i < poscomm::kCampRecordSlots; ++i) a.CampRecord[i] = records[i];
-        EXPECT_EQ(poscomm::RunKOIInquiry(a, t), 103);
+        EXPECT_EQ(poscomm::RunKOIInquiry(a, t, trace), 103);
         return;
     }
     poscomm::VFTTransactionArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", vftkind,
@@ -225,7 +262,7 @@ void Inquiry(const char* vftkind) {
                                   "ORDER-000000000000000001", "", hostlogkey, authcode, approved,
                                   instNumber, instAmount, point, pointTL, tpPoint, tpPointTL,
                                   vftAmount, rate, days, code, text};
-    EXPECT_EQ(poscomm::RunVFTTransaction(a, t), 103);
+    EXPECT_EQ(poscomm::RunVFTTransaction(a, t, trace), 103);
 }
 
 TEST(Secrets, TheSearchesFindACopyLeftOnPurpose) {
@@ -267,6 +304,16 @@ TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
         EXPECT_EQ(heapHits.load(), 0) << "freed unwiped on the heap: " << heapHitText;
 #endif
     }
+
+    const std::string trace = ReadTrace();
+    std::remove(TracePath().c_str());
+    EXPECT_NE(trace.find("card 4938********0018"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("frame check: the LRC holds"), std::string::npos) << trace;
+    const std::string secrets[] = {kCard, kPlainKey, kEnvelopeKey, kAnswerCodes, phrase,
+                                   poscomm::test::kTestPhrase12, "987" /* the CVV2 */};
+    for (const std::string& secret : secrets)
+        EXPECT_EQ(trace.find(secret), std::string::npos) << "the trace shows " << secret << ":\n"
+                                                         << trace;
 }
 
 }  // namespace
