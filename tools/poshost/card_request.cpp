@@ -4,6 +4,7 @@
 
 #include "poscomm/util/util.h"
 #include "tools/poshost/field_table.h"
+#include "tools/poshost/field_trace.h"
 
 namespace poshost {
 namespace {
@@ -163,6 +164,7 @@ bool ParseCard(const std::string& m, std::size_t etx, CardRequest& r, std::strin
                 return false;
             }
             r.extField = Trimmed(m.substr(at, end - at));
+            TraceRead("extField", at, std::string_view(m).substr(at, end - at));
             at = end;
         }
         if (!ReadFields(kCurrencyField, m, at, v, error)) return false;
@@ -175,6 +177,7 @@ bool ParseCard(const std::string& m, std::size_t etx, CardRequest& r, std::strin
             return false;
         }
         r.koicode = m.substr(at, version - at);
+        if (!r.koicode.empty()) TraceRead("koicode", at, r.koicode);
         if (!r.campaignFlag && !r.koicode.empty()) {
             error = "unexpected text before versionText";
             return false;
@@ -211,6 +214,7 @@ bool ParseCardReversal(const std::string& m, std::size_t etx, CardRequest& r,
         return false;
     }
     r.reference = m.substr(at, etx - at);
+    TraceRead("reference", at, r.reference);
     const std::size_t width = r.referenceIsOrderId ? kOrderIdWidth : kHostLogKeyWidth;
     if (r.reference.size() != width) {
         error = "reference of unexpected length";
@@ -240,6 +244,7 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
             r.message = CardMessage::PointReversal;
             r.referenceIsOrderId = kindText == "1";
             r.reference = m.substr(middle, width);
+            TraceRead("reference", middle, r.reference);
             return true;
         }
     }
@@ -275,9 +280,12 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
     } else {
         r.ccno = cardData;
     }
+    TraceRead("ccno", at, r.ccno);
+    TraceRead("expdate", at + r.ccno.size(), r.expdate);
     if (!ReadFields(fixed, m, fixedAt, v, error)) return false;
     r.amount = v["amount"];
     r.currency = m.substr(currencyAt, versionAt - currencyAt);
+    TraceRead("currency", currencyAt, r.currency);
     if (!ReadFields(kVersionField, m, versionAt, v, error)) return false;
     r.versionText = v["versionText"];
     if (byKey) {

@@ -94,6 +94,7 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     }
     handled.message = CardMessageName(r.message);
     handled.summary = Summary(r, mode);
+    handled.message = CardMessageName(r.message);
 
     RequestFacts facts;
     facts.message = CardMessageName(r.message);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tools/poshost/field_trace.h"
+
 namespace poshost {
 namespace {
 
@@ -67,19 +69,24 @@ std::string FitField(const std::string& value, std::size_t width, FieldKind kind
 }
 
 void WriteFields(const Layout& layout, const FieldValues& values, std::string& out) {
+    FieldTrace* const trace = FieldTrace::Active();
     for (const FieldSpec& field : layout) {
+        const std::size_t at = out.size();
         if (field.kind == FieldKind::Constant) {
             AppendFitted(field.constant, field.width, FieldKind::Constant, out);
-            continue;
+        } else {
+            const std::string* value = values.Find(field.name);
+            AppendFitted(value ? std::string_view(*value) : std::string_view(), field.width,
+                         field.kind, out);
         }
-        const std::string* value = values.Find(field.name);
-        AppendFitted(value ? std::string_view(*value) : std::string_view(), field.width,
-                     field.kind, out);
+        if (trace && field.kind != FieldKind::Blank)
+            trace->Written(field.name, at, std::string_view(out).substr(at));
     }
 }
 
 bool ReadFields(const Layout& layout, const std::string& text, std::size_t& offset,
                 FieldValues& values, std::string& error) {
+    FieldTrace* const trace = FieldTrace::Active();
     std::size_t position = offset;
     for (const FieldSpec& field : layout) {
         if (position + field.width > text.size()) {
@@ -91,7 +98,10 @@ bool ReadFields(const Layout& layout, const std::string& text, std::size_t& offs
             error = std::string("unexpected ") + field.name;
             return false;
         }
-        if (field.kind != FieldKind::Blank) values[field.name].assign(value);
+        if (field.kind != FieldKind::Blank) {
+            values[field.name].assign(value);
+            if (trace) trace->Read(field.name, position, value);
+        }
         position += field.width;
     }
     offset = position;

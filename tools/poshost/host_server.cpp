@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -316,43 +317,44 @@ bool HostServer::ReadRequest(int socket, std::string& wire) {
     }
 }
 
-void HostServer::WaitForClose(int socket, int limitMs) {
+bool HostServer::WaitForClose(int socket, int limitMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     char buffer[256];
     while (!stopping_ && MillisLeft(deadline) > 0) {
         pollfd waiting{socket, POLLIN, 0};
         const int ready = ::poll(&waiting, 1, 200);
         if (ready <= 0) continue;
-        if (::recv(socket, buffer, sizeof buffer, 0) <= 0) return;  // the terminal gave up
+        if (::recv(socket, buffer, sizeof buffer, 0) <= 0) return true;  // the terminal gave up
     }
+    return false;
 }
 
-void HostServer::Deliver(int socket, const std::string& wire, const Outcome& outcome) {
+bool HostServer::Deliver(int socket, const std::string& wire, const Outcome& outcome) {
     switch (outcome.fault) {
     case Fault::Silence:
-        WaitForClose(socket, timing_.silenceMs);
-        return;
+        return WaitForClose(socket, timing_.silenceMs);
     case Fault::Close:
-        return;
+        return true;
     case Fault::Delay:
         Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.delayMs);
         SendAll(socket, wire.data(), wire.size());
-        return;
+        return true;
     case Fault::Truncate:
         SendAll(socket, wire.data(), wire.size() / 2);
-        return;
+        return true;
     case Fault::Split: {
         const std::size_t first = wire.size() / 2;
         SendAll(socket, wire.data(), first);
         Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.splitGapMs);
         SendAll(socket, wire.data() + first, wire.size() - first);
-        return;
+        return true;
     }
     case Fault::None:
     case Fault::BadLrc:
         SendAll(socket, wire.data(), wire.size());
-        return;
+        return true;
     }
+    return true;
 }
 
 void HostServer::Serve(int socket, const char* address) {
@@ -362,11 +364,20 @@ void HostServer::Serve(int socket, const char* address) {
     RequestRecord record;
     record.at = UtcTimestamp();
     record.peer = peer;
+    // The console's record of the request's fields, only while one watches.
+    std::optional<FieldTrace> trace;
+    if (feed_) trace.emplace();
     if (!ReadRequest(socket, wire)) {
         log_.Write("peer=" + peer + " incomplete request (" + std::to_string(wire.size()) +
                    " bytes), closed");
+        if (feed_ && !wire.empty())
+            feed_->Finish(feed_->Publish(UnreadableRecord(
+                              "", peer, "incomplete request (" + std::to_string(wire.size()) +
+                                            " bytes)")),
+                          0);
         return;
     }
+    const auto started = Clock::now();
     if (books_) record.id = books_->NextRequestId();
     DecodedRequest request = DecodeRequest(wire, peer, keys_);
     if (!request.ok) {
@@ -379,6 +390,10 @@ void HostServer::Serve(int socket, const char* address) {
             record.result = "closed";
             books_->Store(record, nullptr, false);
         }
+        if (feed_)
+            feed_->Finish(feed_->Publish(UnreadableRecord(request.mode, peer,
+                                                          "not deciphered: " + request.error)),
+                          0);
         return;
     }
     record.mode = request.mode;
@@ -400,7 +415,17 @@ void HostServer::Serve(int socket, const char* address) {
         books_->Store(record, nullptr, false);
     }
     log_.Write("peer=" + peer + " " + line);
-    if (!answer.empty()) Deliver(socket, answer, handled.outcome);
+    const uint64_t published = feed_ ? feed_->Publish(RecordOf(handled, request, *trace, peer)) : 0;
+    const bool terminalEnded = answer.empty() || Deliver(socket, answer, handled.outcome);
+    if (feed_) {
+        const auto taken =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+        if (terminalEnded)
+            feed_->Finish(published, taken.count());
+        else  // the host ended the silence: the terminal saw the connection close
+            feed_->Finish(published, taken.count(), "no answer: held for --silence-ms, then closed",
+                          "115");
+    }
     poscomm::SecureWipe(&handled.answer[0], handled.answer.size());
     poscomm::SecureWipe(&answer[0], answer.size());
 }

@@ -25,6 +25,7 @@
 
 #include "tools/poshost/host_log.h"
 #include "tools/poshost/host_simulator.h"
+#include "tools/poshost/transaction_feed.h"
 #include "tools/poshost/wire_codec.h"
 
 namespace poshost {
@@ -54,6 +55,9 @@ public:
 
     // Accepts until Stop; then ends every connection's wait and joins every
     // connection thread.
+    // Every request is also published there (the console); before Run.
+    void SetFeed(TransactionFeed* feed) { feed_ = feed; }
+
     void Run();
     void Stop();
 
@@ -70,14 +74,17 @@ private:
     void WaitForConnection(int readiness);
     void Serve(int socket, const char* peer);
     bool ReadRequest(int socket, std::string& wire);
-    void Deliver(int socket, const std::string& wire, const Outcome& outcome);
-    void WaitForClose(int socket, int limitMs);
+    // False when a silent connection was ended by the host's limit rather
+    // than by the terminal.
+    bool Deliver(int socket, const std::string& wire, const Outcome& outcome);
+    bool WaitForClose(int socket, int limitMs);  // true: the terminal closed
 
     HostSimulator& simulator_;
     KeyConfig keys_;
     ServerTiming timing_;
     HostLog& log_;
     BookStore* books_ = nullptr;
+    TransactionFeed* feed_ = nullptr;
     int listener_ = -1;  // non-blocking
     int stopSignal_ = -1;  // an eventfd, readable once Stop has been called
     std::string host_;

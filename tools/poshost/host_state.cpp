@@ -353,4 +353,15 @@ StateResult HostState::VftFollowUp(const std::string& hostlogkey, const std::str
     return Book(b, "vft", true);
 }
 
+BooksSnapshot HostState::Books() {
+    BooksSnapshot books;
+    std::lock_guard<std::mutex> lock(mutex_);
+    books.bookings.reserve(bookings_.size());
+    for (const auto& entry : bookings_) books.bookings.push_back(entry.second);
+    for (const auto& [token, points] : seeds_)
+        if (!balances_.count(token)) books.balances.emplace_back(token, points);
+    for (const auto& entry : balances_) books.balances.push_back(entry);
+    return books;
+}
+
 }  // namespace poshost

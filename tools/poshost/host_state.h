@@ -65,6 +65,13 @@ struct StateResult {
     std::optional<BookEvent> event;
 };
 
+// The books as they stand, for the console: every booking, and the point
+// balance of every card the host knows (by its digest).
+struct BooksSnapshot {
+    std::vector<Booking> bookings;
+    std::vector<std::pair<std::string, int64_t>> balances;
+};
+
 class HostState {
 public:
     // initialPoints: balance of a card the host has not seen before.
@@ -103,6 +110,8 @@ public:
                            bool referenceIsOrderId);
     StateResult VftFollowUp(const std::string& hostlogkey, const std::string& authcode,
                             int64_t amount, const Booking& request);
+
+    BooksSnapshot Books();
 
 private:
     StateResult Refuse(const char* code, const char* reason);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "poscomm/cipher/cipher.h"
 #include "tools/poshost/book_store.h"
 #include "tools/poshost/campaign_table.h"
+#include "tools/poshost/console/console_server.h"
 #include "tools/poshost/envelope_keys.h"
 #include "tools/poshost/host_log.h"
 #include "tools/poshost/host_server.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     std::string keyfile, envelopeKeyFile, journal, database, scenarioFile, campaignFile, planFile,
         logFile;
     std::string fault = "none", faultOn;
+    std::string console, consoleToken;
     int faultTimes = -1;
     long long initialPoints = 50000;
     bool quiet = false, listTestCards = false;
@@ -83,6 +86,11 @@ int main(int argc, char** argv) {
     app.add_option("--log", logFile, "append the log to this file instead of standard error");
     app.add_flag("--quiet", quiet, "no log");
     app.add_flag("--test-cards", listTestCards, "list the documented test cards and exit");
+    app.add_option("--console", console,
+                   "[ADDR:]PORT: serve the console (page and JSON API) there; loopback "
+                   "unless an address is given");
+    app.add_option("--console-token", consoleToken,
+                   "token that every console request must carry (needed off loopback)");
     app.set_version_flag("--version", "poshost " POSCOMM_VERSION_STRING);
     CLI11_PARSE(app, argc, argv);
 
@@ -147,11 +155,21 @@ int main(int argc, char** argv) {
     poshost::HostServer server(simulator, keys, timing, log);
     server.SetBooks(&books);
     if (!server.Listen(listen, error)) return Fail(error);
+    poshost::TransactionFeed feed;
+    std::unique_ptr<poshost::ConsoleServer> consoleServer;
+    if (!console.empty()) {
+        consoleServer = std::make_unique<poshost::ConsoleServer>(
+            poshost::ConsoleParts{feed, state, scenario, plans, server.BoundAddress()});
+        if (!consoleServer->Start(console, consoleToken, error)) return Fail(error);
+        server.SetFeed(&feed);
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
     std::printf("listening on %s\n", server.BoundAddress().c_str());
+    if (consoleServer)
+        std::printf("console on http://%s/\n", consoleServer->BoundAddress().c_str());
     std::fflush(stdout);
 
     std::thread watcher([&server] {
@@ -160,5 +178,6 @@ int main(int argc, char** argv) {
     });
     server.Run();
     watcher.join();
+    if (consoleServer) consoleServer->Stop();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "tools/poshost/card_privacy.h"
+
 namespace poshost {
 namespace {
 
@@ -46,11 +48,6 @@ Outcome Campaigns() {
 }
 
 
-
-struct TestAmount {
-    const char* amount;  // minor units
-    Outcome outcome;
-};
 
 Outcome WrongEcho() {
     Outcome o;
@@ -107,17 +104,17 @@ const std::vector<TestCard> kTestCards = {
 };
 
 const std::vector<TestAmount> kTestAmounts = {
-    {"5100", Decline("51", "INSUFFICIENT FUNDS")},
-    {"5400", Decline("54", "EXPIRED CARD")},
-    {"6100", Decline("61", "EXCEEDS AMOUNT LIMIT")},
-    {"101", Referral("0001 CALL YOUR BANK")},
-    {"8800", VftSpecial()},
-    {"9990", HostError()},
-    {"9991", WithFault(Fault::Silence)},
-    {"9992", WithFault(Fault::Close)},
-    {"9993", WithFault(Fault::Split)},
-    {"9994", WithFault(Fault::BadLrc)},
-    {"9995", WithFault(Fault::Delay)},
+    {"5100", "declined 51 INSUFFICIENT FUNDS", Decline("51", "INSUFFICIENT FUNDS")},
+    {"5400", "declined 54 EXPIRED CARD", Decline("54", "EXPIRED CARD")},
+    {"6100", "declined 61 EXCEEDS AMOUNT LIMIT", Decline("61", "EXCEEDS AMOUNT LIMIT")},
+    {"101", "answer code 01, CALL YOUR BANK", Referral("0001 CALL YOUR BANK")},
+    {"8800", "VFT sale and 66: approved SA with the VFTONL tag", VftSpecial()},
+    {"9990", "host error answer TVXERR, two entries", HostError()},
+    {"9991", "no answer (silence)", WithFault(Fault::Silence)},
+    {"9992", "connection closed without an answer", WithFault(Fault::Close)},
+    {"9993", "answer in two segments", WithFault(Fault::Split)},
+    {"9994", "answer with a wrong LRC", WithFault(Fault::BadLrc)},
+    {"9995", "answer after the run's delay", WithFault(Fault::Delay)},
 };
 
 const char* const kAmountMessages =
@@ -126,6 +123,8 @@ const char* const kAmountMessages =
 }  // namespace
 
 const std::vector<TestCard>& TestCards() { return kTestCards; }
+
+const std::vector<TestAmount>& TestAmounts() { return kTestAmounts; }
 
 int64_t AmountValue(const std::string& text) {
     if (text.empty() || text.size() > 18) return -1;
@@ -235,6 +234,102 @@ Scenario::Scenario() {
         rule.outcome.rule = std::string("test amount ") + amount.amount;
         builtIn_.push_back(Ready(std::move(rule)));
     }
+}
+
+namespace {
+
+std::string OutcomeText(const Outcome& o) {
+    std::string text;
+    switch (o.answer) {
+    case Answer::Normal: break;
+    case Answer::Decline: text = "decline " + o.code; break;
+    case Answer::Referral: text = "referral"; break;
+    case Answer::HostError: text = "host-error"; break;
+    case Answer::Text: text = "text answer"; break;
+    }
+    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (o.fault != Fault::None) add(std::string("fault ") + FaultName(o.fault));
+    if (o.wrongEcho) add("wrong echo");
+    if (o.delayMs >= 0) add("delay_ms " + std::to_string(o.delayMs));
+    if (!o.lengthText.empty()) add("length " + o.lengthText);
+    if (o.vftTag) add("VFT tag");
+    return text.empty() ? "approve" : text;
+}
+
+}  // namespace
+
+std::vector<Scenario::RuleView> Scenario::Views(const std::vector<ReadyRule>& rules) {
+    std::vector<RuleView> views;
+    for (const ReadyRule& ready : rules) {
+        RuleView view;
+        view.id = ready.id;
+        view.name = ready.rule.outcome.rule;
+        for (const auto& [name, value] : ready.rule.match) {
+            // A card condition names a card number: shown masked, each alternative.
+            std::string shown;
+            if (name == "card") {
+                std::size_t start = 0;
+                while (start <= value.size()) {
+                    const auto bar = value.find('|', start);
+                    const auto end = bar == std::string::npos ? value.size() : bar;
+                    shown += (start ? "|" : "") + MaskCardNumber(value.substr(start, end - start));
+                    start = end + 1;
+                }
+            } else {
+                shown = value;
+            }
+            view.match += (view.match.empty() ? "" : " ") + name + "=" + shown;
+        }
+        view.outcome = OutcomeText(ready.rule.outcome);
+        view.remaining = ready.rule.times;
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+int Scenario::AddRuntimeRule(OutcomeRule rule) {
+    ReadyRule ready = Ready(std::move(rule));
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready.id = nextRuntimeId_++;
+    runtime_.push_back(std::move(ready));
+    return runtime_.back().id;
+}
+
+bool Scenario::RemoveRuntimeRule(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = std::find_if(runtime_.begin(), runtime_.end(),
+                                    [id](const ReadyRule& ready) { return ready.id == id; });
+    if (found == runtime_.end()) return false;
+    runtime_.erase(found);
+    return true;
+}
+
+void Scenario::ClearRuntimeRules() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    runtime_.clear();
+}
+
+std::vector<Scenario::RuleView> Scenario::RuntimeRules() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Views(runtime_);
+}
+
+bool Scenario::ReplaceRules(const json& document, std::string& error) {
+    Scenario fresh;
+    if (!fresh.AddRules(document, error)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_ = std::move(fresh.rules_);
+    return true;
+}
+
+void Scenario::ClearRules() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rules_.clear();
+}
+
+std::vector<Scenario::RuleView> Scenario::Rules() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Views(rules_);
 }
 
 bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
@@ -347,6 +442,13 @@ Outcome Scenario::Select(const RequestFacts& facts) {
     const int64_t amount = AmountValue(facts.amount);
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        for (auto ready = runtime_.begin(); ready != runtime_.end(); ++ready) {
+            OutcomeRule& rule = ready->rule;
+            if (!Matches(*ready, facts, amount)) continue;
+            Outcome chosen = rule.outcome;
+            if (rule.times > 0 && --rule.times == 0) runtime_.erase(ready);
+            return chosen;
+        }
         for (ReadyRule& ready : rules_) {
             OutcomeRule& rule = ready.rule;
             if (rule.times == 0 || !Matches(ready, facts, amount)) continue;

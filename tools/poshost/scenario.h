@@ -34,6 +34,15 @@ struct TestCard {
 
 const std::vector<TestCard>& TestCards();
 
+// A documented test amount (minor units) and its outcome.
+struct TestAmount {
+    const char* amount;
+    const char* purpose;
+    Outcome outcome;
+};
+
+const std::vector<TestAmount>& TestAmounts();
+
 class Scenario {
 public:
     Scenario();
@@ -43,9 +52,28 @@ public:
     bool AddRules(const nlohmann::json& document, std::string& error);
     void AddRule(OutcomeRule rule);
 
-    // The first rule that matches (scenario rules, then test cards, then
-    // test amounts); Normal when none does.
+    // The first rule that matches (rules switched on at run time, scenario
+    // rules, then test cards, then test amounts); Normal when none does.
     Outcome Select(const RequestFacts& facts);
+
+    // A rule as the console shows it: its match with the card masked.
+    struct RuleView {
+        int id = 0;
+        std::string name;
+        std::string match;  // "message=sale card=4938********0018"
+        std::string outcome;  // "fault silence", "decline 51", ...
+        int remaining = -1;   // -1: every time
+    };
+    // Rules switched on at run time; one is gone once spent.
+    int AddRuntimeRule(OutcomeRule rule);
+    bool RemoveRuntimeRule(int id);
+    void ClearRuntimeRules();
+    std::vector<RuleView> RuntimeRules() const;
+    // The scenario's rules (of the file and --fault): replaced by a new
+    // document whole or not at all, or cleared.
+    bool ReplaceRules(const nlohmann::json& document, std::string& error);
+    void ClearRules();
+    std::vector<RuleView> Rules() const;
 
 private:
     // A rule with its match read once: the fact that each condition looks
@@ -59,12 +87,17 @@ private:
     struct ReadyRule {
         OutcomeRule rule;
         std::vector<Condition> conditions;
+        int id = 0;
     };
     static ReadyRule Ready(OutcomeRule rule);
     // amount: AmountValue of the facts' amount.
     static bool Matches(const ReadyRule& ready, const RequestFacts& facts, int64_t amount);
 
-    std::mutex mutex_;
+    static std::vector<RuleView> Views(const std::vector<ReadyRule>& rules);
+
+    mutable std::mutex mutex_;
+    std::vector<ReadyRule> runtime_;
+    int nextRuntimeId_ = 1;
     std::vector<ReadyRule> rules_;
     std::vector<ReadyRule> builtIn_;
 };

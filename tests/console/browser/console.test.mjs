@@ -1,0 +1,138 @@
+// The poshost console in a real browser (Debian's Chromium, headless, driven
+// by playwright-core): a sale appears in the feed with its card masked
+// within a second, its detail shows the fields the host read, and the
+// silence fault switched on from the page makes the next sale end with 121.
+// Run by scripts/test.sh (preset "console") after the native build:
+//   POSHOST=build/native/tools/poshost/poshost POSCTL=build/native/tools/posctl/posctl \
+//     node --test tests/console/browser/console.test.mjs
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../../..');
+const poshost = process.env.POSHOST || join(root, 'build/native/tools/poshost/poshost');
+const posctl = process.env.POSCTL || join(root, 'build/native/tools/posctl/posctl');
+const screenshot = process.env.CONSOLE_SCREENSHOT || join(root, 'docs/console.png');
+
+// Made-up keys for this run; poshost and posctl read the same ones.
+const keys = {
+  POSCOMM_CIPHER_PHRASE_24: 'BROWSERTEST-24-CHARACTER',
+  POSCOMM_CIPHER_PHRASE_12: 'BROWSERTEST1',
+  POSCOMM_ENVELOPE_DEFAULT_KEY: '13,24,35,46,57,68,79,80',
+};
+// A short answer limit, so that a silent host costs 1.5 s instead of 60 s.
+const terminalEnv = Object.assign({}, process.env, keys, { POSCOMM_ANSWER_TIMEOUT_MS: '1500' });
+const card = '4938410000000018';
+const masked = '4938********0018';
+
+// Chromium from PATH (or CHROMIUM), as Debian installs it.
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' }).trim();
+    } catch { /* next */ }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium)');
+}
+
+let host, hostPort, consoleUrl, browser, page, profile;
+
+function sale(extra = []) {
+  const out = execFileSync(posctl, ['sale', '--port', String(hostPort), '--mid', '1234567890',
+    '--tid', '12345678', '--ccno', card, '--expdate', '1230', '--cvc', '123', '--amount', '4250',
+    '--json', ...extra], { env: terminalEnv, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  return JSON.parse(out);
+}
+
+function saleResult() {
+  try {
+    return sale().result;
+  } catch (failed) {
+    // posctl exits non-zero when the transaction did not complete; its JSON
+    // still says why.
+    return JSON.parse(failed.stdout).result;
+  }
+}
+
+before(async () => {
+  host = spawn(poshost, ['--listen', '127.0.0.1:0', '--console', '127.0.0.1:0', '--quiet',
+    '--silence-ms', '20000'], { env: Object.assign({}, process.env, keys), stdio: ['ignore', 'pipe', 'inherit'] });
+  const lines = createInterface({ input: host.stdout });
+  const first = [];
+  for await (const line of lines) {
+    first.push(line);
+    if (first.length === 2) break;
+  }
+  hostPort = Number(first[0].match(/:(\d+)$/)[1]);
+  consoleUrl = first[1].replace(/^console on /, '');
+  profile = mkdtempSync(join(tmpdir(), 'console-browser-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(), args, viewport: { width: 1500, height: 900 } });
+  page = browser.pages()[0] || await browser.newPage();
+});
+
+after(async () => {
+  await browser?.close();
+  host?.kill('SIGTERM');
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+test('a sale shows in the feed, masked, within a second; its detail reads field by field', async () => {
+  await page.goto(consoleUrl);
+  await page.locator('#connection', { hasText: 'live' }).waitFor({ timeout: 5000 });
+  assert.equal(sale().result, 100);
+  const row = page.locator('#transactions tbody tr', { hasText: masked }).first();
+  await row.waitFor({ timeout: 1000 });
+  assert.match(await row.locator('td.result').innerText(), /approved/);
+  await row.click();
+  const detail = page.locator('#detail');
+  await detail.locator('#detail-request td', { hasText: 'ccno' }).waitFor({ timeout: 2000 });
+  const text = await detail.innerText();
+  assert.match(text, /4938\*{8}0018/);
+  assert.match(text, /expdate\s+\d+\s+\d+\s+\(not shown\)/);
+  assert.match(text, /cvc\s+\d+\s+\d+\s+\(not shown\)/);
+  assert.match(text, /answerCode\s+\d+\s+\d+\s+00/);
+  // Nowhere in the feed or the detail the card number, the expiry or the
+  // CVV2 of the sale (only the test card table shows the published numbers).
+  const shown = await page.locator('#feed').innerHTML();
+  assert.ok(!shown.includes(card), 'the full card number is shown');
+  assert.ok(!/>(1230|123)</.test(shown), 'the expiry or the CVV2 is shown');
+});
+
+test('silence switched on from the page answers the next sale with 121 only', async () => {
+  await page.click('button[data-tab=faults]');
+  await page.locator('#fault-kind option', { hasText: 'silence' }).waitFor({ state: 'attached' });
+  await page.selectOption('#fault-kind', 'silence');
+  await page.fill('#fault-times', '1');
+  await page.click('#fault-switch');
+  await page.locator('#fault-rules tbody tr', { hasText: 'fault silence' }).waitFor({ timeout: 2000 });
+
+  const started = Date.now();
+  assert.equal(saleResult(), 121);
+  assert.ok(Date.now() - started < 10000, 'the short answer limit was not used');
+  await page.click('button[data-tab=feed]');
+  const silent = page.locator('#transactions tbody tr', { hasText: 'silence' }).first();
+  await silent.locator('td.result', { hasText: '121' }).waitFor({ timeout: 3000 });
+
+  // The fault was for one transaction: the next sale is answered again.
+  assert.equal(sale().result, 100);
+  await page.locator('#transactions tbody tr').nth(0).locator('td.result', { hasText: 'approved' })
+    .waitFor({ timeout: 1000 });
+  await page.locator('#transactions tbody tr').nth(1).click();
+  await page.locator('#detail-facts', { hasText: 'silence' }).waitFor({ timeout: 2000 });
+  // Let the chart take in the last sales before the picture for the docs.
+  await page.waitForTimeout(2500);
+  mkdirSync(dirname(screenshot), { recursive: true });
+  await page.screenshot({ path: screenshot });
+});

@@ -1,0 +1,44 @@
+#ifndef POSHOST_CONSOLE_CONSOLE_JSON_H
+#define POSHOST_CONSOLE_CONSOLE_JSON_H
+
+// The console API's documents (docs/poshost.md, "Console"): made from the
+// feed, the books and the rules, never holding a card number (but the
+// published test cards'), an expiry date, a CVV2, a card digest or a key.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tools/poshost/card_privacy.h"
+#include "tools/poshost/host_state.h"
+#include "tools/poshost/plan_table.h"
+#include "tools/poshost/scenario.h"
+#include "tools/poshost/transaction_feed.h"
+
+namespace poshost {
+
+// One feed row; with the fields the host read and wrote when detailed.
+nlohmann::json RecordJson(const TransactionRecord& record, bool detailed);
+
+// Which rows a filter lets through: kind (a name or a comma list), card (a
+// part of the masked card: "0018"), result.
+struct RecordFilter {
+    std::string kind, card, result;
+    bool Passes(const TransactionRecord& record) const;
+};
+
+nlohmann::json BooksJson(const BooksSnapshot& books, const TransactionFeed& feed,
+                         const PlanTable& plans, const CardTokenKey& tokens);
+nlohmann::json RuleViewsJson(const std::vector<Scenario::RuleView>& views);
+// The documented test cards and amounts, each with a posctl command line
+// against hostAddress ("ADDR:PORT").
+nlohmann::json TestCardsJson(const std::string& hostAddress);
+// Transactions per second and answer times over the last seconds.
+nlohmann::json StatsJson(const TransactionFeed& feed, int seconds);
+
+// A document as text: bytes that are not UTF-8 are replaced, never thrown on.
+std::string JsonText(const nlohmann::json& document);
+
+}  // namespace poshost
+
+#endif

@@ -1,0 +1,59 @@
+#ifndef POSHOST_FIELD_TRACE_H
+#define POSHOST_FIELD_TRACE_H
+
+// A record of the fields that the layout walkers read from a request and
+// wrote into its answer, for the console's detail view. A trace is made on a
+// connection's own thread and is active while it lives; without one the
+// walkers record nothing. Values are made safe as they are recorded: a card
+// number is kept masked, the expiry date and the CVV2 never at all.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace poshost {
+
+struct TracedField {
+    std::string name;
+    std::size_t offset = 0;  // in the text it was read from or written to
+    std::size_t width = 0;
+    std::string value;  // masked, or "(not shown)"
+};
+
+class FieldTrace {
+  public:
+    FieldTrace();   // becomes the thread's active trace
+    ~FieldTrace();  // gives the thread back the one before it
+    FieldTrace(const FieldTrace&) = delete;
+    FieldTrace& operator=(const FieldTrace&) = delete;
+
+    // The thread's active trace; null when none is.
+    static FieldTrace* Active();
+
+    void Read(const char* name, std::size_t offset, std::string_view value);
+    void Written(const char* name, std::size_t offset, std::string_view value);
+
+    const std::vector<TracedField>& Request() const { return request_; }
+    const std::vector<TracedField>& Answer() const { return answer_; }
+    // The value of the first field of that name, empty when none.
+    std::string RequestValue(const char* name) const;
+    std::string AnswerValue(const char* name) const;
+
+  private:
+    std::vector<TracedField> request_, answer_;
+    FieldTrace* previous_;
+};
+
+// Records a field read (or written) outside the layout tables, when a trace
+// is active.
+void TraceRead(const char* name, std::size_t offset, std::string_view value);
+void TraceWritten(const char* name, std::size_t offset, std::string_view value);
+
+// What the trace keeps of a value: the card number masked, the expiry date
+// and the CVV2 replaced, control bytes as \xNN.
+std::string SafeFieldValue(const char* name, std::string_view value);
+
+}  // namespace poshost
+
+#endif
