@@ -44,7 +44,8 @@ std::string ExpectedResult(const Outcome& outcome, const std::string& mode, bool
         case Fault::BadLrc:
             return envelope ? "106" : "103";
         case Fault::Truncate:
-            return envelope ? "301" : "103";
+            // The library takes the first half of a plain frame as the answer.
+            return envelope ? "301" : "100";
         case Fault::None:
         case Fault::Split:
         case Fault::Delay:

@@ -295,26 +295,31 @@ void ConsoleServer::Impl::Routes() {
             since = Number(req.get_param_value("since"));
         else if (req.has_header("Last-Event-ID"))
             since = Number(req.get_header_value("Last-Event-ID"));
-        res.set_chunked_content_provider(
-            "text/event-stream", [this, since](size_t, httplib::DataSink& sink) mutable {
-                if (stopping) return false;
-                const uint64_t now = parts.feed.WaitForChange(since, kHeartbeatMs);
-                if (stopping) return false;
-                std::string events;
-                if (now > since) {
-                    for (const TransactionRecord& record :
-                         parts.feed.ChangedSince(since, kMaxRows)) {
-                        events +=
-                            "id: " + std::to_string(record.version) +
-                            "\nevent: transaction\ndata: " + JsonText(RecordJson(record, false)) +
-                            "\n\n";
-                        since = record.version;
-                    }
-                    since = std::max(since, now);
+        res.set_chunked_content_provider("text/event-stream", [this, since, greeted = false](
+                                                                  size_t,
+                                                                  httplib::DataSink& sink) mutable {
+            if (stopping) return false;
+            if (!greeted) {
+                // At once, so that the reader knows the stream is open.
+                greeted = true;
+                const std::string hello = ": connected\n\n";
+                return sink.write(hello.data(), hello.size());
+            }
+            const uint64_t now = parts.feed.WaitForChange(since, kHeartbeatMs);
+            if (stopping) return false;
+            std::string events;
+            if (now > since) {
+                for (const TransactionRecord& record : parts.feed.ChangedSince(since, kMaxRows)) {
+                    events += "id: " + std::to_string(record.version) +
+                              "\nevent: transaction\ndata: " + JsonText(RecordJson(record, false)) +
+                              "\n\n";
+                    since = record.version;
                 }
-                if (events.empty()) events = ": still here\n\n";
-                return sink.write(events.data(), events.size());
-            });
+                since = std::max(since, now);
+            }
+            if (events.empty()) events = ": still here\n\n";
+            return sink.write(events.data(), events.size());
+        });
     });
 
     server.Get("/api/books", [this](const Request&, Response& res) {
