@@ -188,6 +188,7 @@ TEST(ConsoleApi, ShowsATransactionInTheFeedTheDetailAndTheBooksMasked) {
     EXPECT_GE(books["counts"]["by_kind"]["sale"].get<int>(), 2);
     EXPECT_EQ(books["counts"]["by_result"]["declined"], 1);
     EXPECT_FALSE(books["points"].empty());
+    EXPECT_GE(books["stored"]["bookings"].get<int>(), 1);
     EXPECT_EQ(console.Get("/api/stats")["seconds"].back()["count"].get<int>() >= 1, true);
     const json cards = console.Get("/api/test-cards");
     EXPECT_NE(cards["cards"][0]["posctl"].get<std::string>().find(

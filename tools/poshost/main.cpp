@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<poshost::ConsoleServer> consoleServer;
     if (!console.empty()) {
         consoleServer = std::make_unique<poshost::ConsoleServer>(
-            poshost::ConsoleParts{feed, state, scenario, plans, server.BoundAddress()});
+            poshost::ConsoleParts{feed, state, scenario, plans, server.BoundAddress(), &books});
         if (!consoleServer->Start(console, consoleToken, error)) return Fail(error);
         server.SetFeed(&feed);
     }

@@ -323,7 +323,14 @@ void ConsoleServer::Impl::Routes() {
     });
 
     server.Get("/api/books", [this](const Request&, Response& res) {
-        Reply(res, 200, BooksJson(parts.state.Books(), parts.feed, parts.plans, tokens));
+        json books = BooksJson(parts.state.Books(), parts.feed, parts.plans, tokens);
+        if (parts.books) {
+            const BookTotals stored = parts.books->Totals();
+            books["stored"] = {{"requests", stored.requests},
+                               {"bookings", stored.bookings},
+                               {"reversals", stored.reversals}};
+        }
+        Reply(res, 200, books);
     });
 
     server.Get("/api/faults", [this](const Request&, Response& res) {

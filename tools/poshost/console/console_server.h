@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/poshost/book_store.h"
 #include "tools/poshost/host_state.h"
 #include "tools/poshost/plan_table.h"
 #include "tools/poshost/scenario.h"
@@ -30,6 +31,7 @@ struct ConsoleParts {
     Scenario& scenario;
     const PlanTable& plans;
     std::string hostAddress;  // the host's own "ADDR:PORT", for the posctl lines
+    BookStore* books = nullptr;  // the stored books' totals; none: not shown
 };
 
 class ConsoleServer {
