@@ -14,18 +14,21 @@
 #            zip, man
 #   bindings Python's pytest, pip, setuptools and wheel, and mono's C# compiler
 #            (the Python and .NET bindings' tests)
+#   console  Debian's Chromium, and Node.js with npm when the machine has none
+#            (the browser test of poshost's console)
 #   all      every group
 set -euo pipefail
 
 declare -A group
 group[native]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libssl-dev
-  libcrypto++-dev libcrypto++-utils libcli11-dev nlohmann-json3-dev libsqlite3-dev sqlite3 locales"
+  libcrypto++-dev libcrypto++-utils libcli11-dev nlohmann-json3-dev libsqlite3-dev sqlite3 locales pkg-config libcpp-httplib-dev"
 group[bench]="libbenchmark-dev"
 group[win32]="mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libwine-dev"
 group[fuzz]="clang libclang-rt-14-dev"
 group[valgrind]="valgrind"
 group[bindings]="python3-pytest python3-pip python3-setuptools python3-wheel mono-mcs"
-all_groups=(native bench win32 fuzz valgrind bindings)
+group[console]="chromium"
+all_groups=(native bench win32 fuzz valgrind bindings console)
 
 # The locale whose decimal point is a comma (TextToDouble's locale test).
 comma_locale=de_DE
@@ -46,6 +49,11 @@ done
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# Node.js and npm come from Debian only where no other install provides them.
+if [[ " ${packages[*]} " == *" chromium "* ]] && ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,8 +9,10 @@
 # "sdk" installs the native build into a prefix, checks the ABI, builds the
 # Debian packages and the Windows SDK folder, and runs a sale through each
 # (scripts/sdk.sh); it reuses build/native and build/win32.
+# "console" runs the console's API tests and its browser test in Debian's
+# Chromium (tests/console) on the native build.
 # Usage: scripts/test.sh [preset...]
-#   (default: native bindings native-asan win32 fuzz bench sdk)
+#   (default: native bindings console native-asan win32 fuzz bench sdk)
 #
 # Prints one line per step with its time; everything the steps print goes to
 # build/test.log, and the end of a failed step's output is shown. A failed
@@ -20,7 +22,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(native bindings native-asan win32 fuzz bench sdk)
+[ ${#presets[@]} -eq 0 ] && presets=(native bindings console native-asan win32 fuzz bench sdk)
 
 mkdir -p build
 log=build/test.log
@@ -81,6 +83,25 @@ run_bindings() {
   return "$status"
 }
 
+run_console_api() {
+  local status=0
+  ctest --preset native -j6 -L console || status=$?
+  ctest_note
+  return "$status"
+}
+
+# The page in a real browser: playwright-core from npm (package-lock.json)
+# drives the Chromium on PATH; the screenshot goes to the build, not docs/.
+run_console_browser() {
+  local status=0
+  (cd tests/console/browser && npm ci --prefer-offline --no-audit --no-fund) || return 1
+  CONSOLE_SCREENSHOT=build/native/console.png POSHOST=build/native/tools/poshost/poshost \
+    POSCTL=build/native/tools/posctl/posctl node --test tests/console/browser/console.test.mjs ||
+    status=$?
+  grep -E '^# (pass|fail) ' "$step_log" | paste -sd ',' - >"$note_file"
+  return "$status"
+}
+
 run_fuzz() {
   local status=0
   scripts/fuzz.sh 30 || status=$?
@@ -97,6 +118,7 @@ for preset in "${presets[@]}"; do
     bench) groups+=(native bench) ;;
     sdk) groups+=(native win32 sdk) ;;
     bindings) groups+=(native bindings) ;;
+    console) groups+=(native console) ;;
     *) echo "test.sh: unknown preset '$preset'" >&2; exit 2 ;;
   esac
 done
@@ -115,6 +137,13 @@ for preset in "${presets[@]}"; do
       ;;
     sdk)
       step "sdk: install, ABI, packages" scripts/sdk.sh || failed+=("$preset")
+      ;;
+    console)
+      { step "console: configure" cmake --preset native &&
+        step "console: build" cmake --build --preset native --target poshost posctl \
+          poshost_console_tests -- -j6 &&
+        step "console: API tests" run_console_api &&
+        step "console: browser test" run_console_browser; } || failed+=("$preset")
       ;;
     bench)
       # Only built, so that the benchmarks keep compiling.

@@ -78,7 +78,7 @@ before(async () => {
     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   browser = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(), args, viewport: { width: 1500, height: 900 } });
+    executablePath: chromiumPath(), args, viewport: { width: 1720, height: 940 } });
   page = browser.pages()[0] || await browser.newPage();
 });
 

@@ -56,7 +56,10 @@ for (const button of document.querySelectorAll('.tab')) {
 
 // ---- feed
 function answerText(r) {
-  return [r.code, r.text].filter((part) => part).join(' ');
+  const text = [r.code, r.text].filter((part) => part).join(' ');
+  // What the host chose but never sent.
+  if (r.fault === 'silence' || r.fault === 'close') return 'not sent: ' + text;
+  return text;
 }
 
 function resultText(r) {
@@ -209,8 +212,9 @@ function drawChart(stats) {
   const left = 44, right = 44, top = 18, bottom = 18;
   const plotW = width - left - right, plotH = height - top - bottom;
   const bySecond = new Map(stats.seconds.map((s) => [s.second, s]));
-  let maxCount = 1, maxMs = 10;
+  let maxCount = 1, maxMs = 1;
   for (const s of stats.seconds) { maxCount = Math.max(maxCount, s.count); maxMs = Math.max(maxMs, s.mean_ms); }
+  maxMs = Math.ceil(maxMs);
   g.strokeStyle = '#d9dee8';
   g.strokeRect(left, top, plotW, plotH);
   g.fillStyle = '#667085';
