@@ -3,8 +3,17 @@
 # the command-line client, starts the simulator on a free loopback port with
 # throw-away keys, runs a few transactions through posctl and shows the
 # answers. Installs what a fresh machine lacks of the native toolchain first.
+# Usage: scripts/demo.sh [--console PORT]
+#   --console PORT  also serves poshost's console on 127.0.0.1:PORT, paces the
+#                   transactions a second apart to watch them arrive, and keeps
+#                   poshost running at the end until Enter is pressed
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+console_port=""
+if [ "${1:-}" = --console ]; then
+  console_port=${2:?"--console needs a port"}
+fi
 
 scripts/install-deps.sh native
 
@@ -34,7 +43,10 @@ stop_host() {
 }
 trap stop_host EXIT
 
-"$poshost" --listen 127.0.0.1:0 >"$run_dir/poshost.out" 2>"$run_dir/poshost.log" &
+console_option=()
+[ -n "$console_port" ] && console_option=(--console "$console_port")
+"$poshost" --listen 127.0.0.1:0 "${console_option[@]}" >"$run_dir/poshost.out" \
+  2>"$run_dir/poshost.log" &
 host_pid=$!
 port=""
 for _ in $(seq 100); do
@@ -49,6 +61,11 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "=== poshost listening on 127.0.0.1:$port"
+if [ -n "$console_port" ]; then
+  sleep 0.2
+  echo "=== $(sed -n 2p "$run_dir/poshost.out"): open it now to watch the transactions"
+  sleep 3
+fi
 
 export POSCTL_HOST=127.0.0.1 POSCTL_PORT=$port POSCTL_MID=1234567890 POSCTL_TID=12345678
 export POSCTL_OWNIP=127.0.0.1
@@ -63,6 +80,7 @@ answer=""
 step() {
   local expected=$1 title=$2
   shift 2
+  [ -n "$console_port" ] && sleep 1
   echo
   echo "--- $title: posctl $1"
   local status=0
@@ -90,4 +108,7 @@ step 0 "A VFT plan inquiry, 3 instalments" vft-inquiry --ccno $approved_card --v
 step 0 "The VFT sale on that plan" vft-sale --ccno $approved_card --expdate 3012 --cvc 123 \
   --vftcode VF06 --amount 30000 --instnumber 3
 echo
+if [ -n "$console_port" ] && [ -t 0 ]; then
+  read -r -p "=== done; the console stays up: press Enter to stop poshost " _
+fi
 echo "=== done; stopping poshost"
