@@ -28,7 +28,8 @@ group[fuzz]="clang libclang-rt-14-dev"
 group[valgrind]="valgrind"
 group[bindings]="python3-pytest python3-pip python3-setuptools python3-wheel mono-mcs"
 group[console]="chromium"
-all_groups=(native bench win32 fuzz valgrind bindings console)
+group[sdk]="abigail-tools dpkg-dev debhelper lintian pkg-config zip unzip man-db"
+all_groups=(native bench win32 fuzz valgrind bindings console sdk)
 
 # The locale whose decimal point is a comma (TextToDouble's locale test).
 comma_locale=de_DE
