@@ -69,6 +69,8 @@ fi
 
 export POSCTL_HOST=127.0.0.1 POSCTL_PORT=$port POSCTL_MID=1234567890 POSCTL_TID=12345678
 export POSCTL_OWNIP=127.0.0.1
+echo "=== posctl's connection for every step below (with this run's keys in the environment):"
+echo "export POSCTL_HOST=$POSCTL_HOST POSCTL_PORT=$POSCTL_PORT POSCTL_MID=$POSCTL_MID POSCTL_TID=$POSCTL_TID POSCTL_OWNIP=$POSCTL_OWNIP"
 
 approved_card=4938410000000018   # the simulator's test cards (docs/poshost.md)
 declined_card=4938410000000059   # declined 05 DO NOT HONOUR
@@ -82,7 +84,8 @@ step() {
   shift 2
   [ -n "$console_port" ] && sleep 1
   echo
-  echo "--- $title: posctl $1"
+  echo "--- $title"
+  echo "\$ $posctl $*"
   local status=0
   answer=$("$posctl" "$@" 2>"$run_dir/posctl.err") || status=$?
   [ -n "$answer" ] && echo "$answer"
@@ -112,3 +115,17 @@ if [ -n "$console_port" ] && [ -t 0 ]; then
   read -r -p "=== done; the console stays up: press Enter to stop poshost " _
 fi
 echo "=== done; stopping poshost"
+cat <<EOT
+
+To try it by hand: start the same host on a port of your own with the fake keys of
+docs/poscomm.keys.example, and run a sale against it from a second terminal.
+
+  export POSCOMM_KEYFILE=\$PWD/docs/poscomm.keys.example
+  $poshost --listen 127.0.0.1:7000
+
+  export POSCOMM_KEYFILE=\$PWD/docs/poscomm.keys.example
+  export POSCTL_PORT=7000 POSCTL_MID=1234567890 POSCTL_TID=12345678
+  $posctl sale --ccno $approved_card --expdate 3012 --cvc 123 --amount 4250
+
+More in README.md ("Try it by hand") and docs/poshost.md.
+EOT
