@@ -404,6 +404,9 @@ TEST_F(PosctlAgainstHost, EachOutcomeHasItsExitStatusAndWords) {
       {"4938410000002006", 1, {"ApprovedCode  0 (declined)", "ResponseCode  0099",
                                "ResponseText  SYSTEM ERROR - TRY AGAIN LATER"}},
       {"4938410000009027", 2, {"result        115 receiving failed, or the host closed"}},
+      // the host's own check: a check digit that does not fit
+      {"4938410000000017", 1, {"ApprovedCode  0 (declined)", "ResponseCode  0014",
+                               "0014 INVALID CARD NUMBER"}},
       {"4938410000009043", 2, {"result        103 the answer failed its LRC check"}},
   };
   for (const HostOutcome& c : cases) {
@@ -426,6 +429,18 @@ TEST_F(PosctlAgainstHost, AdditionalReferenceSaysThatTheMessagesAreNotShown) {
   ASSERT_EQ(sale["notes"].size(), 1u);
   EXPECT_NE(sale["notes"][0].get<std::string>().find("without campaign messages"),
             std::string::npos);
+}
+
+TEST_F(PosctlAgainstHost, HostRefusesAnAmountOfNothing) {
+  for (const char* command : {"auth", "sale"}) {
+    json answer = RunJson(With({command}, Card(kApproved, "0")), 1);
+    EXPECT_EQ(answer["answer"]["ResponseCode"], "0013") << command;
+    EXPECT_NE(answer["answer"]["ResponseText"].get<std::string>().find("0013 INVALID AMOUNT"),
+              std::string::npos)
+        << command;
+  }
+  json usage = RunJson({"point-usage", "--ccno", kApproved, "--expdate", "3012", "--amount", "0"}, 1);
+  EXPECT_EQ(usage["answer"]["ResponseCode"], "0013");
 }
 
 TEST_F(PosctlAgainstHost, EnvelopedSale) {

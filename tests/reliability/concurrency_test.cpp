@@ -149,13 +149,26 @@ struct Ledger {
     }
 };
 
+// The digit that completes `digits` to a number that passes the Luhn check.
+char LuhnCheckDigit(const std::string& digits) {
+    int sum = 0;
+    bool doubled = true;
+    for (std::size_t i = digits.size(); i-- > 0; doubled = !doubled) {
+        int d = digits[i] - '0';
+        if (doubled) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+        sum += d;
+    }
+    return static_cast<char>('0' + (10 - sum % 10) % 10);
+}
+
 class Caller {
 public:
     Caller(int index, const std::string& port, Ledger& ledger)
         : index(index), port(port), ledger(ledger) {
         char text[32];
-        std::snprintf(text, sizeof text, "5555%012d", index);
+        std::snprintf(text, sizeof text, "5555%011d", index);
         card = text;
+        card += LuhnCheckDigit(card);  // the host refuses a card number without one
         balance = kInitialPoints;
     }
 

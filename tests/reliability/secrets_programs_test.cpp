@@ -26,10 +26,10 @@ using posctl_test::ProgramRun;
 using posctl_test::RunningProgram;
 using posctl_test::RunProgram;
 
-constexpr char kCard[] = "5555666677778888";           // approved by the simulator
+constexpr char kCard[] = "5555666677778884";           // approved by the simulator (Luhn-valid)
 constexpr char kDeclinedCard[] = "4938410000000059";   // 05 DO NOT HONOUR
 constexpr char kCampaignCard[] = "4938410000003004";   // three KOI campaigns
-constexpr char kMaskedCard[] = "5555********8888";
+constexpr char kMaskedCard[] = "5555********8884";
 constexpr char kRefusedCard[] = "55556666777788x8";  // refused, but still card data
 constexpr char kCvc[] = "918";
 // posctl draws a random request number otherwise, which now and then is the CVV2's digits.

@@ -5,6 +5,7 @@
 
 #include "poscomm/util/util.h"
 #include "tools/poshost/card_answer.h"
+#include "tools/poshost/card_number_check.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/card_request.h"
 #include "tools/poshost/escaped_text.h"
@@ -133,6 +134,21 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
             handled.answer = RefusalAnswer(r, outcome, code, text);
         }
         handled.summary += " -> declined " + code;
+        return handled;
+    }
+
+    // A real host refuses a card number whose check digit does not fit, and
+    // an authorisation, sale or point usage of nothing, before it books.
+    Refusal check;
+    if (CarriesCard(r.message) && !PassesLuhnCheck(r.ccno))
+        check = {"14", "INVALID CARD NUMBER"};
+    else if ((r.message == CardMessage::Authorisation || r.message == CardMessage::Sale ||
+              r.message == CardMessage::PointUsage) &&
+             AmountValue(r.amount) == 0)
+        check = {"13", "INVALID AMOUNT"};
+    if (!check.code.empty()) {
+        handled.answer = RefusalAnswer(r, outcome, check.code, HostTextFor(check.code, check.reason));
+        handled.summary += " -> declined " + check.code + " " + check.reason;
         return handled;
     }
 
