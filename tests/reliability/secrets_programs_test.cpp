@@ -209,7 +209,7 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
     ExpectNoSecrets(journal, "the host journal");
 
     const std::string trace = Joined(TraceLines(ReadFile(dir + "/posctl.trace")));
-    EXPECT_NE(trace.find("card 5555********8888"), std::string::npos)
+    EXPECT_NE(trace.find(std::string("card ") + kMaskedCard), std::string::npos)
         << "the trace shows cards masked:\n" << trace;
     EXPECT_NE(trace.find("mode envelope"), std::string::npos) << trace;
     ExpectNoSecrets(trace, "the library's trace");
@@ -228,7 +228,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
     const std::string refusing = poscomm_test::RefusingPort();
     const std::string config = "configuration: ";
     const std::string call = "Qel_CCExTransaction_KOI: ";
-    const std::string start = call + R"(start: card transaction, trancode 5, card 5555\*{8}8888, )";
+    const std::string start = call + R"(start: card transaction, trancode 5, card 5555\*{8}8884, )";
     const std::string keys = config +
         "cipher_phrase_24 set, cipher_phrase_12 set, envelope_default_key set";
     struct Case {

@@ -23,6 +23,17 @@ namespace {
 
 constexpr int kProbeLimitMs = 3000;
 
+// The probe waits no longer than the library's own connect limit when that
+// is set shorter.
+int ProbeLimitMs() {
+  const char* set = std::getenv("POSCOMM_CONNECT_TIMEOUT_MS");
+  if (set == nullptr || *set == '\0') return kProbeLimitMs;
+  char* end = nullptr;
+  const long limit = std::strtol(set, &end, 10);
+  return *end == '\0' && limit >= 1 && limit < kProbeLimitMs ? static_cast<int>(limit)
+                                                              : kProbeLimitMs;
+}
+
 bool IsLength(const std::string& text, size_t length) { return text.size() == length; }
 
 // Eight two-digit numbers separated by commas.
@@ -139,6 +150,7 @@ std::string KeyConfigurationProblem(bool enveloped) {
 
 std::string ConnectionProblem(const std::string& host, const std::string& port) {
   const std::string target = host + ":" + port;
+  const int probeLimit = ProbeLimitMs();
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
@@ -156,7 +168,7 @@ std::string ConnectionProblem(const std::string& host, const std::string& port) 
       error = errno;
       if (error == EINPROGRESS) {
         pollfd waiting{s, POLLOUT, 0};
-        if (::poll(&waiting, 1, kProbeLimitMs) <= 0) {
+        if (::poll(&waiting, 1, probeLimit) <= 0) {
           error = ETIMEDOUT;
         } else {
           socklen_t size = sizeof error;
@@ -170,8 +182,8 @@ std::string ConnectionProblem(const std::string& host, const std::string& port) 
     else if (error == ECONNREFUSED)
       text = target + " refused the connection: nothing listens on that port";
     else if (error == ETIMEDOUT)
-      text = target + " did not accept a connection within " +
-             std::to_string(kProbeLimitMs / 1000) + " s (connection requests time out)";
+      text = target + " did not accept a connection within " + std::to_string(probeLimit) +
+             " ms (connection requests time out)";
     else
       text = "connecting to " + target + " failed: " + strerror(error);
   }
