@@ -60,16 +60,27 @@ const CipherKernels& SelectedCipherKernels();
 int AvailableCipherKernels(CipherKernels* kernels, int max);
 
 // The kernels themselves. The portable ones are built everywhere; the SSE2
-// and AVX2 ones only for x86-64.
+// and AVX2 ones for x86, 64-bit and 32-bit alike. A 32-bit build assumes no
+// more than the 80386, so there those files alone are built for their
+// instruction sets and run only where the processor reports them.
 void RunTripleDesBlocksPortable(const TripleDesRoundKeyBits& keys, unsigned char* blocks,
                                 int count);
 void RunThreeWayBlocksPortable(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
-#if defined(__x86_64__) && defined(__GNUC__)
-#define POSCOMM_CIPHER_X86_64_KERNELS 1
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define POSCOMM_CIPHER_X86_KERNELS 1
 void RunTripleDesBlocksSse2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count);
 void RunThreeWayBlocksSse2(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
 void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count);
 void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
+#endif
+
+// The entry of a kernel built for an instruction set that the rest of a
+// 32-bit build does not assume: 32-bit Windows keeps the stack aligned to 4
+// bytes only, and the kernels' vectors want 16 or 32, so it realigns it.
+#if defined(__i386__) && defined(__GNUC__)
+#define POSCOMM_KERNEL_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define POSCOMM_KERNEL_ENTRY
 #endif
 
 }  // namespace poscomm

@@ -6,7 +6,7 @@
 // for AVX2 and then used elsewhere.
 #include "poscomm/cipher/cipher_kernels.h"
 
-#if defined(POSCOMM_CIPHER_X86_64_KERNELS)
+#if defined(POSCOMM_CIPHER_X86_KERNELS)
 
 #include <immintrin.h>
 
@@ -39,7 +39,8 @@ struct ShuffledBytes {
             b0, b1, b2, b3, b0 + 4, b1 + 4, b2 + 4, b3 + 4, b0 + 8, b1 + 8, b2 + 8, b3 + 8, b0 + 12,
             b1 + 12, b2 + 12, b3 + 12, b0, b1, b2, b3, b0 + 4, b1 + 4, b2 + 4, b3 + 4, b0 + 8,
             b1 + 8, b2 + 8, b3 + 8, b0 + 12, b1 + 12, b2 + 12, b3 + 12);
-        return reinterpret_cast<Words256>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(x), control));
+        return reinterpret_cast<Words256>(
+            _mm256_shuffle_epi8(reinterpret_cast<__m256i>(x), control));
     }
     static Words256 RotateLeft8(Words256 x) { return Shuffle(x, 3, 0, 1, 2); }
     static Words256 RotateLeft16(Words256 x) { return Shuffle(x, 2, 3, 0, 1); }
@@ -47,11 +48,13 @@ struct ShuffledBytes {
 };
 }  // namespace
 
-void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count) {
+POSCOMM_KERNEL_ENTRY void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys,
+                                                 unsigned char* blocks, int count) {
     bitsliced_des::RunTripleDes<Lane256>(keys, blocks, count);
 }
 
-void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks, int count) {
+POSCOMM_KERNEL_ENTRY void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks,
+                                                int count) {
     three_way_rounds::RunBlocks<Words256, ShuffledBytes>(key, blocks, count);
 }
 

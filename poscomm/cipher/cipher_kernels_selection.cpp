@@ -7,9 +7,16 @@ namespace {
 
 constexpr CipherKernels kPortable = {"portable", RunTripleDesBlocksPortable,
                                      RunThreeWayBlocksPortable};
-#if defined(POSCOMM_CIPHER_X86_64_KERNELS)
+#if defined(POSCOMM_CIPHER_X86_KERNELS)
 constexpr CipherKernels kSse2 = {"sse2", RunTripleDesBlocksSse2, RunThreeWayBlocksSse2};
 constexpr CipherKernels kAvx2 = {"avx2", RunTripleDesBlocksAvx2, RunThreeWayBlocksAvx2};
+
+// The processor's feature bits. The AVX2 bit counts only where the system
+// also saves the wide registers, which the check includes.
+bool HasSse2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+}
 
 bool HasAvx2() {
     __builtin_cpu_init();
@@ -18,11 +25,11 @@ bool HasAvx2() {
 #endif
 
 CipherKernels Choose() {
-#if defined(POSCOMM_CIPHER_X86_64_KERNELS)
-    return HasAvx2() ? kAvx2 : kSse2;
-#else
-    return kPortable;
+#if defined(POSCOMM_CIPHER_X86_KERNELS)
+    if (HasAvx2()) return kAvx2;
+    if (HasSse2()) return kSse2;
 #endif
+    return kPortable;
 }
 
 }  // namespace
@@ -39,8 +46,8 @@ int AvailableCipherKernels(CipherKernels* kernels, int max) {
         if (n < max) kernels[n++] = kernel;
     };
     add(kPortable);
-#if defined(POSCOMM_CIPHER_X86_64_KERNELS)
-    add(kSse2);
+#if defined(POSCOMM_CIPHER_X86_KERNELS)
+    if (HasSse2()) add(kSse2);
     if (HasAvx2()) add(kAvx2);
 #endif
     return n;

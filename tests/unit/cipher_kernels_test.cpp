@@ -1,6 +1,8 @@
-// Every cipher kernel this processor can run gives the bytes of the block
-// functions (which meet the published known answers), on random keys and
-// data, for block counts around the kernels' batch edges.
+// Every cipher kernel this processor can run meets the published known
+// answers and gives the bytes of the block functions on random keys and data,
+// for block counts around the kernels' batch edges.
+
+#include "poscomm/cipher/cipher_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "poscomm/cipher/cipher_kernels.h"
 #include "poscomm/cipher/three_way.h"
 #include "poscomm/cipher/triple_des.h"
+#include "support/cipher_known_answers.h"
 #include "support/hex.h"
 #include "support/three_way_blocks.h"
 #include "support/triple_des_blocks.h"
@@ -21,6 +23,8 @@ namespace {
 using test::CThreeWayBlocks;
 using test::CTripleDesDecryptor;
 using test::CTripleDesEncryptor;
+using test::FromHex;
+using test::KnownAnswer;
 using test::ToHex;
 
 std::vector<unsigned char> RandomBytes(std::mt19937& random, size_t count) {
@@ -60,8 +64,58 @@ TEST(CipherKernels, ThePortableKernelsComeFirstAndTheSelectedOneIsAvailable) {
     ASSERT_FALSE(kernels.empty());
     EXPECT_EQ(std::string(kernels[0].name), "portable");
     bool found = false;
-    for (const CipherKernels& k : kernels) found |= k.tripleDes == SelectedCipherKernels().tripleDes;
+    for (const CipherKernels& k : kernels)
+        found |= k.tripleDes == SelectedCipherKernels().tripleDes;
     EXPECT_TRUE(found) << SelectedCipherKernels().name;
+}
+
+// One known answer through a kernel: `encipher` must give the ciphertext and
+// `decipher` the plaintext back, all blocks of the value in one call.
+template <typename RunKernel>
+void ExpectKernelKnownAnswer(const KnownAnswer& value, RunKernel encipher, RunKernel decipher) {
+    SCOPED_TRACE(std::string("key ") + value.key + " plaintext " + value.plaintext);
+    std::vector<unsigned char> blocks = FromHex(value.plaintext);
+    encipher(blocks);
+    EXPECT_EQ(ToHex(blocks), value.ciphertext);
+    decipher(blocks);
+    EXPECT_EQ(ToHex(blocks), value.plaintext);
+}
+
+TEST(CipherKernels, EveryKernelMeetsThePublishedKnownAnswers) {
+    using Blocks = std::vector<unsigned char>;
+    for (const CipherKernels& kernel : Kernels()) {
+        SCOPED_TRACE(kernel.name);
+        auto tripleDes = [&kernel](const Blocks& key, CipherDirection direction) {
+            return [&kernel, key, direction](Blocks& blocks) {
+                TripleDesRoundKeyBits keys;
+                BuildTripleDesRoundKeyBits(key.data(), direction, keys);
+                kernel.tripleDes(keys, blocks.data(), int(blocks.size() / 8));
+            };
+        };
+        auto threeWay = [&kernel](const Blocks& key, CipherDirection direction) {
+            return [&kernel, key, direction](Blocks& blocks) {
+                ThreeWayRoundKeys keys;
+                BuildThreeWayRoundKeys(key.data(), direction, keys);
+                kernel.threeWay(keys.key, blocks.data(), int(blocks.size() / 12));
+            };
+        };
+        // Three equal keys make Triple DES single DES, so the DES tables serve.
+        for (const KnownAnswer& value : test::kDesValues) {
+            const Blocks key = FromHex(std::string(value.key) + value.key + value.key);
+            ExpectKernelKnownAnswer(value, tripleDes(key, CipherDirection::kEncrypt),
+                                    tripleDes(key, CipherDirection::kDecrypt));
+        }
+        for (const KnownAnswer& value : test::kTripleDesValues) {
+            const Blocks key = FromHex(value.key);
+            ExpectKernelKnownAnswer(value, tripleDes(key, CipherDirection::kEncrypt),
+                                    tripleDes(key, CipherDirection::kDecrypt));
+        }
+        for (const KnownAnswer& value : test::kThreeWayValues) {
+            const Blocks key = FromHex(value.key);
+            ExpectKernelKnownAnswer(value, threeWay(key, CipherDirection::kEncrypt),
+                                    threeWay(key, CipherDirection::kDecrypt));
+        }
+    }
 }
 
 TEST(CipherKernels, TripleDesGivesTheBytesOfTheBlockFunctionInBothDirections) {
