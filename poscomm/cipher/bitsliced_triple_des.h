@@ -83,6 +83,9 @@ POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const uint64_t
     Lane x[6];
     Lane y[4];
     // A key bit is one word, all ones or all zeros, spread over the lane.
+    // The loops are unrolled whatever the optimisation level, so that the
+    // circuit's inputs and outputs are registers rather than arrays.
+#pragma GCC unroll 6
     for (int i = 0; i < 6; ++i)
         x[i] = right[kExpansion[6 * Box + i] - 1] ^ keyBits[sources[6 * Box + i]];
     if constexpr (Box == 0) DesSBox1(x, y);
@@ -93,6 +96,7 @@ POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const uint64_t
     if constexpr (Box == 5) DesSBox6(x, y);
     if constexpr (Box == 6) DesSBox7(x, y);
     if constexpr (Box == 7) DesSBox8(x, y);
+#pragma GCC unroll 4
     for (int m = 0; m < 4; ++m) left[kOutputPositions.of[4 * Box + m]] ^= y[m];
 }
 
