@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "poscomm/cipher/cipher.h"
 
@@ -82,12 +83,23 @@ void BM_Ours_EncryptDecrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Ours_EncryptDecrypt);
 
-// The same transform after a pause of 200 µs, as it runs in a transaction:
-// after the wait for a connection or an answer. Only the transform is timed.
+// The other work of a transaction between two cipher calls (the till's
+// program, the system's network path), which takes the caches: a pass that
+// writes every cache line of 256 KiB.
+void OtherWork() {
+    static std::vector<unsigned char> memory(256 * 1024);
+    for (size_t i = 0; i < memory.size(); i += 64) memory[i] = static_cast<unsigned char>(i);
+    benchmark::ClobberMemory();
+}
+
+// The same transform after a pause of 200 µs and other work, as it runs in a
+// transaction: after the wait for a connection or an answer. Only the
+// transform is timed.
 void BM_Ours_EncryptDecrypt_AfterAPause(benchmark::State& state) {
     Frame f = RandomFrame();
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        OtherWork();
         const auto start = std::chrono::steady_clock::now();
         poscomm::EncryptMessage(kKeyText, f.bytes, f.bytes);
         poscomm::DecryptMessage(kKeyText, f.bytes, f.bytes);
@@ -113,6 +125,7 @@ void BM_Peers_EncryptDecrypt_AfterAPause(benchmark::State& state) {
     Frame f = RandomFrame(), g{};
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        OtherWork();
         const auto start = std::chrono::steady_clock::now();
         PeerEncrypt(f.bytes, g.bytes);
         PeerDecrypt(g.bytes, f.bytes);

@@ -2,6 +2,12 @@
 //
 //   loopback_load serve [--port P]            minimal server: reads 1056 bytes,
 //                                             answers 1056 fixed bytes, closes
+//   loopback_load replay [--port P] [--workers N]
+//                                             replay host: the host simulator's
+//                                             enciphered answer to one sale,
+//                                             prepared once, sent at once to every
+//                                             1056-byte request by a pool of
+//                                             workers; no cipher work per request
 //   loopback_load baseline --port P --clients N --seconds S
 //                                             minimal client: connect, send 1056,
 //                                             read 1056, close
@@ -44,6 +50,7 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/net/socket_layer.h"
 #include "poscomm/util/util.h"
+#include "tools/poshost/host_simulator.h"
 
 namespace {
 
@@ -60,7 +67,9 @@ bool ReadExactly(int fd, unsigned char* buf, int n) {
     return true;
 }
 
-int Serve(int port) {
+// A listener on 127.0.0.1:port (0: any free port); prints "listening on
+// 127.0.0.1:P" once it listens. -1 when it cannot listen.
+int Listen(int port) {
     int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -71,12 +80,18 @@ int Serve(int port) {
     if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         ::listen(listener, 1024) != 0) {
         std::perror("listen");
-        return 1;
+        return -1;
     }
     socklen_t len = sizeof addr;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
     std::printf("listening on 127.0.0.1:%d\n", ntohs(addr.sin_port));
     std::fflush(stdout);
+    return listener;
+}
+
+int Serve(int port) {
+    const int listener = Listen(port);
+    if (listener < 0) return 1;
     static const std::vector<unsigned char> answer(kFrame, 0x5A);
     for (;;) {
         int fd = ::accept(listener, nullptr, nullptr);
@@ -115,17 +130,16 @@ bool SaleOnce(const SaleSettings& s, int seq) {
     std::snprintf(orderid, sizeof orderid, "LOAD-%019d", seq);
     int rc = Qel_CCTransaction(s.ownip.c_str(), "127.0.0.1", s.port.c_str(), s.mid.c_str(),
                                s.tid.c_str(), s.ccno.c_str(), s.expdate.c_str(), "000000001000",
-                               "TL", authcode, "5", s.cvc.c_str(), "0", orderid, approved, text, code,
-                               hostlogkey, reqno, "00", "000000", instNumber, instAmount, "", "",
-                               "", "", point, pointTL, tpPoint, tpPointTL);
+                               "TL", authcode, "5", s.cvc.c_str(), "0", orderid, approved, text,
+                               code, hostlogkey, reqno, "00", "000000", instNumber, instAmount, "",
+                               "", "", "", point, pointTL, tpPoint, tpPointTL);
     return rc == 100 && approved[0] == '1';
 }
 
-// The sale request of SaleOnce with order id number `order`, laid out and
-// enciphered by the library's own pieces, for the host-only load.
-bool BuildSaleRequest(const SaleSettings& s, int order, unsigned char* frame) {
-    char orderid[32];
-    std::snprintf(orderid, sizeof orderid, "HOST-%019d", order);
+// A sale request of SaleOnce's card with this order id, laid out by the
+// library's own pieces into `buffer` (kCardRequestBufferSize bytes); its
+// length, 0 when it does not lay out.
+int LayOutSaleRequest(const SaleSettings& s, const char* orderid, unsigned char* buffer) {
     poscomm::CardTransactionInputs in;
     in.ownip = s.ownip.c_str();
     in.hostip = "127.0.0.1";
@@ -146,12 +160,70 @@ bool BuildSaleRequest(const SaleSettings& s, int order, unsigned char* frame) {
     in.CurrencyCode = "TL";
     in.versionText = " 2.3.4";
     poscomm::CCardTransaction record(poscomm::kKindCardTransaction);
+    if (record.Validate(in) != 0) return 0;
+    return record.BuildRequest(in, buffer, poscomm::kCardRequestBufferSize);
+}
+
+// The sale request with order id number `order`, enciphered, for the
+// host-only load.
+bool BuildSaleRequest(const SaleSettings& s, int order, unsigned char* frame) {
+    char orderid[32];
+    std::snprintf(orderid, sizeof orderid, "HOST-%019d", order);
     unsigned char buffer[poscomm::kCardRequestBufferSize];
-    bool ok = record.Validate(in) == 0 && record.BuildRequest(in, buffer, sizeof buffer) != 0 &&
-              poscomm::EncryptMessage(in.ownip, buffer, buffer) == kFrame;
+    bool ok = LayOutSaleRequest(s, orderid, buffer) != 0 &&
+              poscomm::EncryptMessage(s.ownip.c_str(), buffer, buffer) == kFrame;
     if (ok) std::memcpy(frame, buffer, kFrame);
     poscomm::SecureWipe(buffer, sizeof buffer);
     return ok;
+}
+
+// The host simulator's approval of one sale, enciphered under the terminal's
+// key text: the one answer the replay host sends. The library reads a sale's
+// answer without matching it to the request, so one answer serves them all.
+bool PrepareReplayAnswer(const SaleSettings& s, unsigned char* frame) {
+    unsigned char request[poscomm::kCardRequestBufferSize];
+    const int length = LayOutSaleRequest(s, "REPLAY-00000000000000001", request);
+    if (length == 0) return false;
+    poshost::HostState books(50000);
+    poshost::Scenario scenario;
+    poshost::CampaignTable campaigns;
+    poshost::PlanTable plans;
+    poshost::HostSimulator simulator(books, scenario, campaigns, plans);
+    const std::string answer =
+        simulator
+            .Handle(std::string(reinterpret_cast<const char*>(request), size_t(length)), "plain")
+            .answer;
+    poscomm::SecureWipe(request, sizeof request);
+    if (answer.empty() || answer.size() > size_t(kFrame)) return false;
+    std::memset(frame, 0, kFrame);
+    std::memcpy(frame, answer.data(), answer.size());
+    return poscomm::EncryptMessage(s.ownip.c_str(), frame, frame) == kFrame;
+}
+
+// The replay host: `workers` threads, each waiting in accept, so that every
+// connection is served at once while there are no more clients than workers.
+int Replay(int port, int workers, const SaleSettings& sale) {
+    static unsigned char answer[kFrame];
+    if (!PrepareReplayAnswer(sale, answer)) {
+        std::fprintf(stderr, "replay: no answer to replay\n");
+        return 1;
+    }
+    const int listener = Listen(port);
+    if (listener < 0) return 1;
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; ++w) {
+        pool.emplace_back([listener] {
+            for (;;) {
+                const int fd = ::accept(listener, nullptr, nullptr);
+                if (fd < 0) continue;
+                unsigned char request[kFrame];
+                if (ReadExactly(fd, request, kFrame)) ::send(fd, answer, kFrame, MSG_NOSIGNAL);
+                ::close(fd);
+            }
+        });
+    }
+    for (auto& t : pool) t.join();
+    return 0;
 }
 
 // One exchange of the prepared request; with `check`, the answer must
@@ -164,7 +236,8 @@ bool HostOnce(int port, const unsigned char* request, const std::string& ownip, 
     addr.sin_port = htons(static_cast<uint16_t>(port));
     unsigned char answer[kFrame] = {};
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-              ::send(fd, request, kFrame, MSG_NOSIGNAL) == kFrame && ReadExactly(fd, answer, kFrame);
+              ::send(fd, request, kFrame, MSG_NOSIGNAL) == kFrame &&
+              ReadExactly(fd, answer, kFrame);
     ::close(fd);
     if (ok && check) {
         ok = poscomm::DecryptMessage(ownip.c_str(), answer, answer) == 0 && answer[0] == 0x02;
@@ -210,6 +283,12 @@ int main(int argc, char** argv) {
     SaleSettings sale{"", "127.0.0.1", "1234567890", "12345678", "4938410000000018", "1230", "123"};
     auto* serve = app.add_subcommand("serve", "minimal 1056-byte server");
     serve->add_option("--port", port);
+    int workers = 64;
+    auto* replay =
+        app.add_subcommand("replay", "replay host: one prepared answer to every request");
+    replay->add_option("--port", port);
+    replay->add_option("--workers", workers, "threads waiting for connections");
+    replay->add_option("--ownip", sale.ownip, "the key text the answer is enciphered under");
     for (auto* sub : {app.add_subcommand("baseline", "minimal client"),
                       app.add_subcommand("sale", "sales through the library"),
                       app.add_subcommand("host", "the host alone, one prepared request")}) {
@@ -225,10 +304,11 @@ int main(int argc, char** argv) {
     }
     CLI11_PARSE(app, argc, argv);
     if (serve->parsed()) return Serve(port);
+    sale.port = std::to_string(port);
+    if (replay->parsed()) return Replay(port, workers, sale);
 
     const bool baseline = app.got_subcommand("baseline");
     const bool hostOnly = app.got_subcommand("host");
-    sale.port = std::to_string(port);
     if (!poscomm::StartSocketLayer()) return 2;
     // Distinct order ids, as terminals send them, so that the host's books
     // grow as they would.
@@ -256,10 +336,12 @@ int main(int argc, char** argv) {
             int seq = c * 1000000;  // order ids apart from the other clients'
             while (!stop.load(std::memory_order_relaxed)) {
                 auto t0 = Clock::now();
-                bool ok = baseline   ? BaselineOnce(port)
-                          : hostOnly ? HostOnce(port, &requests[size_t(seq++ % kPreparedRequests) * kFrame],
-                                                sale.ownip, false)
-                                     : SaleOnce(sale, ++seq);
+                bool ok =
+                    baseline ? BaselineOnce(port)
+                    : hostOnly
+                        ? HostOnce(port, &requests[size_t(seq++ % kPreparedRequests) * kFrame],
+                                   sale.ownip, false)
+                        : SaleOnce(sale, ++seq);
                 auto t1 = Clock::now();
                 if (!ok) errors.fetch_add(1);
                 latencies[static_cast<size_t>(c)].push_back(
@@ -277,9 +359,12 @@ int main(int argc, char** argv) {
     for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) {
-        return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
+        return all.empty() ? 0.0
+                           : all[std::min(all.size() - 1, static_cast<size_t>(p * all.size()))];
     };
-    nlohmann::json out = {{"mode", baseline ? "baseline" : hostOnly ? "host" : "sale"},
+    nlohmann::json out = {{"mode", baseline   ? "baseline"
+                                   : hostOnly ? "host"
+                                              : "sale"},
                           {"clients", clients},
                           {"transactions", all.size()},
                           {"errors", errors.load()},

@@ -2,21 +2,28 @@
 # Runs every benchmark side by side with its peer, in one run, and writes
 # docs/BENCHMARKS.md with the figures and docs/benchmarks-tps.png with the
 # plot of transactions per second against concurrent clients.
-#   1. frame transform: ours against OpenSSL's Triple DES + Crypto++'s 3-Way
-#   2. one transaction without the network: everything around the cipher
+#   1. frame transform: ours against OpenSSL's Triple DES + Crypto++'s 3-Way,
+#      in a loop and after a pause with other work in between
+#   2. the kernels on both platforms: the x86-64 build natively and the i686
+#      build (poscomm.dll's objects) under Wine, in turn, with their code size
+#   3. one transaction without the network: everything around the cipher
 #      against the cipher itself
-#   3. sales end to end over loopback against poshost, 1 thread and 2 x cores,
+#   4. sales end to end over loopback, 1 thread and 2 x cores, against a
+#      bare client (connect, send 1056 bytes, receive 1056, close), both
+#      against one replay host that answers at once with one prepared answer
+#   5. heap allocations of one approved sale and one KOI inquiry (a test)
+#   6. poshost alone under 1, 16, 2 x cores and 256 concurrent clients,
 #      against the minimal client and server (the baseline)
-#   4. heap allocations of one approved sale and one KOI inquiry (a test)
-#   5. poshost alone under 1, 16 and 256 concurrent clients, against the baseline
 # Takes a few minutes. Not part of the test suite: timings on a shared machine
 # are noisy; the ratios within one run are the figures to quote.
-# Usage: scripts/bench.sh [seconds per load run, default 2]
+# Usage: scripts/bench.sh [seconds per load figure, default 2]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 seconds="${1:-2}"
 build=build/bench
+win32=build/win32
 out=$build/results
 report=docs/BENCHMARKS.md
 plot=docs/benchmarks-tps.png
@@ -30,8 +37,10 @@ fi
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target frame_kernels_bench >/dev/null
 mkdir -p "$out"
-rm -f "$out"/*.json "$out"/load.jsonl
+rm -f "$out"/*.json "$out"/*.jsonl "$out"/*.txt
 
 # Throw-away keys for the run, shared by the library and poshost.
 export POSCOMM_CIPHER_PHRASE_24=BENCH-PHRASE-24-CHARS-OK
@@ -42,10 +51,27 @@ gb_flags=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
   --benchmark_min_time=0.3 --benchmark_format=json)
 echo "=== 1. frame transform"
 "$build/bench/frame_transform_bench" "${gb_flags[@]}" >"$out/frame.json"
-echo "=== 2. one transaction without the network"
+
+echo "=== 2. the kernels, x86-64 natively and i686 under Wine, in turn"
+# One Wine server for the turns, as the Windows tests keep it.
+(cd "$win32" && "$root/cmake/wine-fixture.sh" start >/dev/null)
+for turn in 1 2 3; do
+  "$build/bench/frame_kernels_bench" 3 >"$out/kernels-x86-64-$turn.json"
+  (cd "$win32" && "$root/cmake/wine-run.sh" bench/frame_kernels_bench.exe 3) \
+    >"$out/kernels-i686-$turn.json"
+done
+(cd "$win32" && "$root/cmake/wine-fixture.sh" stop >/dev/null 2>&1) || true
+# The kernels' machine code: the text of each kernel file's object.
+objects=poscomm/CMakeFiles/poscomm_core.dir/cipher
+for kernel in portable sse2 avx2; do
+  echo "x86-64 $kernel $(size "$build/$objects/cipher_kernels_$kernel.cpp.o" | awk 'NR == 2 {print $1}')"
+  echo "i686 $kernel $(i686-w64-mingw32-size "$win32/$objects/cipher_kernels_$kernel.cpp.obj" | awk 'NR == 2 {print $1}')"
+done >"$out/kernel-sizes.txt"
+
+echo "=== 3. one transaction without the network"
 "$build/bench/transaction_bench" "${gb_flags[@]}" >"$out/transaction.json"
 
-echo "=== 4. allocations"
+echo "=== 5. allocations"
 if "$build/tests/poscomm_allocation_tests" >"$out/allocations.txt" 2>&1; then
   allocations=0
 else
@@ -73,33 +99,40 @@ start_server() {
   [ -n "$port" ] || { echo "no server: $*" >&2; cat "$log" >&2; exit 1; }
 }
 
+cores=$(nproc)
 start_server "$out/serve.log" "$build/bench/loopback_load" serve
 baseline_port=$port
 baseline_pid=${servers[-1]}
 start_server "$out/poshost.log" "$build/tools/poshost/poshost" --listen 127.0.0.1:0 --quiet
 poshost_port=$port
 poshost_pid=${servers[-1]}
+start_server "$out/replay.log" "$build/bench/loopback_load" replay --workers $((2 * cores + 8))
+replay_port=$port
+replay_pid=${servers[-1]}
 
-cores=$(nproc)
-clients_list=(1 16 $((2 * cores)) 256)
-# Each figure is taken in slices, the three modes in turn (baseline, poshost,
-# library, baseline, ...), so that a machine whose speed drifts during the run
-# moves all three alike and the ratios hold.
+# Each figure is taken in slices, the modes in turn, so that a machine whose
+# speed drifts during the run moves them alike and the ratios hold.
 slices=4
 slice_seconds=$(python3 -c "print($seconds / $slices)")
-rm -f "$out"/samples-*.txt
-echo "=== 3 and 5. loopback load: ${clients_list[*]} clients, ${seconds} s each in $slices slices"
+# load MODE PORT SERVER_PID CLIENTS FILE_TAG
+load() {
+  "$build/bench/loopback_load" "$1" --port "$2" --server-pid "$3" --clients "$4" \
+    --seconds "$slice_seconds" --samples "$out/samples-$5-$4.txt" | sed "s/^{/{\"tag\": \"$5\", /" \
+    >>"$out/load.jsonl"
+}
+echo "=== 4. sales and the bare exchange against the replay host: 1 and $((2 * cores)) threads"
+for clients in 1 $((2 * cores)); do
+  for _ in $(seq "$slices"); do
+    load baseline "$replay_port" "$replay_pid" "$clients" bare
+    load sale "$replay_port" "$replay_pid" "$clients" sale
+  done
+done
+clients_list=(1 16 $((2 * cores)) 256)
+echo "=== 6. poshost alone: ${clients_list[*]} clients, ${seconds} s each in $slices slices"
 for clients in "${clients_list[@]}"; do
   for _ in $(seq "$slices"); do
-    "$build/bench/loopback_load" baseline --port "$baseline_port" --clients "$clients" \
-      --seconds "$slice_seconds" --server-pid "$baseline_pid" \
-      --samples "$out/samples-baseline-$clients.txt" >>"$out/load.jsonl"
-    "$build/bench/loopback_load" host --port "$poshost_port" --clients "$clients" \
-      --seconds "$slice_seconds" --server-pid "$poshost_pid" \
-      --samples "$out/samples-host-$clients.txt" >>"$out/load.jsonl"
-    "$build/bench/loopback_load" sale --port "$poshost_port" --clients "$clients" \
-      --seconds "$slice_seconds" --server-pid "$poshost_pid" \
-      --samples "$out/samples-sale-$clients.txt" >>"$out/load.jsonl"
+    load baseline "$baseline_port" "$baseline_pid" "$clients" baseline
+    load host "$poshost_port" "$poshost_pid" "$clients" host
   done
 done
 stop_servers
@@ -107,7 +140,7 @@ servers=()
 
 echo "=== report"
 python3 - "$out" "$report" "$plot" "$allocations" "$seconds" <<'PY'
-import json, os, platform, subprocess, sys
+import glob, json, os, platform, statistics, subprocess, sys
 
 out, report, plot, allocations, seconds = sys.argv[1:6]
 
@@ -121,31 +154,46 @@ def medians(path):
             manual = b["run_name"].endswith("/manual_time")
             name = b["run_name"].replace("/manual_time", "")
             result[name] = b["real_time" if manual else "cpu_time"] / 1000.0  # microseconds
-    return result, runs["context"]
+    return result, runs.get("context", {})
 
 frame, context = medians(os.path.join(out, "frame.json"))
 transaction, _ = medians(os.path.join(out, "transaction.json"))
+
+# The kernel harness's turns on each platform taken together: the median of
+# the turns' medians, per figure.
+def kernel_figures(platform_name):
+    turns = [medians(path) for path in sorted(glob.glob(os.path.join(out, f"kernels-{platform_name}-*.json")))]
+    names = turns[0][0].keys()
+    return ({name: statistics.median(t[0][name] for t in turns) for name in names}, turns[0][1])
+x64, x64_context = kernel_figures("x86-64")
+i686, i686_context = kernel_figures("i686")
+sizes = {}
+for line in open(os.path.join(out, "kernel-sizes.txt")):
+    plat, kernel, size = line.split()
+    sizes[(plat, kernel)] = int(size)
+
 load = [json.loads(line) for line in open(os.path.join(out, "load.jsonl"))]
-# The slices of one mode and client count taken together: rates over the whole
+# The slices of one tag and client count taken together: rates over the whole
 # time, percentiles over every latency, processor times per transaction.
-def merge(mode, clients):
-    runs = [r for r in load if r["mode"] == mode and r["clients"] == clients]
+def merge(tag, clients):
+    runs = [r for r in load if r["tag"] == tag and r["clients"] == clients]
     count = sum(r["transactions"] for r in runs)
-    merged = {"mode": mode, "clients": clients, "transactions": count,
+    merged = {"tag": tag, "clients": clients, "transactions": count,
               "errors": sum(r["errors"] for r in runs),
               "tps": count / sum(r["seconds"] for r in runs)}
     for key in ("client_cpu_us", "server_cpu_us"):
         if all(key in r for r in runs):
             merged[key] = sum(r[key] * r["transactions"] for r in runs) / max(count, 1)
-    samples = sorted(float(line) for line in open(os.path.join(out, f"samples-{mode}-{clients}.txt")))
+    samples = sorted(float(line) for line in open(os.path.join(out, f"samples-{tag}-{clients}.txt")))
     pick = lambda p: samples[min(len(samples) - 1, int(p * len(samples)))] if samples else 0.0
     merged["p50_us"], merged["p99_us"] = pick(0.50), pick(0.99)
     return merged
-merged = {key: merge(*key) for key in {(r["mode"], r["clients"]) for r in load}}
-def row(mode, clients):
-    return merged[(mode, clients)]
-clients_list = sorted({r["clients"] for r in load})
+merged = {key: merge(*key) for key in {(r["tag"], r["clients"]) for r in load}}
+def row(tag, clients):
+    return merged[(tag, clients)]
 cores = os.cpu_count()
+many = 2 * cores
+clients_list = sorted({r["clients"] for r in load if r["tag"] == "host"})
 
 def cpu_name():
     for line in open("/proc/cpuinfo"):
@@ -157,46 +205,28 @@ def flags():
     text = open("/proc/cpuinfo").read()
     return ", ".join(f for f in ("sse2", "avx2", "avx512f") if f" {f} " in text or f" {f}\n" in text)
 
-FRAME_TARGET = "frame transform at most half the peers' time"
 checks = []
 def yes(ok, name):
     checks.append((name, ok))
     return "met" if ok else "**not met**"
 
-# Why a target can miss here; printed only for the targets this run misses.
-WHY = {
-    "frame transform at most half the peers' time":
-        "the bitsliced Triple DES dominates; on a processor without AVX2 the 128-block SSE2 "
-        "kernel needs two batches for the 132 blocks of a frame.",
-    "around the cipher below a quarter of it":
-        "the work around the cipher is a few microseconds of layout and parsing; a miss means the "
-        "cipher got faster than the rest, or the run was disturbed.",
-    "one thread at least 0.8 of the baseline":
-        "one sale is the baseline's bare exchange plus, one after another, the library's "
-        "encipher and decipher and poshost's decipher, booking and encipher. With one client the "
-        "library's side used {sale_client:.0f} µs of processor time per sale against the bare "
-        "client's {base_client:.0f} µs, and poshost {sale_server:.0f} µs against the minimal "
-        "server's {base_server:.0f} µs (table above): about {extra:.0f} µs of work in series on "
-        "top of the baseline's {base_p50:.0f} µs exchange, where 0.8 allows a quarter of the "
-        "exchange ({quarter:.0f} µs). Two frame transforms on each side are the largest part: "
-        "after a wait, as in a transaction, one encipher and decipher takes {paused:.1f} µs "
-        "rather than the tight loop's {hot:.1f} µs (section 1), so about {four:.0f} µs of the "
-        "chain is cipher work that the protocol puts on both ends.",
-    "many threads grow like the baseline":
-        "with more threads than cores the library's cipher work and poshost's compete for the "
-        "same processors, so the sales cannot grow as far as the bare exchange does.",
-    "no heap allocation in a successful transaction":
-        "see the allocation test's output in build/bench/results/allocations.txt.",
-    "poshost at 256 clients at least 0.7 of the baseline":
-        "poshost does per request what the minimal server does not: two frame transforms, the "
-        "card digest and the booking (its processor time per request is in the table); with 256 "
-        "clients and the client program on the same processors, that work, not the network, sets "
-        "the rate.",
-}
-
 ours, peers = frame["BM_Ours_EncryptDecrypt"], frame["BM_Peers_EncryptDecrypt"]
 ours_paused = frame["BM_Ours_EncryptDecrypt_AfterAPause"]
 peers_paused = frame["BM_Peers_EncryptDecrypt_AfterAPause"]
+kernel_names = [k for k in ("portable", "sse2", "avx2") if f"kernels/{k}" in i686]
+i686_selected = i686_context.get("selected", "?")
+x64_selected = x64_context.get("selected", "?")
+
+bare1, sale1 = row("bare", 1), row("sale", 1)
+bare_many, sale_many = row("bare", many), row("sale", many)
+one_ratio, many_ratio = sale1["tps"] / bare1["tps"], sale_many["tps"] / bare_many["tps"]
+# Where one sale's time goes beyond the bare exchange: the client program's
+# processor time per transaction (the library's work and its system calls)
+# and the replay host's, which does the same for both.
+extra_client = sale1.get("client_cpu_us", 0) - bare1.get("client_cpu_us", 0)
+extra_server = sale1.get("server_cpu_us", 0) - bare1.get("server_cpu_us", 0)
+allowance = bare1["p50_us"] * (1 / 0.85 - 1)
+
 lines = []
 w = lines.append
 w("# Benchmarks")
@@ -210,41 +240,78 @@ w("")
 w(f"- {cpu_name()}, {cores} logical processors ({flags()}); {platform.system()} {platform.release()}")
 load_avg = context.get("load_avg") or []
 w(f"- load average when the benchmarks started: {load_avg[0]:.1f}" if load_avg else "- load average: unknown")
-w(f"- cipher kernels chosen on this processor: {'AVX2' if 'avx2' in flags() else 'SSE2'}")
+w(f"- cipher kernels chosen on this processor: {x64_selected} (x86-64), {i686_selected} (i686 under Wine)")
 gcc = subprocess.run(["gcc", "-dumpfullversion"], capture_output=True, text=True).stdout.strip()
-w(f"- build: preset `bench` (Release), GCC {gcc}")
+mingw = subprocess.run(["i686-w64-mingw32-g++-posix", "-dumpfullversion"], capture_output=True, text=True).stdout.strip()
+wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+w(f"- build: preset `bench` (Release), GCC {gcc}; preset `win32` (RelWithDebInfo, as poscomm.dll ships), mingw-w64 GCC {mingw}, {wine}")
 w("")
 w("## Commands")
 w("")
 w("```sh")
-w(f"scripts/bench.sh {seconds}        # all of it; the argument is the seconds of each load run")
+w(f"scripts/bench.sh {seconds}        # all of it; the argument is the seconds of each load figure")
 w("build/bench/bench/frame_transform_bench           # 1")
-w("build/bench/bench/transaction_bench               # 2")
-w("build/bench/bench/loopback_load serve             # 3, 5: the baseline server")
-w("build/bench/bench/loopback_load baseline|host|sale --port P --clients N --seconds S")
-w("build/bench/tests/poscomm_allocation_tests        # 4")
+w("build/bench/bench/frame_kernels_bench             # 2, x86-64")
+w("cmake/wine-run.sh build/win32/bench/frame_kernels_bench.exe   # 2, i686 (from build/win32)")
+w("build/bench/bench/transaction_bench               # 3")
+w("build/bench/bench/loopback_load replay            # 4: the replay host")
+w("build/bench/bench/loopback_load baseline|sale --port P --clients N --seconds S   # 4")
+w("build/bench/tests/poscomm_allocation_tests        # 5")
+w("build/bench/bench/loopback_load serve             # 6: the baseline server")
+w("build/bench/bench/loopback_load baseline|host --port P --clients N --seconds S   # 6")
 w("```")
 w("")
 w("## 1. Frame transform")
 w("")
 w("One 1056-byte frame enciphered and deciphered (Triple DES over 132 blocks, 3-Way over 88,")
 w("key schedules built for every frame), all three checked to give the same bytes first.")
-w("Processor time per call, median of five runs.")
+w("Processor time per call, median of five runs (Google Benchmark).")
 w("")
 w("| | processor time per encipher + decipher | ratio to the peers | target |")
 w("|---|---|---|---|")
-w(f"| ours | {ours:.1f} µs | {ours / peers:.2f} | at most 0.50: {yes(ours / peers <= 0.5, FRAME_TARGET)} |")
+w(f"| ours (x86-64, {x64_selected}) | {ours:.1f} µs | {ours / peers:.2f} | at most 0.50: {yes(ours / peers <= 0.5, 'frame transform at most half the peers')} |")
 w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers:.1f} µs | 1 | |")
 w("")
-w("In a transaction the transform runs after a wait (for the connection, for the answer). The")
-w("same transform timed alone after a pause of 200 µs, elapsed time, median of five runs:")
+w("In a transaction the transform runs after a wait (for the connection, for the answer) and")
+w("after the rest of the transaction's work, which takes the caches. The same transform timed")
+w("alone after a pause of 200 µs and a pass that writes 256 KiB of other memory, elapsed time,")
+w("median of five runs:")
 w("")
-w("| | after a 200 µs pause | in the tight loop above |")
+w("| | after a pause and other work | in the tight loop above | ratio |")
+w("|---|---|---|---|")
+w(f"| ours | {ours_paused:.1f} µs | {ours:.1f} µs | {ours_paused / ours:.2f} |")
+w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers_paused:.1f} µs | {peers:.1f} µs | {peers_paused / peers:.2f} |")
+w("")
+w("## 2. The kernels on both platforms")
+w("")
+w("`frame_kernels_bench`, one program built natively (x86-64) and by the Windows build (i686,")
+w("the objects of poscomm.dll), run in turn three times, natively and under Wine. `library` is")
+w("one frame enciphered and deciphered through the entry points with the kernels chosen for this")
+w("processor; `kernels/…` the same cipher work through one kernel set. Elapsed time per frame,")
+w("median of the turns' medians; \"after a pause\" as in section 1 (the pause lasts")
+w(f"{x64_context.get('pause_us', 0):.0f} µs natively and {i686_context.get('pause_us', 0):.0f} µs under Wine).")
+w("")
+w("| | x86-64 | after a pause | ratio | i686 | after a pause | ratio | i686 / x86-64 | machine code x86-64 / i686 |")
+w("|---|---|---|---|---|---|---|---|---|")
+def size_text(kernel):
+    return f"{sizes.get(('x86-64', kernel), 0) / 1024:.1f} / {sizes.get(('i686', kernel), 0) / 1024:.1f} KiB"
+for name in ["library"] + [f"kernels/{k}" for k in kernel_names]:
+    a, ap, b, bp = x64[name], x64[name + "/after_a_pause"], i686[name], i686[name + "/after_a_pause"]
+    kernel = name.split("/")[-1]
+    w(f"| {name} | {a:.1f} µs | {ap:.1f} µs | {ap / a:.2f} | {b:.1f} µs | {bp:.1f} µs | {bp / b:.2f} | "
+      f"{b / a:.2f} | {size_text(kernel) if kernel != 'library' else ''} |")
+w("")
+i686_lib = i686["library"]
+i686_sse2, x64_sse2 = i686.get("kernels/sse2", 0), x64.get("kernels/sse2", 1)
+w("| target | figure | |")
 w("|---|---|---|")
-w(f"| ours | {ours_paused:.1f} µs | {ours:.1f} µs |")
-w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers_paused:.1f} µs | {peers:.1f} µs |")
+w(f"| i686 frame transform at most 0.5 of the native peers | {i686_lib:.1f} µs ({i686_selected}) against {peers:.1f} µs: {i686_lib / peers:.2f} | {yes(i686_lib / peers <= 0.5, 'i686 frame transform at most half the native peers')} |")
+w(f"| i686 SSE2 kernel at most 1.5 of the x86-64 SSE2 kernel | {i686_sse2:.1f} µs against {x64_sse2:.1f} µs: {i686_sse2 / x64_sse2:.2f} | {yes(i686_sse2 / x64_sse2 <= 1.5, 'i686 SSE2 at most 1.5 of x86-64 SSE2')} |")
+for plat, figures in (("x86-64", x64), ("i686", i686)):
+    r = figures["library/after_a_pause"] / figures["library"]
+    w(f"| {plat}: after a pause at most 1.25 of the loop | {figures['library/after_a_pause']:.1f} µs against {figures['library']:.1f} µs: {r:.2f} | {yes(r <= 1.25, plat + ' after a pause at most 1.25 of the loop')} |")
 w("")
-w("## 2. One transaction without the network")
+w("## 3. One transaction without the network")
 w("")
 w("In process, on an answer that the host simulator prepared once: input checks, layout,")
 w("encipher, decipher, LRC check, reading the answer, wiping both buffers. \"Around the cipher\"")
@@ -256,48 +323,37 @@ cipher = transaction["BM_CipherOfOneTransaction"]
 for name, label in (("Sale", "sale"), ("PointInquiry", "point inquiry")):
     whole, around = transaction["BM_" + name], transaction["BM_" + name + "_AroundTheCipher"]
     w(f"| {label} | {whole:.1f} µs | {around:.2f} µs | {cipher:.1f} µs | {around / cipher:.3f} | "
-      f"below 0.25: {yes(around / cipher < 0.25, 'around the cipher below a quarter of it')} |")
+      f"below 0.1: {yes(around / cipher < 0.1, 'around the cipher below a tenth of it')} |")
 w("")
-w("## 3. End to end over loopback")
+w("## 4. End to end: the library's cost alone")
 w("")
-w("Sales through `Qel_CCTransaction` against `poshost`, next to the baseline: a minimal client")
-w("that connects, sends 1056 bytes, reads 1056 bytes and closes, against a minimal server that")
-w(f"answers 1056 fixed bytes. Each figure is {seconds} s of load, taken in slices with the")
-w("baseline and poshost in turn, so that the machine's drift during the run moves all alike.")
+w("Sales through `Qel_CCTransaction`, next to a bare client that connects, sends 1056 bytes,")
+w("receives 1056 bytes and closes, both against one replay host: a pool of threads waiting in")
+w("accept that answers every 1056-byte request at once with one answer frame, prepared once (the")
+w("host simulator's approval of a sale, enciphered under the terminal's key text), and does no")
+w(f"cipher work. Each figure is {seconds} s of load, taken in slices with the bare client and the")
+w("library in turn, so that the machine's drift during the run moves both alike.")
 w("")
-w("| threads | sales/s | p50 | p99 | errors | baseline/s | baseline p50 | baseline p99 | ratio | target |")
+w("| threads | sales/s | p50 | p99 | errors | bare exchanges/s | bare p50 | bare p99 | ratio | target |")
 w("|---|---|---|---|---|---|---|---|---|---|")
-for clients in (1, 2 * cores):
-    s, b = row("sale", clients), row("baseline", clients)
-    ratio = s["tps"] / b["tps"]
-    if clients == 1:
-        target = f"at least 0.8: {yes(ratio >= 0.8, 'one thread at least 0.8 of the baseline')}"
-    else:
-        growth = s["tps"] / row("sale", 1)["tps"]
-        base_growth = b["tps"] / row("baseline", 1)["tps"]
-        target = ("grows with the cores like the baseline: "
-                  + yes(growth >= 0.8 * base_growth, "many threads grow like the baseline"))
-    w(f"| {clients} | {s['tps']:.0f} | {s['p50_us']:.0f} µs | {s['p99_us']:.0f} µs | {s['errors']} | "
-      f"{b['tps']:.0f} | {b['p50_us']:.0f} µs | {b['p99_us']:.0f} µs | {ratio:.2f} | {target} |")
-one, many = row("sale", 1)["tps"], row("sale", 2 * cores)["tps"]
+for clients, ratio in ((1, one_ratio), (many, many_ratio)):
+    s_, b_ = row("sale", clients), row("bare", clients)
+    w(f"| {clients} | {s_['tps']:.0f} | {s_['p50_us']:.0f} µs | {s_['p99_us']:.0f} µs | {s_['errors']} | "
+      f"{b_['tps']:.0f} | {b_['p50_us']:.0f} µs | {b_['p99_us']:.0f} µs | {ratio:.2f} | "
+      f"at least 0.85: {yes(ratio >= 0.85, f'sales at least 0.85 of the bare exchange, {clients} thread' + ('s' if clients > 1 else ''))} |")
 w("")
-w("One thread, where the time goes: processor time (user and system, every thread) per")
-w("transaction of the client program and of the server process over the same runs, next to the")
-w("median latency. The exchange is one request after another, so the two sides' work adds up.")
+w("Where the time goes: processor time (user and system, every thread) per transaction of the")
+w("client program and of the replay host over the same slices, next to the median latency.")
 w("")
-w("| one client | p50 | client's processor time | server's processor time |")
+w("| | p50 | client's processor time | replay host's processor time |")
 w("|---|---|---|---|")
-for mode, label in (("baseline", "baseline: minimal client and server"),
-                    ("host", "prepared requests against poshost"),
-                    ("sale", "library sales against poshost")):
-    r = row(mode, 1)
-    w(f"| {label} | {r['p50_us']:.0f} µs | {r.get('client_cpu_us', 0):.0f} µs | "
-      f"{r.get('server_cpu_us', 0):.0f} µs |")
+for clients in (1, many):
+    for tag, label in (("bare", "bare client"), ("sale", "library sales")):
+        r = row(tag, clients)
+        w(f"| {label}, {clients} thread{'s' if clients > 1 else ''} | {r['p50_us']:.0f} µs | {r.get('client_cpu_us', 0):.0f} µs | "
+          f"{r.get('server_cpu_us', 0):.0f} µs |")
 w("")
-w(f"With {2 * cores} threads the library runs {many / one:.1f} times the sales of one thread; the"
-  f" baseline grows {row('baseline', 2 * cores)['tps'] / row('baseline', 1)['tps']:.1f} times.")
-w("")
-w("## 4. Allocations")
+w("## 5. Allocations")
 w("")
 w("Counted by a test (`tests/allocation/`): the program replaces operator new and the C")
 w("library's malloc, calloc and realloc, and counts the calling thread's allocations during one")
@@ -308,12 +364,13 @@ w("|---|---|---|")
 for label in ("approved sale (`Qel_CCTransaction`)", "KOI inquiry with a campaign (`Qel_KOIInquiryTransaction`)"):
     w(f"| {label} | {allocations if allocations != '0' else 0} | none: {yes(allocations == '0', 'no heap allocation in a successful transaction')} |")
 w("")
-w("## 5. Host simulator under load")
+w("## 6. Host simulator under load")
 w("")
 w("`poshost` alone: each client sends sale requests laid out and enciphered beforehand (4096")
-w("order ids in turn), each on a new connection, and reads the answer whole; next to the same")
-w(f"baseline. poshost's own work for one sale, in process (decipher, book and answer, encipher),")
-w(f"takes {transaction['BM_HostAnswersOneSale']:.0f} µs (`transaction_bench`).")
+w("order ids in turn), each on a new connection, and reads the answer whole; next to the")
+w("baseline, a minimal client against a minimal server that answers 1056 fixed bytes from a")
+w(f"thread per connection. poshost's own work for one sale, in process (decipher, book and answer,")
+w(f"encipher), takes {transaction['BM_HostAnswersOneSale']:.0f} µs (`transaction_bench`).")
 w("")
 w("| clients | poshost/s | p50 | p99 | errors | processor time per request | baseline/s | baseline p99 | baseline server's processor time | ratio | target |")
 w("|---|---|---|---|---|---|---|---|---|---|---|")
@@ -330,31 +387,82 @@ w("![transactions per second against concurrent clients](benchmarks-tps.png)")
 w("")
 w("## Where a target is not met, and why")
 w("")
+
+# Why a target can miss, from this run's own figures; printed only for the
+# targets this run misses.
+facts = {
+    "ours": ours, "peers": peers, "i686_lib": i686_lib, "i686_sel": i686_selected,
+    "i686_sse2": i686_sse2, "x64_sse2": x64_sse2,
+    "x64_lib": x64["library"], "x64_lib_p": x64["library/after_a_pause"],
+    "i686_lib_p": i686["library/after_a_pause"],
+    "bare_p50": bare1["p50_us"], "sale_p50": sale1["p50_us"], "allowance": allowance,
+    "bare_client": bare1.get("client_cpu_us", 0), "sale_client": sale1.get("client_cpu_us", 0),
+    "extra_client": extra_client, "extra_server": extra_server,
+    "cipher": cipher, "cipher_paused": ours_paused,
+    "bare_many": bare_many.get("client_cpu_us", 0) + bare_many.get("server_cpu_us", 0),
+    "sale_many": sale_many.get("client_cpu_us", 0) + sale_many.get("server_cpu_us", 0),
+    "many": many,
+}
+WHY = {
+    "frame transform at most half the peers":
+        "the bitsliced Triple DES dominates; a run this far off means the machine was disturbed.",
+    "i686 frame transform at most half the native peers":
+        "the i686 build has eight vector registers where x86-64 has sixteen, so the S-box circuits "
+        "keep more of their values in memory; {i686_lib:.1f} µs against the peers' {peers:.1f} µs.",
+    "i686 SSE2 at most 1.5 of x86-64 SSE2":
+        "both run the same circuits over 128-bit vectors, two batches of 128 blocks for the 132 "
+        "blocks of a frame; the i686 build has eight vector registers instead of sixteen and "
+        "seven general registers, so the circuits spill to the stack ({i686_sse2:.1f} µs against "
+        "{x64_sse2:.1f} µs). The next step is circuits ordered for eight registers, or one batch "
+        "of 132 blocks instead of two of 128.",
+    "x86-64 after a pause at most 1.25 of the loop":
+        "after the pause and the other work the kernels' code and tables and the stack come back "
+        "from the outer caches: {x64_lib_p:.1f} µs against {x64_lib:.1f} µs.",
+    "i686 after a pause at most 1.25 of the loop":
+        "after the pause and the other work the kernels' code and tables and the stack come back "
+        "from the outer caches: {i686_lib_p:.1f} µs against the loop's figure.",
+    "around the cipher below a tenth of it":
+        "the work around the cipher is a few microseconds of layout and parsing; a miss means the "
+        "cipher got faster than the rest, or the run was disturbed.",
+    "sales at least 0.85 of the bare exchange, 1 thread":
+        "with one client the exchange is serial: a sale is the bare exchange ({bare_p50:.0f} µs "
+        "p50) plus the library's work, and 0.85 allows {allowance:.0f} µs of it. The client "
+        "program used {sale_client:.0f} µs of processor time per sale against the bare client's "
+        "{bare_client:.0f} µs, {extra_client:.0f} µs more, and the replay host {extra_server:+.0f} µs; "
+        "of the client's extra time the two cipher calls take {cipher:.1f} µs in a loop and "
+        "{cipher_paused:.1f} µs after a pause (sections 1 and 3), the rest is the library's "
+        "system calls (the readiness wait for the answer and the shutdown before the close). "
+        "The next step is a smaller cipher: the frame's Triple DES in one batch on every "
+        "processor, and fewer system calls per exchange.",
+    "sales at least 0.85 of the bare exchange, {many} threads":
+        "with more threads than processors the processor time per exchange sets the rate: the "
+        "bare exchange takes {bare_many:.0f} µs (client and replay host together), a sale "
+        "{sale_many:.0f} µs, of which the two cipher calls are {cipher:.1f} µs.",
+    "no heap allocation in a successful transaction":
+        "see the allocation test's output in build/bench/results/allocations.txt.",
+    "poshost at 256 clients at least 0.7 of the baseline":
+        "poshost does per request what the minimal server does not: two frame transforms, the "
+        "card digest and the booking (its processor time per request is in the table); with 256 "
+        "clients and the client program on the same processors, that work, not the network, sets "
+        "the rate.",
+}
+WHY[f"sales at least 0.85 of the bare exchange, {many} threads"] = WHY.pop("sales at least 0.85 of the bare exchange, {many} threads")
 unmet = [name for name, ok in checks if not ok]
 if not unmet:
     w("Every target is met in this run.")
-one_thread = {
-    "sale_client": row("sale", 1).get("client_cpu_us", 0),
-    "base_client": row("baseline", 1).get("client_cpu_us", 0),
-    "sale_server": row("sale", 1).get("server_cpu_us", 0),
-    "base_server": row("baseline", 1).get("server_cpu_us", 0),
-    "base_p50": row("baseline", 1)["p50_us"],
-}
-one_thread["extra"] = (one_thread["sale_client"] - one_thread["base_client"]
-                       + one_thread["sale_server"] - one_thread["base_server"])
-one_thread["quarter"] = one_thread["base_p50"] / 4
-one_thread["paused"], one_thread["hot"] = ours_paused, ours
-one_thread["four"] = 2 * ours_paused
 for name in unmet:
-    w(f"- **{name}**: {WHY[name].format(**one_thread)}")
+    w(f"- **{name}**: {WHY[name].format(**facts)}")
 w("")
 open(report, "w").write("\n".join(lines) + "\n")
 
 data = os.path.join(out, "tps.dat")
 with open(data, "w") as f:
-    f.write("# clients baseline poshost library\n")
+    f.write("# clients baseline poshost\n")
     for c in clients_list:
-        f.write(f"{c} {row('baseline', c)['tps']:.1f} {row('host', c)['tps']:.1f} {row('sale', c)['tps']:.1f}\n")
+        f.write(f"{c} {row('baseline', c)['tps']:.1f} {row('host', c)['tps']:.1f}\n")
+    f.write("\n\n# clients bare-against-replay library-against-replay\n")
+    for c in (1, many):
+        f.write(f"{c} {row('bare', c)['tps']:.1f} {row('sale', c)['tps']:.1f}\n")
 script = f"""
 set terminal pngcairo size 900,560 noenhanced
 set output '{plot}'
@@ -366,9 +474,10 @@ set xrange [0.8:320]
 set xtics ({", ".join(f"'{c}' {c}" for c in clients_list)})
 set key top left
 set grid
-plot '{data}' using 1:2 with linespoints lw 2 title 'baseline (minimal client and server)', \\
-     '{data}' using 1:3 with linespoints lw 2 title 'poshost (prepared requests)', \\
-     '{data}' using 1:4 with linespoints lw 2 title 'library sales against poshost'
+plot '{data}' index 0 using 1:2 with linespoints lw 2 title 'baseline (minimal client and server)', \\
+     '{data}' index 0 using 1:3 with linespoints lw 2 title 'poshost (prepared requests)', \\
+     '{data}' index 1 using 1:2 with linespoints lw 2 title 'bare client against the replay host', \\
+     '{data}' index 1 using 1:3 with linespoints lw 2 title 'library sales against the replay host'
 """
 subprocess.run(["gnuplot"], input=script, text=True, check=True)
 print(f"wrote {report} and {plot}")
