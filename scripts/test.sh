@@ -149,7 +149,7 @@ for preset in "${presets[@]}"; do
       # Only built, so that the benchmarks keep compiling.
       { step "bench: configure" cmake --preset bench &&
         step "bench: build" cmake --build --preset bench --target frame_transform_bench \
-          transaction_bench loopback_load -- -j6; } || failed+=("$preset")
+          frame_kernels_bench transaction_bench loopback_load -- -j6; } || failed+=("$preset")
       ;;
     *)
       { step "$preset: configure" cmake --preset "$preset" &&
