@@ -24,4 +24,21 @@ if(CMAKE_CROSSCOMPILING)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
             ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:poscomm_dll_test>)
   set_tests_properties(poscomm_dll_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+
+  # The waits and the trace as a till configures them, in a process of its
+  # own (the DLL reads its configuration once per process).
+  add_executable(operability_dll_test ${CMAKE_CURRENT_LIST_DIR}/operability_dll_test.cpp)
+  target_include_directories(operability_dll_test PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(operability_dll_test PRIVATE ws2_32)
+  poscomm_warnings(operability_dll_test)
+  add_dependencies(operability_dll_test poscomm)
+  set_target_properties(operability_dll_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/operability_dll_test)
+  add_custom_command(TARGET operability_dll_test POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:poscomm>
+            $<TARGET_FILE_DIR:operability_dll_test>)
+  add_test(NAME operability_dll_test
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
+            ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:operability_dll_test>)
+  set_tests_properties(operability_dll_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
 endif()
