@@ -150,25 +150,31 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
     ioctlsocket(s, FIONBIO, &blocking);
     return attempt;
 #else
-    const int flags = ::fcntl(s, F_GETFL, 0);
-    if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return FailedWith(errno);
+    // The socket was made non-blocking (SOCK_NONBLOCK); it has no other status flags.
     ConnectAttempt attempt{ConnectOutcome::Connected, 0};
     if (::connect(s, target, sizeof address) != 0) {
         if (errno != EINPROGRESS) {
             attempt = FailedWith(errno);
         } else {
-            const int ready = WaitReady(s, true, limitMs);
+            pollfd entry{s, POLLOUT, 0};
+            const auto deadline =
+                Clock::now() + std::chrono::milliseconds(limitMs < 0 ? 0 : limitMs);
+            int ready;
+            do {
+                ready = ::poll(&entry, 1, limitMs < 0 ? -1 : MillisecondsLeft(deadline));
+            } while (ready < 0 && errno == EINTR);
             if (ready == 0) {
                 attempt = {ConnectOutcome::TimedOut, 0};
             } else if (ready < 0) {
                 attempt = FailedWith(errno);
-            } else {
+            } else if ((entry.revents & (POLLERR | POLLHUP)) != 0) {
+                // Writable alone means connected; an error or a hang-up says why not.
                 const int pending = PendingError(s);
-                if (pending != 0) attempt = FailedWith(pending);
+                attempt = FailedWith(pending != 0 ? pending : ECONNREFUSED);
             }
         }
     }
-    ::fcntl(s, F_SETFL, flags);
+    ::fcntl(s, F_SETFL, 0);
     return attempt;
 #endif
 }
@@ -192,7 +198,11 @@ bool HostConnection::Connect(const char* host, const char* port, int family, int
 ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, int family,
                                           int type, int limitMs) {
     if (IsConnected()) return {ConnectOutcome::AlreadyConnected, 0};
+#ifdef _WIN32
     NativeSocket s = ::socket(family, type, 0);
+#else
+    NativeSocket s = ::socket(family, type | SOCK_NONBLOCK, 0);  // blocking again once connected
+#endif
     if (static_cast<std::intptr_t>(s) == kClosed) return {ConnectOutcome::NoSocket, LastError()};
 
     sockaddr_in address;
