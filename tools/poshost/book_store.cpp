@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,15 @@ namespace poshost {
 namespace {
 
 using nlohmann::json;
+
+// The writer stores records that nobody waits for after this pause, or at
+// once when this many are waiting.
+constexpr int kWriterPauseMs = 5;
+constexpr std::size_t kWriterBatch = 512;
+// The writer copies the WAL into the database this often, on its own
+// connection and without blocking the commits (a passive checkpoint); the
+// commits themselves never checkpoint, so that no booking waits for one.
+constexpr int kCheckpointMs = 1000;
 
 // The schema; docs/poshost.md shows it with queries. Request values arrive
 // escaped, so every text is printable ASCII.
@@ -86,6 +96,13 @@ class Statement {
 
     bool Ok() const { return statement_ != nullptr; }
     Statement& Bind(int index, const std::string& text) {
+        // The texts outlive the statement's step: SQLite need not copy them.
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_STATIC);
+        return *this;
+    }
+    // A temporary text is copied.
+    Statement& Bind(int index, std::string&& text) {
         sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
         return *this;
@@ -193,8 +210,15 @@ BookStore::~BookStore() {
     }
     queued_.notify_all();
     if (writer_.joinable()) writer_.join();
-    for (sqlite3_stmt* s : {insertRequest_, insertBooking_, insertReversal_, insertCard_})
+    {
+        // Without a writer (never started) what is waiting is stored now.
+        std::unique_lock<std::mutex> lock(queueMutex_);
+        if (!queue_.empty()) CommitQueued(lock);
+    }
+    for (sqlite3_stmt* s :
+         {insertRequest_, insertBooking_, insertReversal_, insertCard_, begin_, commit_, rollback_})
         sqlite3_finalize(s);
+    if (checkpointer_) sqlite3_close(checkpointer_);
     if (db_) sqlite3_close(db_);
     if (journal_ >= 0) ::close(journal_);
 }
@@ -217,6 +241,7 @@ bool BookStore::Exec(const char* sql, std::string& error) {
 
 bool BookStore::Open(const std::string& path, std::string& error) {
     const std::string name = path.empty() ? ":memory:" : path;
+    durable_ = !path.empty();
     if (sqlite3_open_v2(name.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -230,10 +255,22 @@ bool BookStore::Open(const std::string& path, std::string& error) {
     if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) ||
         !Exec(kSchema, error))
         return false;
+    if (durable_) {
+        if (!Exec("PRAGMA wal_autocheckpoint=0;", error)) return false;
+        if (sqlite3_open_v2(name.c_str(), &checkpointer_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            error = "cannot open the books " + name + " twice: " + SqlError("sqlite");
+            return false;
+        }
+        sqlite3_busy_timeout(checkpointer_, 5000);
+    }
     if (sqlite3_prepare_v2(db_, kInsertRequest, -1, &insertRequest_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kInsertBooking, -1, &insertBooking_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kInsertReversal, -1, &insertReversal_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, kInsertCard, -1, &insertCard_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(db_, kInsertCard, -1, &insertCard_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr) != SQLITE_OK) {
         error = SqlError("the books");
         return false;
     }
@@ -252,6 +289,7 @@ bool BookStore::AttachJournal(const std::string& path, std::string& error) {
         error = "cannot write the journal " + path + ": " + std::strerror(errno);
         return false;
     }
+    durable_ = true;
     return true;
 }
 
@@ -400,60 +438,93 @@ bool BookStore::Store(const RequestRecord& record, const BookEvent* event, bool 
     std::shared_ptr<Pending> pending;
     if (wait) unit.pending = pending = std::make_shared<Pending>();
     std::unique_lock<std::mutex> lock(queueMutex_);
-    if (stopping_ && !writer_.joinable()) return false;
     queue_.push_back(std::move(unit));
-    queued_.notify_one();
-    if (!wait) return true;
-    if (!writer_.joinable()) {
-        // No writer (a store used without Start): store it on this thread.
-        std::vector<Unit> batch;
-        batch.swap(queue_);
-        lock.unlock();
-        std::string error;
-        const bool stored = Commit(batch, error);
-        if (!stored) Warn("the books: " + error);
-        return stored;
+    if (!wait) {
+        // Records that nobody waits for are stored with the next booking, or
+        // by the writer within a few milliseconds.
+        if (queue_.size() >= kWriterBatch) queued_.notify_one();
+        return true;
     }
-    settled_.wait(lock, [&] { return pending->done; });
+    // The first connection that finds no transaction running stores all that
+    // is waiting, its own record included; the others wait for it. When it is
+    // done it wakes the first one still waiting to run the next transaction.
+    while (!pending->done) {
+        if (!committing_)
+            CommitQueued(lock);
+        else
+            pending->settled.wait(lock);
+    }
     return pending->stored;
+}
+
+void BookStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
+    committing_ = true;
+    std::vector<Unit> batch;
+    batch.swap(queue_);
+    const uint64_t generation = generation_;
+    lock.unlock();
+    // Changes made on a state that has been rebuilt since are refused.
+    std::vector<Unit> current;
+    std::vector<Unit> stale;
+    for (Unit& unit : batch)
+        (unit.event && unit.event->generation < generation ? stale : current)
+            .push_back(std::move(unit));
+    std::string error;
+    const bool stored = Commit(current, error);
+    uint64_t newGeneration = generation;
+    if (!stored) {
+        Warn("the books could not store " + std::to_string(current.size()) +
+             " records, none of their bookings is approved: " + error);
+        if (rebuild_) newGeneration = rebuild_();
+    }
+    lock.lock();
+    if (!stored) {
+        ++failures_;
+        generation_ = newGeneration;
+    }
+    for (Unit& unit : current)
+        if (unit.pending) {
+            unit.pending->done = true;
+            unit.pending->stored = stored;
+            unit.pending->settled.notify_one();
+        }
+    for (Unit& unit : stale)
+        if (unit.pending) {
+            unit.pending->done = true;
+            unit.pending->settled.notify_one();
+        }
+    committing_ = false;
+    for (Unit& unit : queue_)
+        if (unit.pending) {
+            unit.pending->settled.notify_one();  // the next transaction is its to run
+            break;
+        }
+    idle_.notify_all();
 }
 
 void BookStore::Write() {
     std::unique_lock<std::mutex> lock(queueMutex_);
+    auto checkpoint = std::chrono::steady_clock::now();
     for (;;) {
-        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, and everything is stored
-        std::vector<Unit> batch;
-        batch.swap(queue_);
-        const uint64_t generation = generation_;
-        lock.unlock();
-        // Changes made on a state that has been rebuilt since are refused.
-        std::vector<Unit> current;
-        std::vector<Unit> stale;
-        for (Unit& unit : batch)
-            (unit.event && unit.event->generation < generation ? stale : current)
-                .push_back(std::move(unit));
-        std::string error;
-        const bool stored = Commit(current, error);
-        uint64_t newGeneration = generation;
-        if (!stored) {
-            Warn("the books could not store " + std::to_string(current.size()) +
-                 " records, none of their bookings is approved: " + error);
-            if (rebuild_) newGeneration = rebuild_();
+        if (checkpointer_ && std::chrono::steady_clock::now() - checkpoint >
+                                 std::chrono::milliseconds(kCheckpointMs)) {
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
+            lock.lock();
+            checkpoint = std::chrono::steady_clock::now();
         }
-        lock.lock();
-        if (!stored) {
-            ++failures_;
-            generation_ = newGeneration;
+        queued_.wait_for(lock, std::chrono::milliseconds(kWriterPauseMs),
+                         [this] { return stopping_ || queue_.size() >= kWriterBatch; });
+        if (queue_.empty()) {
+            if (stopping_) return;  // everything is stored
+            continue;
         }
-        for (Unit& unit : current)
-            if (unit.pending) {
-                unit.pending->done = true;
-                unit.pending->stored = stored;
-            }
-        for (Unit& unit : stale)
-            if (unit.pending) unit.pending->done = true;
-        settled_.notify_all();
+        if (committing_) {
+            idle_.wait(lock, [this] { return !committing_; });
+            continue;
+        }
+        CommitQueued(lock);
     }
 }
 
@@ -525,7 +596,10 @@ bool BookStore::Execute(const Unit& unit, std::string& lines, std::string& error
 bool BookStore::Commit(const std::vector<Unit>& batch, std::string& error) {
     if (batch.empty()) return true;
     std::lock_guard<std::mutex> lock(dbMutex_);
-    if (!Exec("BEGIN IMMEDIATE", error)) return false;
+    if (Statement(begin_).Step() != SQLITE_DONE) {
+        error = SqlError("starting a transaction");
+        return false;
+    }
     std::string lines;
     bool ok = true;
     for (const Unit& unit : batch)
@@ -541,10 +615,12 @@ bool BookStore::Commit(const std::vector<Unit>& batch, std::string& error) {
             ok = false;
         }
     }
-    if (ok && !Exec("COMMIT", error)) ok = false;
+    if (ok && Statement(commit_).Step() != SQLITE_DONE) {
+        error = SqlError("committing");
+        ok = false;
+    }
     if (!ok) {
-        std::string ignored;
-        Exec("ROLLBACK", ignored);
+        if (sqlite3_get_autocommit(db_) == 0) Statement(rollback_).Step();
         if (before >= 0 && ::ftruncate(journal_, before) != 0)
             error += std::string("; the journal could not be cut back: ") + std::strerror(errno);
     }

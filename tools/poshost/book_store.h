@@ -2,13 +2,16 @@
 #define POSHOST_BOOK_STORE_H
 
 // The host's books on disk: every request and every booking and reversal in
-// an SQLite database (WAL mode), in memory when no file is given. One writer
-// thread stores what the connections hand it; whatever is waiting when it
-// starts a transaction goes into that one transaction (a group commit), so
-// many concurrent bookings share one commit. A booking's connection waits
-// until its transaction is committed before it answers; when the transaction
-// cannot be stored, the booking is not approved and the host state is rebuilt
-// from what the books hold. The JSON-lines journal is an export of the same
+// an SQLite database (WAL mode), in memory when no file is given. A booking's
+// connection stores it before it answers: the first connection that finds no
+// transaction running stores everything that is waiting in one transaction
+// (a group commit), while the connections that come meanwhile wait for the
+// next one, which the first of them runs. A lone booking is committed on its
+// own thread, without a hand-over. Records that nobody waits for (requests
+// that booked nothing) go with the next transaction, or a writer thread
+// stores them within a few milliseconds. When a transaction cannot be stored,
+// none of its bookings is approved and the host state is rebuilt from what
+// the books hold. The JSON-lines journal is an export of the same
 // records, written inside the same transaction, and can be imported once.
 // Card numbers are never stored: a card is its keyed digest and its masked
 // form; request values come escaped (EscapedText).
@@ -67,12 +70,17 @@ class BookStore {
     // host state from the books and returns its new generation, so that
     // changes made on the old state are refused too.
     void OnFailure(std::function<uint64_t()> rebuild);
-    void Start();  // the writer thread
+    void Start();  // the writer thread, for the records nobody waits for
 
     int64_t NextRequestId();
     // Stores the request and the change it made (may be null). With wait,
     // returns once the transaction is committed: false when it was not.
     bool Store(const RequestRecord& record, const BookEvent* event, bool wait);
+    // Whether a booking's answer must wait for its commit: when the books
+    // outlive the process (a database file or a journal). Books that live in
+    // memory only would lose everything at the end of the run anyway, so
+    // their records are stored behind the answers.
+    bool Durable() const { return durable_; }
 
     uint64_t Failures() const;
 
@@ -85,6 +93,7 @@ class BookStore {
     struct Pending {
         bool done = false;
         bool stored = false;
+        std::condition_variable settled;  // its own, so that one commit wakes only its waiters
     };
     struct Unit {
         RequestRecord record;
@@ -93,6 +102,8 @@ class BookStore {
     };
 
     void Write();
+    // With lock held and no transaction running: stores what is waiting.
+    void CommitQueued(std::unique_lock<std::mutex>& lock);
     bool Commit(const std::vector<Unit>& batch, std::string& error);
     bool Execute(const Unit& unit, std::string& journalLines, std::string& error);
     bool ImportJournal(const std::string& path, std::string& error);
@@ -102,18 +113,24 @@ class BookStore {
 
     HostLog* log_;
     sqlite3* db_ = nullptr;
-    std::mutex dbMutex_;  // the connection: the writer's transaction or one read
+    sqlite3* checkpointer_ = nullptr;  // the writer's own connection for the WAL checkpoints
+    std::mutex dbMutex_;               // the connection: the writer's transaction or one read
     sqlite3_stmt* insertRequest_ = nullptr;
     sqlite3_stmt* insertBooking_ = nullptr;
     sqlite3_stmt* insertReversal_ = nullptr;
     sqlite3_stmt* insertCard_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     int journal_ = -1;  // the export's descriptor, appended to
+    bool durable_ = false;
 
     mutable std::mutex queueMutex_;
     std::condition_variable queued_;
-    std::condition_variable settled_;
+    std::condition_variable idle_;  // no transaction running (for the writer)
     std::vector<Unit> queue_;
     bool stopping_ = false;
+    bool committing_ = false;  // a transaction is running
     int64_t nextRequestId_ = 1;
     uint64_t failures_ = 0;
     uint64_t generation_ = 0;

@@ -47,7 +47,7 @@ void HostSimulator::Settle(StateResult& result, HandledRequest& handled, Request
     record->result = (result.event->kind == BookEvent::Kind::Reverse ? "reversed " : "booked ") +
                      result.booking.hostlogkey;
     handled.recorded = true;
-    if (books_->Store(*record, &*result.event, true)) return;
+    if (books_->Store(*record, &*result.event, books_->Durable())) return;
     record->result = "not stored";
     result.approved = false;
     result.refusal = {kNotStoredCode, kNotStoredReason};
