@@ -6,13 +6,16 @@
 # with scripts/bench.sh.
 # "bindings" runs the Python and .NET bindings' tests against poshost on the
 # native build (scripts/bindings-test.sh).
+# "soak" runs the library against poshost for one minute with faults, garbage,
+# idle connections and a restart in the middle, then checks the books
+# (scripts/soak.sh 1).
 # "sdk" installs the native build into a prefix, checks the ABI, builds the
 # Debian packages and the Windows SDK folder, and runs a sale through each
 # (scripts/sdk.sh); it reuses build/native and build/win32.
 # "console" runs the console's API tests and its browser test in Debian's
 # Chromium (tests/console) on the native build.
 # Usage: scripts/test.sh [preset...]
-#   (default: native bindings console native-asan win32 fuzz bench sdk)
+#   (default: native soak bindings console native-asan win32 fuzz bench sdk)
 #
 # Prints one line per step with its time; everything the steps print goes to
 # build/test.log, and the end of a failed step's output is shown. A failed
@@ -22,7 +25,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(native bindings console native-asan win32 fuzz bench sdk)
+[ ${#presets[@]} -eq 0 ] && presets=(native soak bindings console native-asan win32 fuzz bench sdk)
 
 mkdir -p build
 log=build/test.log
@@ -102,6 +105,13 @@ run_console_browser() {
   return "$status"
 }
 
+run_soak() {
+  local status=0
+  scripts/soak.sh 1 || status=$?
+  { sed -n 's/^calls: \(.*\)/\1 calls/p; s/^bookings: \(.*\)/\1 bookings/p' "$step_log" | paste -sd ',' -; } >"$note_file"
+  return "$status"
+}
+
 run_fuzz() {
   local status=0
   scripts/fuzz.sh 30 || status=$?
@@ -119,6 +129,7 @@ for preset in "${presets[@]}"; do
     sdk) groups+=(native win32 sdk) ;;
     bindings) groups+=(native bindings) ;;
     console) groups+=(native console) ;;
+    soak) groups+=(native) ;;
     *) echo "test.sh: unknown preset '$preset'" >&2; exit 2 ;;
   esac
 done
@@ -129,6 +140,9 @@ for preset in "${presets[@]}"; do
   case "$preset" in
     fuzz)
       step "fuzz: every target 30 s" run_fuzz || failed+=("$preset")
+      ;;
+    soak)
+      step "soak: 1 minute, a restart" run_soak || failed+=("$preset")
       ;;
     bindings)
       { step "bindings: configure" cmake --preset native &&

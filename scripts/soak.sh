@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# The soak run: the library (poscomm_soak_client, 64 threads of mixed card,
+# point, KOI and VFT transactions with the host's faults in turn, a raw client
+# sending garbage, idle connections) against poshost with its books in a
+# database file, for the given minutes. Halfway through poshost is stopped
+# with SIGTERM in the middle of the load and started again on the same books
+# and port. Then it checks:
+#   - every booking and reversal whose approved answer reached a client is in
+#     the books, and each approved host log key was handed out once;
+#   - no booking without its request in the books;
+#   - both poshost runs ended with status 0 and no connection ended by an
+#     error (no worker died);
+#   - open descriptors flat: after the load they are back to the idle count of
+#     the first start (give or take a few);
+#   - memory flat: in the second half of each run (after the warm-up of the
+#     threads' heaps) the process grows by no more than the bookings it keeps
+#     in memory for their captures, returns and reversals (at most 2 KiB a
+#     booking), nothing per request beyond that.
+# Memory, descriptors, threads and the books' counts are sampled every few
+# seconds into build/soak/samples.txt; with gnuplot present the curves are
+# drawn into build/soak/soak.png. The figures go to build/soak/summary.txt.
+# Usage: scripts/soak.sh [minutes, default 1] [threads, default 64]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+minutes=${1:-1}
+threads=${2:-64}
+seconds=$(python3 -c "print(int(float('$minutes') * 60))")
+out=build/soak
+host=build/native/tools/poshost/poshost
+client=build/native/tests/poscomm_soak_client
+interval=2
+[ "$seconds" -gt 300 ] && interval=5
+
+cmake --preset native >/dev/null
+cmake --build --preset native --target poshost poscomm_soak_client -- -j6 >/dev/null
+rm -rf "$out"
+mkdir -p "$out"
+
+# Throw-away keys for the run, shared by the library and poshost.
+export POSCOMM_CIPHER_PHRASE_24=SOAK-PHRASE-24-CHARS-OK!
+export POSCOMM_CIPHER_PHRASE_12=SOAK-PHR-12!
+export POSCOMM_ENVELOPE_DEFAULT_KEY=02,24,46,68,80,02,24,46
+# Short waits of the library: a silent host costs 1.5 s, a host that is
+# restarting a few quick attempts.
+export POSCOMM_ANSWER_TIMEOUT_MS=1500 POSCOMM_CONNECT_TIMEOUT_MS=1000
+export POSCOMM_CONNECT_ATTEMPTS=3 POSCOMM_CONNECT_PAUSE_MS=100
+
+db=$out/books.db
+host_args=(--db "$db" --delay-ms 300 --split-gap-ms 200 --silence-ms 10000 --read-limit-ms 3000)
+pids=()
+cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# start_host RUN LISTEN: starts poshost, sets host_pid and port.
+start_host() {
+  local run=$1 listen=$2
+  "$host" --listen "$listen" "${host_args[@]}" --log "$out/host$run.log" >"$out/host$run.out" 2>&1 &
+  host_pid=$!
+  pids+=("$host_pid")
+  for _ in $(seq 100); do
+    grep -q '^listening on' "$out/host$run.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$out/host$run.out" | head -1)
+  [ -n "$port" ] || { echo "poshost did not start:"; cat "$out/host$run.out"; exit 1; }
+  echo "$host_pid" >"$out/host.pid"
+  echo "$run" >"$out/host.run"
+}
+
+# One sample: seconds since the start, run, resident KiB, descriptors, threads, bookings, requests.
+sample() {
+  local pid run
+  pid=$(cat "$out/host.pid")
+  run=$(cat "$out/host.run")
+  [ -d "/proc/$pid" ] || return 0
+  local rss fds tasks counts
+  rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+  fds=$(ls "/proc/$pid/fd" 2>/dev/null | wc -l)
+  tasks=$(ls "/proc/$pid/task" 2>/dev/null | wc -l)
+  counts=$(sqlite3 -separator ' ' "file:$db?mode=ro" \
+    "SELECT (SELECT COUNT(*) FROM bookings), (SELECT COUNT(*) FROM requests)" 2>/dev/null || echo "- -")
+  echo "$((SECONDS - start)) $run ${rss:-0} $fds $tasks $counts" >>"$out/samples.txt"
+}
+
+start=$SECONDS
+start_host 1 127.0.0.1:0
+sleep 1
+sample
+idle_fds=$(awk 'END { print $4 }' "$out/samples.txt")
+( while sleep "$interval"; do sample; done ) &
+sampler=$!
+pids+=("$sampler")
+
+echo "=== soak: $threads client threads for ${seconds} s against poshost on port $port; SIGTERM at $((seconds / 2)) s"
+"$client" "$port" "$seconds" "$threads" "$out/approved.txt" >"$out/client.json" &
+client_pid=$!
+pids+=("$client_pid")
+
+sleep $((seconds / 2))
+kill -TERM "$host_pid"
+status1=0
+wait "$host_pid" || status1=$?
+stopped_at=$((SECONDS - start))
+start_host 2 "127.0.0.1:$port"
+restarted_at=$((SECONDS - start))
+
+wait "$client_pid"
+# The idle connections end at the host's read limit.
+sleep 4
+sample
+kill -TERM "$host_pid"
+status2=0
+wait "$host_pid" || status2=$?
+kill "$sampler" 2>/dev/null || true
+wait "$sampler" 2>/dev/null || true
+
+echo "=== checks"
+sqlite3 "$db" <<SQL >"$out/checks.txt"
+CREATE TEMP TABLE approved(kind TEXT, key TEXT);
+.separator " "
+.import $out/approved.txt approved
+SELECT 'approved bookings', COUNT(*) FROM approved WHERE kind = 'B';
+SELECT 'approved reversals', COUNT(*) FROM approved WHERE kind = 'R';
+SELECT 'approved bookings missing from the books', COUNT(*) FROM approved a
+  WHERE kind = 'B' AND NOT EXISTS (SELECT 1 FROM bookings b WHERE b.hostlogkey = a.key);
+SELECT 'approved reversals missing from the books', COUNT(*) FROM approved a
+  WHERE kind = 'R' AND NOT EXISTS (SELECT 1 FROM reversals r WHERE r.hostlogkey = a.key);
+SELECT 'host log keys approved twice', COUNT(*) FROM
+  (SELECT key FROM approved WHERE kind = 'B' GROUP BY key HAVING COUNT(*) > 1);
+SELECT 'bookings without their request', COUNT(*) FROM bookings
+  WHERE request_id IS NULL OR request_id NOT IN (SELECT id FROM requests);
+SELECT 'reversals without their request', COUNT(*) FROM reversals
+  WHERE request_id IS NULL OR request_id NOT IN (SELECT id FROM requests);
+SELECT 'bookings', COUNT(*) FROM bookings;
+SELECT 'reversals', COUNT(*) FROM reversals;
+SELECT 'requests', COUNT(*) FROM requests;
+SELECT 'requests not deciphered', COUNT(*) FROM requests WHERE message = 'undeciphered';
+SQL
+worker_errors=$(cat "$out"/host*.log | grep -c 'connection ended by' || true)
+not_stored=$(cat "$out"/host*.log | grep -c 'could not store' || true)
+
+python3 - "$out" "$idle_fds" "$status1" "$status2" "$worker_errors" "$not_stored" \
+  "$stopped_at" "$restarted_at" "$seconds" "$threads" <<'PY'
+import json, sys
+out, idle_fds, status1, status2, worker_errors, not_stored, stopped, restarted, seconds, threads = sys.argv[1:]
+idle_fds, status1, status2, worker_errors, not_stored = map(int, (idle_fds, status1, status2, worker_errors, not_stored))
+checks = {}
+for line in open(f"{out}/checks.txt"):
+    name, _, value = line.rstrip("\n").rpartition(" ")
+    checks[name] = int(value)
+samples = []
+for line in open(f"{out}/samples.txt"):
+    t, run, rss, fds, tasks, bookings, requests = line.split()
+    if bookings == "-":
+        continue
+    samples.append((int(t), int(run), int(rss), int(fds), int(tasks), int(bookings), int(requests)))
+client = json.load(open(f"{out}/client.json"))
+results = client["results"]
+faults = sum(sum(v.values()) for k, v in results.items() if k.startswith("fault-"))
+garbage = sum(results.get("garbage", {}).values())
+idle = sum(results.get("idle", {}).values())
+
+# Memory per booking kept, after a warm-up, in each run: least squares of
+# resident KiB against the bookings.
+def slope(points):
+    if len(points) < 3:
+        return 0.0
+    n = len(points)
+    mx = sum(p[0] for p in points) / n
+    my = sum(p[1] for p in points) / n
+    sxx = sum((p[0] - mx) ** 2 for p in points)
+    return 0.0 if sxx == 0 else sum((p[0] - mx) * (p[1] - my) for p in points) / sxx
+bytes_per_booking = []
+for run in (1, 2):
+    points = [(s[5], s[2] * 1024) for s in samples if s[1] == run]
+    points = points[len(points) // 2:] if len(points) > 4 else points
+    bytes_per_booking.append(slope(points))
+final_fds = samples[-1][3] if samples else 0
+max_fds = max(s[3] for s in samples) if samples else 0
+failures = []
+def check(ok, text):
+    if not ok:
+        failures.append(text)
+check(checks["approved bookings missing from the books"] == 0, "approved bookings missing from the books")
+check(checks["approved reversals missing from the books"] == 0, "approved reversals missing from the books")
+check(checks["host log keys approved twice"] == 0, "a host log key approved twice")
+check(checks["bookings without their request"] == 0, "bookings without their request")
+check(checks["reversals without their request"] == 0, "reversals without their request")
+check(checks["approved bookings"] > 0, "no approved booking at all")
+check(status1 == 0 and status2 == 0, f"poshost exit status {status1}, {status2}")
+check(worker_errors == 0, f"{worker_errors} connections ended by an error")
+check(final_fds <= idle_fds + 8, f"descriptors after the load {final_fds}, idle at the start {idle_fds}")
+check(all(b < 2048 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
+summary = {
+    "seconds": int(seconds), "client threads": int(threads), "calls": client["calls"],
+    "fault transactions": faults, "garbage requests": garbage, "idle connection rounds": idle,
+    "restarts": 1, "stopped at s": int(stopped), "serving again at s": int(restarted),
+    "bookings": checks["bookings"], "reversals": checks["reversals"], "requests": checks["requests"],
+    "approved bookings seen by clients": checks["approved bookings"],
+    "approved reversals seen by clients": checks["approved reversals"],
+    "requests not deciphered": checks["requests not deciphered"],
+    "bookings not stored (96)": not_stored,
+    "resident MiB first, last": [round(samples[0][2] / 1024, 1), round(samples[-1][2] / 1024, 1)] if samples else [],
+    "memory per booking kept, bytes (run 1, run 2)": [round(b) for b in bytes_per_booking],
+    "descriptors idle at start, max, after the load": [idle_fds, max_fds, final_fds],
+    "threads max": max(s[4] for s in samples) if samples else 0,
+    "samples": len(samples), "results": results, "failures": failures,
+}
+with open(f"{out}/summary.json", "w") as f:
+    json.dump(summary, f, indent=1)
+for k, v in summary.items():
+    if k != "results":
+        print(f"{k}: {v}")
+sys.exit(1 if failures else 0)
+PY
+status=$?
+
+if command -v gnuplot >/dev/null; then
+  gnuplot <<GP || true
+set terminal pngcairo size 1000,500 font ",10"
+set output "$out/soak.png"
+set title "poshost soak: ${threads} client threads, SIGTERM and restart at ${stopped_at} s"
+set xlabel "seconds"
+set ylabel "resident MiB"
+set y2label "open descriptors, threads"
+set ytics nomirror
+set y2tics
+set key top left
+set arrow from ${stopped_at}, graph 0 to ${stopped_at}, graph 1 nohead dashtype 2
+plot "$out/samples.txt" using 1:(\$3/1024) with lines lw 2 title "resident MiB", \
+     "" using 1:4 axes x1y2 with lines title "descriptors", \
+     "" using 1:5 axes x1y2 with lines title "threads"
+GP
+fi
+[ "$status" -eq 0 ] && echo "soak passed" || echo "soak FAILED"
+exit "$status"
