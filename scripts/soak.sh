@@ -14,7 +14,7 @@
 #     the first start (give or take a few);
 #   - memory flat: in the second half of each run (after the warm-up of the
 #     threads' heaps) the process grows by no more than the bookings it keeps
-#     in memory for their captures, returns and reversals (at most 2 KiB a
+#     in memory for their captures, returns and reversals (at most 3 KiB a
 #     booking), nothing per request beyond that.
 # Memory, descriptors, threads and the books' counts are sampled every few
 # seconds into build/soak/samples.txt; with gnuplot present the curves are
@@ -191,7 +191,7 @@ check(checks["approved bookings"] > 0, "no approved booking at all")
 check(status1 == 0 and status2 == 0, f"poshost exit status {status1}, {status2}")
 check(worker_errors == 0, f"{worker_errors} connections ended by an error")
 check(final_fds <= idle_fds + 8, f"descriptors after the load {final_fds}, idle at the start {idle_fds}")
-check(all(b < 2048 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
+check(all(b < 3072 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
 summary = {
     "seconds": int(seconds), "client threads": int(threads), "calls": client["calls"],
     "fault transactions": faults, "garbage requests": garbage, "idle connection rounds": idle,

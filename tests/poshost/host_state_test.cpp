@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -136,6 +138,12 @@ StateResult Kept(BookStore& books, StateResult result) {
     return result;
 }
 
+// A file name of this test program's own: test programs of other builds may
+// run at the same time on the same machine.
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+}
+
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -144,8 +152,8 @@ std::string Slurp(const std::string& path) {
 // The books on a file, and the journal alone (books in memory, imported from
 // the journal at each start), both rebuild the state of the last run.
 TEST(PoshostHostState, TheBooksRebuildTheState) {
-    const std::string db = ::testing::TempDir() + "poshost_state_books.db";
-    const std::string journal = ::testing::TempDir() + "poshost_state_journal.jsonl";
+    const std::string db = TempPath("poshost_state_books.db");
+    const std::string journal = TempPath("poshost_state_journal.jsonl");
     struct Case {
         const char* name;
         std::string db, journal;
@@ -195,7 +203,7 @@ TEST(PoshostHostState, TheBooksRebuildTheState) {
 // A journal whose last line was cut short by the end of a run starts with a
 // warning (the torn line is cut off); a bad line before the last refuses.
 TEST(PoshostHostState, AJournalWithATornLastLineStartsWithAWarning) {
-    const std::string journal = ::testing::TempDir() + "poshost_torn_journal.jsonl";
+    const std::string journal = TempPath("poshost_torn_journal.jsonl");
     const std::string good =
         R"({"event":"book","booking":{"family":"card","type":"sale","hostlogkey":"261224110000000001","authcode":"ABC123","orderid":"O1","amount":700}})"
         "\n";
@@ -218,7 +226,7 @@ TEST(PoshostHostState, AJournalWithATornLastLineStartsWithAWarning) {
             std::ofstream out(journal, std::ios::binary | std::ios::trunc);
             out << c.text;
         }
-        const std::string log = ::testing::TempDir() + "poshost_torn_journal.log";
+        const std::string log = TempPath("poshost_torn_journal.log");
         std::remove(log.c_str());
         poshost::HostLog hostLog;
         ASSERT_TRUE(hostLog.OpenFile(log));

@@ -93,6 +93,12 @@ int PortOf(const std::string& firstLine) {
     return colon == std::string::npos ? 0 : std::atoi(firstLine.c_str() + colon + 1);
 }
 
+// A file name of this test program's own: test programs of other builds may
+// run at the same time on the same machine.
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+}
+
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -232,9 +238,8 @@ TEST(PoshostProgram, ListsTheTestCards) {
 // request, keeps running, writes each request as one log line and keeps a
 // journal that reads back.
 TEST(PoshostProgram, NoRequestEndsTheHostOrForgesALogLine) {
-    const std::string dir = ::testing::TempDir();
-    const std::string db = dir + "poshost_hostile.db", journal = dir + "poshost_hostile.jsonl",
-                      log = dir + "poshost_hostile.log";
+    const std::string db = TempPath("poshost_hostile.db"),
+                      journal = TempPath("poshost_hostile.jsonl"), log = TempPath("poshost_hostile.log");
     RemoveFiles(db, journal, log);
     struct Case {
         const char* name;
@@ -295,9 +300,8 @@ TEST(PoshostProgram, NoRequestEndsTheHostOrForgesALogLine) {
 // what it could not store, and the next start finds every approved sale in
 // the books, the journal whole.
 TEST(PoshostProgram, RefusesABookingThatItCannotStore) {
-    const std::string dir = ::testing::TempDir();
-    const std::string db = dir + "poshost_full.db", journal = dir + "poshost_full.jsonl",
-                      log = dir + "poshost_full.log";
+    const std::string db = TempPath("poshost_full.db"), journal = TempPath("poshost_full.jsonl"),
+                      log = TempPath("poshost_full.log");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
