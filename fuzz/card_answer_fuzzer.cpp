@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "poscomm/card/card.h"
-#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/framing/host_error_message.h"
 #include "poscomm/util/util.h"
 
 using namespace poscomm;

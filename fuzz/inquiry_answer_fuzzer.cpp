@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/framing/host_error_message.h"
 #include "poscomm/inquiry/inquiry.h"
 
 using namespace poscomm;

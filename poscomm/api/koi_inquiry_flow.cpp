@@ -30,15 +30,15 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
 
     const CKOIInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno);
     context.requestLength = request.GetLength();
-    context.result = InquiryExchange(a.hostip, a.port, request.GetData(), request.GetLength(),
-                                     context.answer, context.answerLength, a.ownip, timing, trace);
+    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request.GetData(), request.GetLength(),
+                       timing, trace);
     if (context.result != kCompleted) return context.result;
 
     if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
         return kCompleted;
     }
 
-    const CKOIInquiryResponse answer(context.answer, context.answerLength);
+    const CKOIInquiryResponse answer(context.Answer(), context.AnswerLength());
     // The host echoes the sequence number; another number is not our answer.
     if (std::strcmp(answer.transSeqNo, request.GetTransSeqNo()) != 0) return kAnswerNotParsed;
     if (answer.HasRecords()) {

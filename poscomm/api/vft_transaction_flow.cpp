@@ -44,14 +44,14 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
                                   a.cvc, a.extField, a.instnumber, a.vftcode, a.amount,
                                   a.CurrencyCode, a.orderid, a.koicode, a.hostlogkey, a.authcode);
     context.requestLength = request.GetLength();
-    context.result = InquiryExchange(a.hostip, a.port, request.GetData(), request.GetLength(),
-                                     context.answer, context.answerLength, a.ownip, timing, trace);
+    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request.GetData(), request.GetLength(),
+                       timing, trace);
     if (context.result != kCompleted) return context.result;
     if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
         return kCompleted;
     }
 
-    const CVFTSaleResponse answer(context.answer, context.answerLength);
+    const CVFTSaleResponse answer(context.Answer(), context.AnswerLength());
     const CVFTSaleResponse::Fields& f = answer.GetFields();
     if (answer.IsApproved()) {
         WriteOutput(a.ApprovedCode, "1", 1);
@@ -102,15 +102,14 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
 
     CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
     context.requestLength = request.GetLength();
-    context.result =
-        InquiryExchange(a.hostip, a.port, request.GetBuffer(kCipherFrameSize), request.GetLength(),
-                        context.answer, context.answerLength, a.ownip, timing, trace);
+    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request.GetBuffer(kCipherFrameSize),
+                       request.GetLength(), timing, trace);
     if (context.result != kCompleted) return context.result;
     if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
         return kCompleted;
     }
 
-    const CVFTInquiryResponse answer(context.answerLength, context.answer);
+    const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
     if (answer.IsApproved()) {
         char field[121];
         WriteOutput(a.InstAmount, answer.GetInstAmount(field), 12);

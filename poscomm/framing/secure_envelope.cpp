@@ -8,7 +8,7 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/failure_text.h"
 #include "poscomm/framing/field_layout.h"
-#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/framing/host_error_message.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "poscomm/framing/secure_envelope.h"
-#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/framing/host_error_message.h"
 
 namespace {
 

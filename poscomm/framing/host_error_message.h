@@ -1,5 +1,5 @@
-#ifndef POSCOMM_INQUIRY_HOST_ERROR_MESSAGE_H
-#define POSCOMM_INQUIRY_HOST_ERROR_MESSAGE_H
+#ifndef POSCOMM_FRAMING_HOST_ERROR_MESSAGE_H
+#define POSCOMM_FRAMING_HOST_ERROR_MESSAGE_H
 
 // The host's error answer "TVXERR": up to four entries of a four-character
 // code and a 120-character text, each present when its flag is "Y", read

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/framing/host_error_message.h"
 
 namespace {
 

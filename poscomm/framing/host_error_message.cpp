@@ -1,5 +1,5 @@
 // The host error answer as the library reads it.
-#include "poscomm/inquiry/host_error_message.h"
+#include "poscomm/framing/host_error_message.h"
 
 #include <cstring>
 

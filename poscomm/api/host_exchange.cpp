@@ -1,0 +1,181 @@
+#include "poscomm/api/host_exchange.h"
+
+#include <cstring>
+
+#include "poscomm/api/call_trace_lines.h"
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/cipher/key_formation.h"
+#include "poscomm/framing/host_error_message.h"
+#include "poscomm/framing/secure_envelope.h"
+#include "poscomm/net/host_connection.h"
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+namespace {
+
+enum ExchangeResult {
+    kCompleted = 100,
+    kAnswerLRCFailed = 103,
+    kNotEnciphered = 105,
+    kEnvelopeNotDeciphered = 106,
+    kNoConnection = 113,
+    kReceiveFailed = 115,
+    kNotSentInFull = 120,
+    kNoAnswerInTime = 121,
+    kAnswerNotParsed = 301,
+};
+
+constexpr int kSmallestFrame = 9;  // STX, "SS", four digits, ETX, LRC
+constexpr int kResponseCodeLimit = 4;
+
+bool HasLengthHeader(const unsigned char* answer) {
+    return answer[1] == 'S' && answer[2] == 'S';
+}
+
+// The frame check of each family; leaves length at the inquiry frame's length.
+int CheckFrame(FrameFamily family, const unsigned char* answer, int& length,
+               const CallTrace& trace) {
+    bool lrcHolds;
+    if (family == FrameFamily::Card) {
+        // The LRC check runs over the cipher frame, to the first ETX.
+        lrcHolds = CheckLRCToEnd(answer + 1, kCipherFrameSize);
+    } else {
+        // The host's own word in the "SS" header, which must lie inside the
+        // deciphered frame, or the text of an answer without one.
+        const char* text = reinterpret_cast<const char*>(answer);
+        if (HasLengthHeader(answer)) {
+            const char digits[5] = {text[3], text[4], text[5], text[6], '\0'};
+            if (!IsDigits(digits)) {
+                trace.Line("frame check: the length field is not four digits");
+                return kAnswerNotParsed;
+            }
+            length = static_cast<int>(TextToInt(digits));
+            if (length < kSmallestFrame || length > kCipherFrameSize) {
+                trace.Line("frame check: the length field says %d bytes, outside %d to %d", length,
+                           kSmallestFrame, kCipherFrameSize);
+                return kAnswerNotParsed;
+            }
+            trace.Line("frame check: length field %d bytes", length);
+        } else {
+            length = static_cast<int>(UnframedLength(text));
+            trace.Line("frame check: no length field, a text of %d bytes", length);
+        }
+        // The LRC is the frame's last byte and covers everything after STX.
+        lrcHolds = CheckLRC(answer + 1, length - 1);
+    }
+    trace.Line("frame check: the LRC %s", lrcHolds ? "holds" : "does not hold");
+    return lrcHolds ? kCompleted : kAnswerLRCFailed;
+}
+
+AnswerKind KindOf(FrameFamily family, const unsigned char* answer, int length) {
+    if (IsHostErrorAnswer(reinterpret_cast<const char*>(answer), length))
+        return AnswerKind::HostError;
+    if (family == FrameFamily::Inquiry && !HasLengthHeader(answer)) return AnswerKind::Unframed;
+    return AnswerKind::Message;
+}
+
+void WriteOutput(char* destination, const char* text, int limit) {
+    if (destination != nullptr) CopyBounded(destination, text, static_cast<size_t>(limit));
+}
+
+}  // namespace
+
+KeyText ReadKeyText(const char* text) {
+    if (text == nullptr || text[0] == '\0') return {text, KeyMeaning::Refused};
+    if (std::strchr(text, ',') != nullptr) return {text, KeyMeaning::EnvelopeKeys};
+    if (std::strcmp(text, "1111") == 0) return {text, KeyMeaning::BasePhrases};
+    if (IsAddressText(text)) return {text, KeyMeaning::Address};
+    return {text, KeyMeaning::Refused};
+}
+
+ExchangeBuffers::~ExchangeBuffers() {
+    SecureWipe(request, sizeof request);
+    SecureWipe(answer, sizeof answer);
+}
+
+int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int requestLength,
+                     ReceivedAnswer& received, const ExchangeTiming& timing,
+                     const CallTrace& trace) {
+    const char* keyText = exchange.key.text;
+    const bool enveloped =
+        exchange.family == FrameFamily::Card && exchange.key.meaning == KeyMeaning::EnvelopeKeys;
+    CSecureEnvelope envelope;
+    if (enveloped) {
+        envelope.SetMid(exchange.mid);
+        envelope.SetVersionText(exchange.versionText);
+        if (envelope.Build(keyText, reinterpret_cast<char*>(buffers.request), &requestLength) ==
+            0) {
+            trace.Line("the envelope could not be built (key text or library key unusable)");
+            return kNotEnciphered;
+        }
+    } else {
+        // The cipher has the last word on the key text (and on its own keys).
+        const int enciphered = EncryptMessage(keyText, buffers.request, buffers.request);
+        if (enciphered != kCipherFrameSize) {
+            trace.Line("the request could not be enciphered (key text or library key unusable)");
+            return enciphered;
+        }
+        requestLength = kCipherFrameSize;
+    }
+
+    int length = 0;
+    {
+        HostConnection connection;
+        if (!ConnectToHost(connection, exchange.host, exchange.port, timing, trace))
+            return kNoConnection;
+        auto mark = trace.Mark();
+        const int sent = connection.Send(buffers.request, requestLength, timing.sendWaitMs);
+        TraceSent(trace, sent, requestLength, trace.MsSince(mark));
+        if (sent != requestLength) {
+            connection.Close();
+            return kNotSentInFull;
+        }
+        mark = trace.Mark();
+        length = connection.ReceiveAnswer(
+            buffers.answer, kPacketCapacity,
+            enveloped ? AnswerLength::LengthHeader : AnswerLength::CipherFrame, timing);
+        connection.Close();
+        TraceReceived(trace, length, trace.MsSince(mark), timing);
+    }
+    if (length == 0) return kNoAnswerInTime;
+    if (length < 0) return kReceiveFailed;
+    buffers.answerReceived = true;
+
+    if (enveloped) {
+        if (envelope.Read(reinterpret_cast<const char*>(buffers.answer),
+                          static_cast<unsigned>(length)) == 0) {
+            trace.Line("frame check: the envelope cannot be read");
+            return kAnswerNotParsed;
+        }
+        unsigned plainLength = 0;
+        if (envelope.Decrypt(keyText, reinterpret_cast<char*>(buffers.answer), &plainLength) == 0) {
+            trace.Line("frame check: the envelope cannot be deciphered");
+            return kEnvelopeNotDeciphered;
+        }
+        length = static_cast<int>(plainLength);
+        trace.Line("frame check: envelope read and deciphered, %d bytes", length);
+    } else {
+        DecryptMessage(keyText, buffers.answer, buffers.answer);
+    }
+
+    const int checked = CheckFrame(exchange.family, buffers.answer, length, trace);
+    received.length = length;
+    if (checked != kCompleted) return checked;
+    received.kind = KindOf(exchange.family, buffers.answer, length);
+    return kCompleted;
+}
+
+void ReportHostError(const char* answer, int length, char* ApprovedCode, char* ResponseText,
+                     int textLimit, char* ResponseCode) {
+    WriteOutput(ApprovedCode, "0", 1);
+    try {
+        const CHostErrorMessage message(answer, length);
+        WriteOutput(ResponseText, message.GetEntryText(0), textLimit);
+        WriteOutput(ResponseCode, message.GetEntryCode(0), kResponseCodeLimit);
+    } catch (const CPacketFormaterException& failure) {
+        WriteOutput(ResponseText, failure.GetText().c_str(), textLimit);
+        WriteOutput(ResponseCode, failure.GetCodeText().c_str(), kResponseCodeLimit);
+    }
+}
+
+}  // namespace poscomm
