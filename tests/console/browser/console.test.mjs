@@ -30,6 +30,8 @@ const keys = {
 // A short answer limit, so that a silent host costs 1.5 s instead of 60 s.
 const terminalEnv = Object.assign({}, process.env, keys, { POSCOMM_ANSWER_TIMEOUT_MS: '1500' });
 const card = '4938410000000018';
+// A request field is whatever a terminal sends: markup in it must show as text.
+const hostile = '<img src=x onerror="document.title=1">';
 const masked = '4938********0018';
 
 // Chromium from PATH (or CHROMIUM), as Debian installs it.
@@ -91,7 +93,7 @@ after(async () => {
 test('a sale shows in the feed, masked, within a second; its detail reads field by field', async () => {
   await page.goto(consoleUrl);
   await page.locator('#connection', { hasText: 'live' }).waitFor({ timeout: 5000 });
-  assert.equal(sale().result, 100);
+  assert.equal(sale(['--extfield', hostile]).result, 100);
   const row = page.locator('#transactions tbody tr', { hasText: masked }).first();
   await row.waitFor({ timeout: 1000 });
   assert.match(await row.locator('td.result').innerText(), /approved/);
@@ -103,6 +105,9 @@ test('a sale shows in the feed, masked, within a second; its detail reads field 
   assert.match(text, /expdate\s+\d+\s+\d+\s+\(not shown\)/);
   assert.match(text, /cvc\s+\d+\s+\d+\s+\(not shown\)/);
   assert.match(text, /answerCode\s+\d+\s+\d+\s+00/);
+  assert.ok(text.includes(hostile), 'the extension field is not shown as it came');
+  assert.equal(await page.locator('#detail img').count(), 0, 'request markup became an element');
+  assert.notEqual(await page.title(), '1');
   // Nowhere in the feed or the detail the card number, the expiry or the
   // CVV2 of the sale (only the test card table shows the published numbers).
   const shown = await page.locator('#feed').innerHTML();
