@@ -324,6 +324,38 @@ TEST(ConsoleApi, RefusesBadRequestsClearlyAndServesOn) {
     EXPECT_EQ(console.Sale(kCard), 100);
 }
 
+// Each open event stream keeps a console thread: past six the console says
+// so, and the rest of the API is still served.
+TEST(ConsoleApi, RefusesAStreamTooManyAndServesOn) {
+    Console console;
+    ASSERT_TRUE(console.Running()) << console.Output();
+    constexpr int kStreams = 6;
+    std::atomic<int> open{0}, ended{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kStreams; ++i) {
+        readers.emplace_back([&] {
+            httplib::Client client = console.Client();
+            bool counted = false;
+            client.Get("/api/events", [&](const char* data, size_t length) {
+                if (!counted) ++open;
+                counted = true;
+                // Left at the first transaction.
+                return std::string(data, length).find("event: transaction") == std::string::npos;
+            });
+            ++ended;
+        });
+    }
+    for (int i = 0; i < 200 && open < kStreams; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(open.load(), kStreams);
+    const json refused = console.Get("/api/events", 503);
+    EXPECT_EQ(refused["error"], "too many open event streams");
+    EXPECT_TRUE(console.Get("/api/books").contains("sales"));
+    EXPECT_EQ(console.Sale(kCard), 100);
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(ended.load(), kStreams);
+}
+
 TEST(ConsoleApi, AsksForItsTokenOnEveryRequest) {
     Console console({"--console-token", "s3cret-token"});
     ASSERT_TRUE(console.Running()) << console.Output();

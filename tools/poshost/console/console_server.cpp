@@ -19,10 +19,12 @@ using nlohmann::json;
 
 // The largest request body the console reads (a scenario file is a few KiB).
 constexpr std::size_t kBodyLimit = 64 * 1024;
-// Threads that serve the console; each open event stream keeps one.
+// Threads that serve the console; each open event stream keeps one, so
+// streams beyond kMaxStreams are refused to leave threads for the rest.
 constexpr std::size_t kConsoleThreads = 8;
+constexpr int kMaxStreams = 6;
 // An event stream sends a comment this often, to learn when its reader left.
-constexpr int kHeartbeatMs = 10000;
+constexpr int kHeartbeatMs = 5000;
 constexpr std::size_t kDefaultRows = 200;
 constexpr std::size_t kMaxRows = 2000;
 
@@ -204,6 +206,7 @@ struct ConsoleServer::Impl {
     int port = 0;
     std::string tokenDigest;  // SHA-256 of the token; empty: none is asked for
     std::atomic<bool> stopping{false};
+    std::atomic<int> streams{0};  // event streams open
 };
 
 bool ConsoleServer::Impl::Authorised(const httplib::Request& req) const {
@@ -295,9 +298,11 @@ void ConsoleServer::Impl::Routes() {
             since = Number(req.get_param_value("since"));
         else if (req.has_header("Last-Event-ID"))
             since = Number(req.get_header_value("Last-Event-ID"));
-        res.set_chunked_content_provider("text/event-stream", [this, since, greeted = false](
-                                                                  size_t,
-                                                                  httplib::DataSink& sink) mutable {
+        if (++streams > kMaxStreams) {
+            --streams;
+            return Refuse(res, 503, "too many open event streams");
+        }
+        auto send = [this, since, greeted = false](size_t, httplib::DataSink& sink) mutable {
             if (stopping) return false;
             if (!greeted) {
                 // At once, so that the reader knows the stream is open.
@@ -319,7 +324,8 @@ void ConsoleServer::Impl::Routes() {
             }
             if (events.empty()) events = ": still here\n\n";
             return sink.write(events.data(), events.size());
-        });
+        };
+        res.set_chunked_content_provider("text/event-stream", send, [this](bool) { --streams; });
     });
 
     server.Get("/api/books", [this](const Request&, Response& res) {
