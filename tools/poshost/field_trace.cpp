@@ -24,6 +24,7 @@ bool Among(const char* name, const char* const* names, std::size_t count) {
 
 std::string Printable(std::string_view value) {
     std::string shown;
+    shown.reserve(value.size());
     for (unsigned char c : value) {
         if (c >= 0x20 && c < 0x7F) {
             shown += static_cast<char>(c);
@@ -38,7 +39,7 @@ std::string Printable(std::string_view value) {
 
 std::string ValueOf(const std::vector<TracedField>& fields, const char* name) {
     for (const TracedField& field : fields)
-        if (field.name == name) return field.value;
+        if (std::strcmp(field.name, name) == 0) return field.value;
     return std::string();
 }
 

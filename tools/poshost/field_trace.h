@@ -15,7 +15,7 @@
 namespace poshost {
 
 struct TracedField {
-    std::string name;
+    const char* name = "";   // a layout's literal: lives as long as the program
     std::size_t offset = 0;  // in the text it was read from or written to
     std::size_t width = 0;
     std::string value;  // masked, or "(not shown)"
@@ -36,6 +36,9 @@ class FieldTrace {
 
     const std::vector<TracedField>& Request() const { return request_; }
     const std::vector<TracedField>& Answer() const { return answer_; }
+    // The fields, moved out of the trace.
+    std::vector<TracedField> TakeRequest() { return std::move(request_); }
+    std::vector<TracedField> TakeAnswer() { return std::move(answer_); }
     // The value of the first field of that name, empty when none.
     std::string RequestValue(const char* name) const;
     std::string AnswerValue(const char* name) const;

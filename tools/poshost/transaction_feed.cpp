@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "tools/poshost/field_table.h"
 
@@ -22,7 +23,7 @@ std::string FirstOf(const std::vector<TracedField>& fields,
                     std::initializer_list<const char*> names) {
     for (const char* name : names)
         for (const TracedField& field : fields)
-            if (field.name == name) return Trimmed(field.value);
+            if (std::strcmp(field.name, name) == 0) return Trimmed(field.value);
     return std::string();
 }
 
@@ -78,7 +79,7 @@ std::string DeliveryOf(const Outcome& outcome, bool answered) {
 }
 
 TransactionRecord RecordOf(const HandledRequest& handled, const DecodedRequest& request,
-                           const FieldTrace& trace, const std::string& peer) {
+                           FieldTrace& trace, const std::string& peer) {
     TransactionRecord r;
     const auto& in = trace.Request();
     const auto& out = trace.Answer();
@@ -98,10 +99,10 @@ TransactionRecord RecordOf(const HandledRequest& handled, const DecodedRequest& 
     if (o.answer == Outcome::Answer::HostError) {
         r.code = "TVXERR";
         for (const TracedField& field : out)
-            if (field.name == "code" || field.name == "text")
-                r.text += (r.text.empty()         ? ""
-                           : field.name == "code" ? "; "
-                                                  : " ") +
+            if (std::strcmp(field.name, "code") == 0 || std::strcmp(field.name, "text") == 0)
+                r.text += (r.text.empty()                         ? ""
+                           : std::strcmp(field.name, "code") == 0 ? "; "
+                                                                  : " ") +
                           Trimmed(field.value);
     } else if (o.answer == Outcome::Answer::Text) {
         r.text = o.text;
@@ -129,8 +130,8 @@ TransactionRecord RecordOf(const HandledRequest& handled, const DecodedRequest& 
     }
     r.expected = ExpectedResult(o, request.mode, answered);
     r.delivery = DeliveryOf(o, answered);
-    r.request = in;
-    r.answer = out;
+    r.request = trace.TakeRequest();
+    r.answer = trace.TakeAnswer();
     return r;
 }
 

@@ -88,9 +88,9 @@ class TransactionFeed {
 };
 
 // The record of one handled request: its facts from the fields the host read
-// and wrote (the trace), its outcome and the mode it came in.
+// and wrote (moved out of the trace), its outcome and the mode it came in.
 TransactionRecord RecordOf(const HandledRequest& handled, const DecodedRequest& request,
-                           const FieldTrace& trace, const std::string& peer);
+                           FieldTrace& trace, const std::string& peer);
 
 // The record of a request the host could not read or decipher.
 TransactionRecord UnreadableRecord(const std::string& mode, const std::string& peer,

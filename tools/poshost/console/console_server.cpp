@@ -6,6 +6,7 @@
 #include <openssl/sha.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -25,6 +26,8 @@ constexpr std::size_t kConsoleThreads = 8;
 constexpr int kMaxStreams = 6;
 // An event stream sends a comment this often, to learn when its reader left.
 constexpr int kHeartbeatMs = 5000;
+// An event stream gathers the changes of this long into one write.
+constexpr int kGatherMs = 100;
 constexpr std::size_t kDefaultRows = 200;
 constexpr std::size_t kMaxRows = 2000;
 
@@ -310,8 +313,14 @@ void ConsoleServer::Impl::Routes() {
                 const std::string hello = ": connected\n\n";
                 return sink.write(hello.data(), hello.size());
             }
-            const uint64_t now = parts.feed.WaitForChange(since, kHeartbeatMs);
+            uint64_t now = parts.feed.WaitForChange(since, kHeartbeatMs);
             if (stopping) return false;
+            // What else comes within a moment goes in the same write: a busy
+            // host costs the stream a wake-up per gather, not per change.
+            if (now > since) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kGatherMs));
+                now = parts.feed.Version();
+            }
             std::string events;
             if (now > since) {
                 for (const TransactionRecord& record : parts.feed.ChangedSince(since, kMaxRows)) {
