@@ -16,7 +16,13 @@ jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 work=build/sdk
 rm -rf "$work"
 mkdir -p "$work"
-step() { echo "--- sdk: $*"; }
+times=()
+last_step="" last_start=$SECONDS
+step() {  # closes the previous part with its time, opens the next
+  [ -n "$last_step" ] && times+=("$(printf '%4d s  %s' $((SECONDS - last_start)) "$last_step")")
+  last_step=$* last_start=$SECONDS
+  echo "--- sdk: $*"
+}
 
 step "install the native build into a prefix"
 [ -f build/native/CMakeCache.txt ] || cmake --preset native >/dev/null
@@ -67,4 +73,6 @@ if [ -x scripts/package-win32.sh ]; then
   scripts/package-win32.sh
   tests/consumer/check_win32_folder.sh dist/poscomm-*-win32.zip "$prefix/bin/poshost"
 fi
+step done
+printf '%s\n' "${times[@]}"
 echo "=== sdk: install tree, ABI, Debian packages and Windows folder all pass"
