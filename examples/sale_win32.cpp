@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "poscomm.dll could not be loaded (error %lu)\n", GetLastError());
         return 2;
     }
-    CCTransactionFn transaction =
-        reinterpret_cast<CCTransactionFn>(GetProcAddress(library, "Qel_CCTransaction"));
+    // Through void*: FARPROC is a function type of its own.
+    CCTransactionFn transaction = reinterpret_cast<CCTransactionFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "Qel_CCTransaction")));
     if (!transaction) {
         std::fprintf(stderr, "poscomm.dll has no export Qel_CCTransaction\n");
         return 2;
@@ -41,11 +42,10 @@ int main(int argc, char** argv) {
     char authcode[7] = "", hostlogkey[19] = "", approved[2] = "", text[101] = "", code[5] = "";
     char instNumber[3] = "", instAmount[13] = "", point[10] = "", pointTL[13] = "";
     char tpPoint[10] = "", tpPointTL[13] = "";
-    int rc = transaction("127.0.0.1", argv[1], argv[2], argv[3], argv[4], argv[5], argv[6],
-                         argv[8], "TL", authcode, "5" /* sale */, argv[7], "00",
-                         "ORD-00000000000000000001", approved, text, code, hostlogkey, "001",
-                         "00", "000000", instNumber, instAmount, "", "", "", "", point, pointTL,
-                         tpPoint, tpPointTL);
+    int rc = transaction("127.0.0.1", argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], argv[8],
+                         "TL", authcode, "5" /* sale */, argv[7], "00", "ORD-00000000000000000001",
+                         approved, text, code, hostlogkey, "001", "00", "000000", instNumber,
+                         instAmount, "", "", "", "", point, pointTL, tpPoint, tpPointTL);
     std::printf("result        %d   (100: the exchange completed)\n", rc);
     std::printf("approved      %s\nresponse code %s\nresponse text %s\n", approved, code, text);
     std::printf("authcode      %s\nhost log key  %s\n", authcode, hostlogkey);

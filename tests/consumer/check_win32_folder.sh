@@ -50,7 +50,7 @@ else
   echo "$output" | sed 's/^/  sale.vbs: /'
   echo "$output" | grep -q '^approved *1$' || fail "sale.vbs against poshost"
 
-  i686-w64-mingw32-g++ -O2 -static -o "$sdk/sale_win32.exe" "$sdk/examples/sale_win32.cpp" \
+  i686-w64-mingw32-g++ -O2 -Wall -Wextra -Werror -static -o "$sdk/sale_win32.exe" "$sdk/examples/sale_win32.cpp" \
     || fail "examples/sale_win32.cpp does not build"
   i686-w64-mingw32-gcc -O2 -Wall -Werror -static -I"$sdk/include" -o "$sdk/sale_c.exe" \
     "$sdk/examples/sale.c" "$sdk/lib/poscomm.lib" || fail "examples/sale.c does not build with poscomm.lib"

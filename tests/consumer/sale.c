@@ -11,10 +11,9 @@ int main(int argc, char** argv) {
     char instNumber[3], instAmount[13], point[10], pointTL[13], tpPoint[10], tpPointTL[13];
     int rc = Qel_CCTransaction("127.0.0.1", host, port, "1234567890", "12345678",
                                "4938410000000018", "3012", "000000015000", "TL", authcode,
-                               "5" /* sale */, "123", "00", "ORDER-000000000000000001",
-                               approved, text, code, hostlogkey, "001", "00", "000000",
-                               instNumber, instAmount, "", "", "", "", point, pointTL,
-                               tpPoint, tpPointTL);
+                               "5" /* sale */, "123", "00", "ORDER-000000000000000001", approved,
+                               text, code, hostlogkey, "001", "00", "000000", instNumber,
+                               instAmount, "", "", "", "", point, pointTL, tpPoint, tpPointTL);
     if (rc != 100) {
         printf("no exchange: result %d\n", rc);
         return 2;
