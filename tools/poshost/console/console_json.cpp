@@ -61,6 +61,12 @@ std::string PosctlLine(const std::string& hostAddress, const std::string& comman
     return line;
 }
 
+// A silent host costs the library its whole answer limit (60 s); the line
+// sets a shorter one.
+std::string WaitHint(const Outcome& outcome) {
+    return outcome.fault == Fault::Silence ? "POSCOMM_ANSWER_TIMEOUT_MS=3000 " : "";
+}
+
 }  // namespace
 
 std::string JsonText(const json& document) {
@@ -189,16 +195,19 @@ json TestCardsJson(const std::string& hostAddress) {
     json doc = {{"cards", json::array()}, {"amounts", json::array()}};
     // Published test numbers, not cards of anyone: shown whole to be copied.
     for (const TestCard& card : TestCards())
-        doc["cards"].push_back({{"number", card.number},
-                                {"outcome", card.purpose},
-                                {"points", card.points},
-                                {"posctl", PosctlLine(hostAddress, "sale", card.number, "1500")}});
+        doc["cards"].push_back(
+            {{"number", card.number},
+             {"outcome", card.purpose},
+             {"points", card.points},
+             {"posctl",
+              WaitHint(card.outcome) + PosctlLine(hostAddress, "sale", card.number, "1500")}});
     for (const TestAmount& amount : TestAmounts()) {
         const std::string command = std::string(amount.amount) == "8800" ? "vft-sale" : "sale";
         doc["amounts"].push_back(
             {{"amount", amount.amount},
              {"outcome", amount.purpose},
-             {"posctl", PosctlLine(hostAddress, command, "4938410000000018", amount.amount)}});
+             {"posctl", WaitHint(amount.outcome) +
+                            PosctlLine(hostAddress, command, "4938410000000018", amount.amount)}});
     }
     return doc;
 }
