@@ -194,6 +194,12 @@ TEST(ConsoleApi, ShowsATransactionInTheFeedTheDetailAndTheBooksMasked) {
     EXPECT_NE(cards["cards"][0]["posctl"].get<std::string>().find(
                   std::string("posctl sale --host 127.0.0.1 --port ") + console.HostPort()),
               std::string::npos);
+    for (const json& card : cards["cards"]) {
+        if (card["number"] != "4938410000009019") continue;
+        EXPECT_EQ(card["posctl"].get<std::string>().rfind(
+                      "POSCOMM_ANSWER_TIMEOUT_MS=3000 posctl sale", 0),
+                  0u);
+    }
     for (const char* page : {"/", "/console.js", "/console.css"}) {
         auto res = console.Client().Get(page);
         ASSERT_TRUE(res) << page;
