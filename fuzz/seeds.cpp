@@ -273,6 +273,41 @@ void ExportInputs(Corpus& c) {
     add(14, {"127.0.0.1", "", "5000", "0123456789", "12345678", card});
 }
 
+// Requests as poshost reads them. Card and point requests: what stands
+// between STX and ETX (selector 0: the target frames them; 2: in the
+// envelope; 4, 8, 12: with a sale, an authorisation or a point usage booked
+// first). The "SS" requests whole, from the library's own messages (1).
+void HostRequests(Corpus& c) {
+    const std::string head = "0123456789" "12345678" "042";
+    const std::string zeros16 = "0000000000000000";
+    const std::string sale = head + "W83MNNNNN" "4938410000000018           " "=1226" + zeros16 +
+                             "000000001500" "123" "00" "      " "00" "000000" + zeros16 +
+                             "ORDER0000000000000000001" "TL" " 2.3.4";
+    const std::string auth = head + "W53MYNNNY" "4938410000000018           " "=1226" + zeros16 +
+                             "000000001500" "123" "12" "      " "00" "000000" + zeros16 +
+                             "ORDER0000000000000000001" "TL" "12" " 2.3.4";
+    const std::string capture = head + "W73MNNNNN" + Blanks(27) + "=0000" + zeros16 +
+                                "000000001500" "000" "00" "A1B2C3" "00" "000000" + zeros16 +
+                                "261222101000000001" "TL";
+    const char* target = "host_request_fuzzer";
+    c.Add(target, 0x00, sale);
+    c.Add(target, 0x02, sale);
+    c.Add(target, 0x00, auth);
+    c.Add(target, 0x08, capture);
+    c.Add(target, 0x04, head + "Y75O" "ORDER0000000000000000001");
+    c.Add(target, 0x0C, head + "Y77M" "261222101000000003");
+    c.Add(target, 0x00, "PNTI" + head + "4938410000000018" "1226" "000000000000" + std::string(24, '0') +
+                            "TL" " 2.3.4");
+    c.Add(target, 0x00, "PNTU" + head + "4938410000000018" "1226" "000000000100" +
+                            "ORDER0000000000000000001" "TL" " 2.3.4");
+    poscomm::CKOIInquiryRequest koi("0123456789", "12345678", "0042", "4938410000003004");
+    c.Add(target, 0x01, std::string(koi.GetData(), static_cast<size_t>(koi.GetLength())));
+    poscomm::CVFTSaleRequest vft("0123456789", "12345678", "0042", "54", "4938410000000018", "1226",
+                                 "123", "", "6", "VF06", "120000", "TL",
+                                 "ORDER00000000000000000V1", "", "", "");
+    c.Add(target, 0x01, std::string(vft.GetData(), static_cast<size_t>(vft.GetLength())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,5 +324,6 @@ int main(int argc, char** argv) {
     ExportInputs(corpus);
     CardInputs(corpus);
     InquiryInputs(corpus);
+    HostRequests(corpus);
     return 0;
 }

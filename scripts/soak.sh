@@ -20,20 +20,28 @@
 # seconds into build/soak/samples.txt; with gnuplot present the curves are
 # drawn into build/soak/soak.png. The figures go to build/soak/summary.txt.
 # Usage: scripts/soak.sh [minutes, default 1] [threads, default 64]
+# SOAK_BUILD names another build folder (configured like the native preset),
+# so that a long run keeps its programs while build/native changes;
+# SOAK_OUT another folder for the results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 minutes=${1:-1}
 threads=${2:-64}
 seconds=$(python3 -c "print(int(float('$minutes') * 60))")
-out=build/soak
-host=build/native/tools/poshost/poshost
-client=build/native/tests/poscomm_soak_client
+build=${SOAK_BUILD:-build/native}
+out=${SOAK_OUT:-build/soak}
+host=$build/tools/poshost/poshost
+client=$build/tests/poscomm_soak_client
 interval=2
 [ "$seconds" -gt 300 ] && interval=5
 
-cmake --preset native >/dev/null
-cmake --build --preset native --target poshost poscomm_soak_client -- -j6 >/dev/null
+if [ "$build" = build/native ]; then
+  cmake --preset native >/dev/null
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target poshost poscomm_soak_client -- -j6 >/dev/null
 rm -rf "$out"
 mkdir -p "$out"
 
