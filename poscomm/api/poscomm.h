@@ -235,7 +235,12 @@ QEL_EXPORT int QEL_CALL Qel_Return(
     const char* p11, const char* p12, const char* p13, const char* p14, const char* p15,
     const char* p16);
 
-/* VFT plan: vftkind "0" sale, "1" reversal, "2" the third operation, "3" inquiry. */
+/*
+ * VFT plan: vftkind "0" sale, "1" reversal, "2" the third operation, "3" inquiry.
+ * instnumber is in/out and must be writable, at least 3 bytes: the inquiry
+ * pads the count asked for in place to two digits ("3" becomes "03") and, on
+ * an approved quote, writes there the count the host granted.
+ */
 QEL_EXPORT int QEL_CALL Qel_VFTTransaction_KOI(
     const char* hostip, const char* ownip, const char* port, const char* mid, const char* tid,
     const char* vftkind, const char* ccno, const char* expdate, const char* cvc,
