@@ -70,7 +70,7 @@ run_ctest() {
     # Each Windows program is one CTest test; count what GoogleTest ran in them under Wine.
     ctest --preset win32 --verbose || status=$?
     local cases
-    cases=$(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$step_log" | awk '{ n += $4 } END { print n + 0 }')
+    cases=$(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$step_log" | awk '{ n += $5 } END { print n + 0 }')
     { grep -E 'tests passed|tests failed' "$step_log" | tail -n 1 | tr -d '\n'; echo ", $cases GoogleTest cases under Wine"; } >"$note_file"
   else
     ctest --preset "$preset" -j6 || status=$?
