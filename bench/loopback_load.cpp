@@ -181,8 +181,12 @@ bool BuildSaleRequest(const SaleSettings& s, int order, unsigned char* frame) {
 // key text: the one answer the replay host sends. The library reads a sale's
 // answer without matching it to the request, so one answer serves them all.
 bool PrepareReplayAnswer(const SaleSettings& s, unsigned char* frame) {
+    // The input checks want a real port, which the request does not carry: a
+    // host listening on any free port (0) lays its request out with another.
+    SaleSettings laidOut = s;
+    if (laidOut.port == "0") laidOut.port = "9000";
     unsigned char request[poscomm::kCardRequestBufferSize];
-    const int length = LayOutSaleRequest(s, "REPLAY-00000000000000001", request);
+    const int length = LayOutSaleRequest(laidOut, "REPLAY-00000000000000001", request);
     if (length == 0) return false;
     poshost::HostState books(50000);
     poshost::Scenario scenario;

@@ -402,7 +402,10 @@ facts = {
     "bare_many": bare_many.get("client_cpu_us", 0) + bare_many.get("server_cpu_us", 0),
     "sale_many": sale_many.get("client_cpu_us", 0) + sale_many.get("server_cpu_us", 0),
     "many": many,
+    "around": transaction["BM_Sale_AroundTheCipher"],
 }
+facts["rest"] = extra_client - cipher - facts["around"]
+facts["bound"] = facts["bare_many"] / max(facts["sale_many"], 1)
 WHY = {
     "frame transform at most half the peers":
         "the bitsliced Triple DES dominates; a run this far off means the machine was disturbed.",
@@ -426,18 +429,26 @@ WHY = {
         "cipher got faster than the rest, or the run was disturbed.",
     "sales at least 0.85 of the bare exchange, 1 thread":
         "with one client the exchange is serial: a sale is the bare exchange ({bare_p50:.0f} µs "
-        "p50) plus the library's work, and 0.85 allows {allowance:.0f} µs of it. The client "
-        "program used {sale_client:.0f} µs of processor time per sale against the bare client's "
-        "{bare_client:.0f} µs, {extra_client:.0f} µs more, and the replay host {extra_server:+.0f} µs; "
-        "of the client's extra time the two cipher calls take {cipher:.1f} µs in a loop and "
-        "{cipher_paused:.1f} µs after a pause (sections 1 and 3), the rest is the library's "
-        "system calls (the readiness wait for the answer and the shutdown before the close). "
-        "The next step is a smaller cipher: the frame's Triple DES in one batch on every "
-        "processor, and fewer system calls per exchange.",
+        "p50) plus the library's work, and 0.85 allows {allowance:.0f} µs of it; the sale's p50 "
+        "is {sale_p50:.0f} µs. The client program used {sale_client:.0f} µs of processor time "
+        "per sale against the bare client's {bare_client:.0f} µs, {extra_client:.0f} µs more "
+        "(the replay host {extra_server:+.0f} µs). Of those, the two cipher calls take "
+        "{cipher:.1f} µs in a loop and {cipher_paused:.1f} µs after a pause (sections 1 and 3), "
+        "the checks, layout and reading {around:.1f} µs (section 3), and the remaining "
+        "{rest:.0f} µs are the two system calls a sale makes beyond the bare exchange (the "
+        "readiness wait before the read, the shutdown before the close) and the machine's "
+        "noise. The cipher is nine tenths of the library's own instructions (about 140,000 of "
+        "160,000 per sale under callgrind, AVX2 kernels): the next step is fewer gates per "
+        "S-box (the circuits average 47.5) or Triple DES for the frame's 132 blocks in one "
+        "128-bit batch and one 64-bit word instead of two 128-bit batches on processors "
+        "without AVX2.",
     "sales at least 0.85 of the bare exchange, {many} threads":
         "with more threads than processors the processor time per exchange sets the rate: the "
         "bare exchange takes {bare_many:.0f} µs (client and replay host together), a sale "
-        "{sale_many:.0f} µs, of which the two cipher calls are {cipher:.1f} µs.",
+        "{sale_many:.0f} µs, which bounds the ratio near {bound:.2f}; the cipher is "
+        "{cipher:.1f} µs of the difference and the library's checks, layout and reading "
+        "{around:.1f} µs, the rest the two extra system calls per exchange and the kernel's "
+        "work for them. The next step is the same as for one thread: a cheaper cipher.",
     "no heap allocation in a successful transaction":
         "see the allocation test's output in build/bench/results/allocations.txt.",
     "poshost at 256 clients at least 0.7 of the baseline":
