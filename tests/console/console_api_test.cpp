@@ -96,18 +96,7 @@ class Console {
         in.amount = amount;
         in.orderid = orderid.c_str();
         Outputs o;
-        poscomm::CardTransactionOutputs out;
-        out.ApprovedCode = o.ApprovedCode;
-        out.ResponseText = o.ResponseText;
-        out.ResponseCode = o.ResponseCode;
-        out.Authcode = o.authcode;
-        out.Hostlogkey = o.hostlogkey;
-        out.InstNumber = o.InstNumber;
-        out.InstAmount = o.InstAmount;
-        out.Point = o.Point;
-        out.PointTL = o.PointTL;
-        out.TPPoint = o.TPPoint;
-        out.TPPointTL = o.TPPointTL;
+        poscomm::CardTransactionOutputs out = DriverOutputs(o);
         return poscomm::RunCardTransaction(in, out, poscomm::kKindCardTransaction, ShortWaits());
     }
 

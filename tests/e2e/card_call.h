@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "poscomm/card/card_transaction.h"
+
 namespace poscomm_test {
 
 // Merchant, terminal and card data of the tests; the cards are poshost's
@@ -71,6 +73,24 @@ struct Outputs {
         std::strcpy(TPPointTL, "--");
     }
 };
+
+// The card driver's outputs pointing into the caller's buffers (the optional
+// blocks left out).
+inline poscomm::CardTransactionOutputs DriverOutputs(Outputs& o) {
+    poscomm::CardTransactionOutputs out;
+    out.ApprovedCode = o.ApprovedCode;
+    out.ResponseText = o.ResponseText;
+    out.ResponseCode = o.ResponseCode;
+    out.Authcode = o.authcode;
+    out.Hostlogkey = o.hostlogkey;
+    out.InstNumber = o.InstNumber;
+    out.InstAmount = o.InstAmount;
+    out.Point = o.Point;
+    out.PointTL = o.PointTL;
+    out.TPPoint = o.TPPoint;
+    out.TPPointTL = o.TPPointTL;
+    return out;
+}
 
 }  // namespace poscomm_test
 

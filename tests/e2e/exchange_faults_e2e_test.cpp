@@ -48,18 +48,7 @@ protected:
         in.cvc = kCvc;
         in.orderid = orderid.c_str();
         in.hostlogkey = o.hostlogkey;
-        poscomm::CardTransactionOutputs out;
-        out.ApprovedCode = o.ApprovedCode;
-        out.ResponseText = o.ResponseText;
-        out.ResponseCode = o.ResponseCode;
-        out.Authcode = o.authcode;
-        out.Hostlogkey = o.hostlogkey;
-        out.InstNumber = o.InstNumber;
-        out.InstAmount = o.InstAmount;
-        out.Point = o.Point;
-        out.PointTL = o.PointTL;
-        out.TPPoint = o.TPPoint;
-        out.TPPointTL = o.TPPointTL;
+        poscomm::CardTransactionOutputs out = DriverOutputs(o);
         const auto start = Clock::now();
         const int result =
             poscomm::RunCardTransaction(in, out, poscomm::kKindCardTransaction, ShortWaits());
