@@ -9,6 +9,8 @@ set(POSCOMM_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/poscomm)
 # poscomm/api/poscomm.h.
 target_include_directories(poscomm INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 target_include_directories(posauto INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+# The class's header speaks C++17 (std::any, std::optional); its users get it too.
+target_compile_features(posauto INTERFACE cxx_std_17)
 
 if(POSCOMM_INSTALL_RPATH)
   # A prefix outside the loader's search: posctl finds libposcomm.so.2 in

@@ -28,7 +28,7 @@ wineserver -f -p </dev/null >/dev/null 2>&1 &
 server=$!
 poshost_pid=""
 trap 'kill $poshost_pid 2>/dev/null; wineserver -k 2>/dev/null; wait $server 2>/dev/null' EXIT
-wineboot -i </dev/null >/dev/null 2>&1
+timeout 300 wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 winebin=$(command -v wine)
 wine() { timeout 120 "$winebin" "$@" </dev/null 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 registered() { wine reg query 'HKCR\posauto.QELTarvixClass\CLSID' | grep -q '{'; }
