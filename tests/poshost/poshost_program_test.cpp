@@ -354,3 +354,55 @@ TEST(PoshostProgram, PrintsItsVersion) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an operator reads in the log: the scenario's unknown keys with their
+// lines, the books read back, the start and the stop; as text or as JSON lines.
+TEST(PoshostProgram, LogsStartStopBooksAndScenarioTypos) {
+    const std::string dir = ::testing::TempDir();
+    const std::string db = dir + "poshost_lines.db", log = dir + "poshost_lines.log",
+                      scenario = dir + "poshost_typo.json";
+    {
+        std::ofstream out(scenario);
+        out << "{\"rules\": [\n  {\"match\": {\"card\": \"4938410000000018\"},\n"
+               "   \"answer\": \"decline\", \"mesage\": \"typo\"},\n"
+               "  {\"match\": {\"mesage\": \"sale\"}, \"fault\": \"close\"}\n]}\n";
+    }
+    const std::vector<std::string> wanted = {
+        "scenario " + scenario + " line 3: unknown key \"mesage\" in a rule (ignored)",
+        "scenario " + scenario + " line 4: unknown key \"mesage\" in a rule's match (ignored)",
+        "books read back from " + db + ": requests=0 bookings=0 reversals=0",
+        "started: poshost 2.3.4 listening=127.0.0.1:", "stopping: signal received", "stopped"};
+    for (const char* format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        RemoveFiles(db, "", log);
+        Started host = Start({"--db", db, "--scenario", scenario, "--log", log, "--log-format",
+                              format});
+        EXPECT_GT(PortOf(FirstLine(host)), 0);
+        ::kill(host.pid, SIGTERM);
+        EXPECT_EQ(ExitStatus(host), 0);
+        std::istringstream lines(Slurp(log));
+        std::vector<std::string> messages;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::string(format) == "text") {
+                messages.push_back(line.substr(line.find(' ') + 1));  // behind the time stamp
+            } else {
+                const auto entry = nlohmann::json::parse(line, nullptr, false);
+                ASSERT_TRUE(entry.is_object() && entry.contains("time")) << line;
+                messages.push_back(entry.value("message", ""));
+                if (messages.back().rfind("books", 0) == 0) {
+                    EXPECT_EQ(entry["fields"]["bookings"], "0") << line;
+                }
+            }
+        }
+        ASSERT_EQ(messages.size(), wanted.size()) << Slurp(log);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            EXPECT_EQ(messages[i].compare(0, wanted[i].size(), wanted[i]), 0)
+                << messages[i] << "\nwanted: " << wanted[i];
+    }
+    RemoveFiles(db, "", log);
+    std::remove(scenario.c_str());
+}
+
+}  // namespace

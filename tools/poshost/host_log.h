@@ -20,6 +20,9 @@ public:
     HostLog() = default;
     bool OpenFile(const std::string& path);
     void SetQuiet(bool quiet) { quiet_ = quiet; }
+    // One JSON object a line instead of text: {"time", "message", "fields"},
+    // fields holding the line's name=value words.
+    void SetJsonLines(bool json) { json_ = json; }
     bool Quiet() const { return quiet_; }
     void Write(const std::string& line);
 
@@ -27,6 +30,7 @@ private:
     std::mutex mutex_;
     std::ofstream file_;
     bool quiet_ = false;
+    bool json_ = false;
 };
 
 }  // namespace poshost

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--log", logFile, "append the log to this file instead of standard error");
     app.add_flag("--quiet", quiet, "no log");
+    std::string logFormat = "text";
+    app.add_option("--log-format", logFormat, "text, or json: one JSON object a line")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
     app.add_flag("--test-cards", listTestCards, "list the documented test cards and exit");
     app.add_option("--console", console,
                    "[ADDR:]PORT: serve the console (page and JSON API) there; loopback "
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
 
     poshost::HostLog log;
     log.SetQuiet(quiet);
+    log.SetJsonLines(logFormat == "json");
     if (!logFile.empty() && !log.OpenFile(logFile)) return Fail("cannot write the log " + logFile);
     if (!libraryKeys.envelopeDefaultKey)
         log.Write("no default envelope key configured: envelopes need --envelope-key");
@@ -123,7 +128,10 @@ int main(int argc, char** argv) {
         return Fail(error);
 
     poshost::Scenario scenario;
-    if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) return Fail(error);
+    std::vector<std::string> warnings;
+    if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error, &warnings))
+        return Fail(error);
+    for (const std::string& warning : warnings) log.Write("scenario " + warning);
     poshost::Fault flagFault = poshost::Fault::None;
     if (!poshost::ParseFault(fault, flagFault)) return Fail("unknown fault " + fault);
     if (flagFault != poshost::Fault::None) {
@@ -149,6 +157,14 @@ int main(int argc, char** argv) {
     if (!books.Open(database, error)) return Fail(error);
     if (!journal.empty() && !books.AttachJournal(journal, error)) return Fail(error);
     if (!state.Load(books, error)) return Fail(error);
+    if (!database.empty() || !journal.empty()) {
+        const poshost::BookTotals read = books.Totals();
+        log.Write("books read back from " + (database.empty() ? "the journal " + journal
+                                                              : database) +
+                  ": requests=" + std::to_string(read.requests) +
+                  " bookings=" + std::to_string(read.bookings) +
+                  " reversals=" + std::to_string(read.reversals));
+    }
     books.OnFailure([&state, &books] { return state.Rebuild(books); });
     books.Start();
     simulator.SetBooks(&books);
@@ -172,12 +188,16 @@ int main(int argc, char** argv) {
         std::printf("console on http://%s/\n", consoleServer->BoundAddress().c_str());
     std::fflush(stdout);
 
-    std::thread watcher([&server] {
+    log.Write("started: poshost " POSCOMM_VERSION_STRING " listening=" + server.BoundAddress() +
+              " rules=" + std::to_string(scenario.Rules().size()));
+    std::thread watcher([&server, &log] {
         while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log.Write("stopping: signal received");
         server.Stop();
     });
     server.Run();
     watcher.join();
+    log.Write("stopped");
     if (consoleServer) consoleServer->Stop();
     return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "tools/poshost/card_privacy.h"
+#include "tools/poshost/escaped_text.h"
 
 namespace poshost {
 namespace {
@@ -418,17 +421,82 @@ bool Scenario::AddRules(const json& document, std::string& error) {
     return true;
 }
 
-bool Scenario::LoadFile(const std::string& path, std::string& error) {
+namespace {
+
+const char* const kRuleKeys[] = {"match",    "answer",      "code",         "text",
+                                 "leading",  "errors",      "messages",     "ext_reply",
+                                 "fault",    "delay_ms",    "wrong_echo",   "length_text",
+                                 "vft_tag",  "vft_approval", "times",       "name"};
+const char* const kMatchKeys[] = {"message", "card", "mid",     "tid",
+                                  "reqno",   "mode", "vftcode", "amount"};
+
+template <std::size_t N>
+bool Known(const char* const (&names)[N], const std::string& name) {
+    for (const char* known : names)
+        if (name == known) return true;
+    return false;
+}
+
+// The line of the next `"name"` written as a key at or after `from`, which
+// moves past it; 0 when the text does not hold it so.
+int LineOfKey(const std::string& text, const std::string& name, std::size_t& from) {
+    const std::string quoted = "\"" + name + "\"";
+    for (std::size_t at = text.find(quoted, from); at != std::string::npos;
+         at = text.find(quoted, at + 1)) {
+        std::size_t after = text.find_first_not_of(" \t\r\n", at + quoted.size());
+        if (after == std::string::npos || text[after] != ':') continue;
+        from = after;
+        return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> UnknownScenarioKeys(const std::string& text) {
+    std::vector<std::string> warnings;
+    json document = json::parse(text, nullptr, false);
+    if (!document.is_object()) return warnings;
+    // Keys are visited in name order, not the file's: each name is searched
+    // from where its previous occurrence was found.
+    std::map<std::string, std::size_t> from;
+    auto warn = [&](const std::string& name, const char* where) {
+        const int line = LineOfKey(text, name, from[name]);
+        warnings.push_back((line > 0 ? "line " + std::to_string(line) + ": " : std::string()) +
+                           "unknown key \"" + EscapedText(name) + "\" " + where + " (ignored)");
+    };
+    for (const auto& [name, value] : document.items()) {
+        if (name != "rules") warn(name, "at the top");
+    }
+    if (!document.contains("rules") || !document.at("rules").is_array()) return warnings;
+    for (const auto& rule : document.at("rules")) {
+        if (!rule.is_object()) continue;
+        for (const auto& [name, value] : rule.items()) {
+            if (!Known(kRuleKeys, name)) warn(name, "in a rule");
+            if (name != "match" || !value.is_object()) continue;
+            for (const auto& [fact, wanted] : value.items())
+                if (!Known(kMatchKeys, fact)) warn(fact, "in a rule's match");
+        }
+    }
+    return warnings;
+}
+
+bool Scenario::LoadFile(const std::string& path, std::string& error,
+                        std::vector<std::string>* warnings) {
     std::ifstream in(path);
     if (!in) {
         error = "cannot read " + path;
         return false;
     }
-    json document = json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json document = json::parse(text, nullptr, false);
     if (document.is_discarded()) {
         error = path + " is not JSON";
         return false;
     }
+    if (warnings != nullptr)
+        for (const std::string& warning : UnknownScenarioKeys(text))
+            warnings->push_back(path + " " + warning);
     return AddRules(document, error);
 }
 

@@ -43,12 +43,18 @@ struct TestAmount {
 
 const std::vector<TestAmount>& TestAmounts();
 
+// The keys of a scenario text that no rule reads, each with its line.
+std::vector<std::string> UnknownScenarioKeys(const std::string& text);
+
 class Scenario {
 public:
     Scenario();
 
     // Rules of a scenario file ({"rules": [...]}); false with a reason.
-    bool LoadFile(const std::string& path, std::string& error);
+    // Keys that no rule reads (a typo such as "mesage") go to warnings with
+    // their line.
+    bool LoadFile(const std::string& path, std::string& error,
+                  std::vector<std::string>* warnings = nullptr);
     bool AddRules(const nlohmann::json& document, std::string& error);
     void AddRule(OutcomeRule rule);
 
