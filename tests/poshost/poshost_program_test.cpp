@@ -360,9 +360,8 @@ namespace {
 // What an operator reads in the log: the scenario's unknown keys with their
 // lines, the books read back, the start and the stop; as text or as JSON lines.
 TEST(PoshostProgram, LogsStartStopBooksAndScenarioTypos) {
-    const std::string dir = ::testing::TempDir();
-    const std::string db = dir + "poshost_lines.db", log = dir + "poshost_lines.log",
-                      scenario = dir + "poshost_typo.json";
+    const std::string db = TempPath("poshost_lines.db"), log = TempPath("poshost_lines.log"),
+                      scenario = TempPath("poshost_typo.json");
     {
         std::ofstream out(scenario);
         out << "{\"rules\": [\n  {\"match\": {\"card\": \"4938410000000018\"},\n"
