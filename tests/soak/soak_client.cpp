@@ -72,7 +72,7 @@ struct Shared {
 // A Luhn-valid 16-digit card of its own for each thread and epoch, so that
 // point balances do not run out.
 std::string CardOf(int thread, long epoch) {
-    char digits[17];
+    char digits[32];
     std::snprintf(digits, sizeof digits, "5555%03d%08ld", thread % 1000, epoch % 100000000);
     int sum = 0;
     for (int i = 14; i >= 0; --i) {
