@@ -240,6 +240,10 @@ w("")
 w(f"- {cpu_name()}, {cores} logical processors ({flags()}); {platform.system()} {platform.release()}")
 load_avg = context.get("load_avg") or []
 w(f"- load average when the benchmarks started: {load_avg[0]:.1f}" if load_avg else "- load average: unknown")
+if load_avg and load_avg[0] > cores:
+    w("- the machine was loaded beyond its processors: every absolute figure is inflated, the")
+    w("  cipher's (vector work) more than the system calls', and a processor that never idles")
+    w("  hides most of what a pause costs on a quiet one; the ratios hold within this run only")
 w(f"- cipher kernels chosen on this processor: {x64_selected} (x86-64), {i686_selected} (i686 under Wine)")
 gcc = subprocess.run(["gcc", "-dumpfullversion"], capture_output=True, text=True).stdout.strip()
 mingw = subprocess.run(["i686-w64-mingw32-g++-posix", "-dumpfullversion"], capture_output=True, text=True).stdout.strip()
