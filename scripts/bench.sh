@@ -439,9 +439,9 @@ WHY = {
         "(the replay host {extra_server:+.0f} µs). Of those, the two cipher calls take "
         "{cipher:.1f} µs in a loop and {cipher_paused:.1f} µs after a pause (sections 1 and 3), "
         "the checks, layout and reading {around:.1f} µs (section 3), and the remaining "
-        "{rest:.0f} µs are the five system calls a sale makes beyond the bare exchange's five "
-        "(for the connect's limit a switch to non-blocking and back and a wait, the readiness "
-        "wait before the read, the shutdown before the close) and the machine's noise. The cipher is nine tenths of the library's own instructions (about 140,000 of "
+        "{rest:.0f} µs are the four system calls a sale makes beyond the bare exchange's five "
+        "(the connect's bounded wait and the switch back to blocking, the readiness wait "
+        "before the read, the shutdown before the close) and the machine's noise. The cipher is nine tenths of the library's own instructions (about 140,000 of "
         "160,000 per sale under callgrind, AVX2 kernels): the next step is fewer gates per "
         "S-box (the circuits average 47.5) or Triple DES for the frame's 132 blocks in one "
         "128-bit batch and one 64-bit word instead of two 128-bit batches on processors "
@@ -451,7 +451,7 @@ WHY = {
         "bare exchange takes {bare_many:.0f} µs (client and replay host together), a sale "
         "{sale_many:.0f} µs, which bounds the ratio near {bound:.2f}; the cipher is "
         "{cipher:.1f} µs of the difference and the library's checks, layout and reading "
-        "{around:.1f} µs, the rest the five extra system calls per exchange and the "
+        "{around:.1f} µs, the rest the four extra system calls per exchange and the "
         "kernel's work for them. The next step is the same as for one thread: a cheaper cipher.",
     "no heap allocation in a successful transaction":
         "see the allocation test's output in build/bench/results/allocations.txt.",
