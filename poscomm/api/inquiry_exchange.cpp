@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "poscomm/card/response_code_token.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/util/util.h"
 

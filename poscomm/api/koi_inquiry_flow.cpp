@@ -3,7 +3,7 @@
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
-#include "poscomm/card/response_code_token.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"
 #include "poscomm/util/util.h"
 

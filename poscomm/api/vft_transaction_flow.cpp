@@ -4,7 +4,7 @@
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
-#include "poscomm/card/response_code_token.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/inquiry/vft_inquiry_request.h"
 #include "poscomm/inquiry/vft_inquiry_response.h"

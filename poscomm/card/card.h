@@ -27,6 +27,6 @@
 // text.
 
 #include "poscomm/card/card_transaction.h"
-#include "poscomm/card/response_code_token.h"
+#include "poscomm/util/response_code_token.h"
 
 #endif

@@ -8,7 +8,7 @@
 
 #include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
-#include "poscomm/card/response_code_token.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

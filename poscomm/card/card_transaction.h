@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "poscomm/util/wire_sizes.h"
+
 namespace poscomm {
 
 // The transaction kinds that the exports fix.
@@ -16,8 +18,8 @@ constexpr int kKindPointTransaction = 6;
 constexpr int kKindPointReversal = 7;
 
 // Size of the request buffer the driver supplies; only its first
-// kCipherFrameSize (1056) bytes travel, and the message must fit in them.
-constexpr size_t kCardRequestBufferSize = 2048;
+// kCipherFrameSize bytes travel, and the message must fit in them.
+constexpr size_t kCardRequestBufferSize = kPacketCapacity;
 
 // The caller's input texts, in the order of the driver's argument set. Every
 // member may be null; a null text fails the rule that checks it, and a text

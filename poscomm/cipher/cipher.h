@@ -4,9 +4,9 @@
 // The message cipher: Triple DES, then 3-Way, over one 1056-byte frame, keyed
 // from a key text and the library's two base phrases.
 
-namespace poscomm {
+#include "poscomm/util/wire_sizes.h"
 
-constexpr int kCipherFrameSize = 1056;
+namespace poscomm {
 
 // Key text "1111" or a dotted address (four parts of 1 to 3 digits). The
 // output may be the input. Results: EncryptMessage 1056, DecryptMessage 0;

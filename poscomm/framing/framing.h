@@ -9,9 +9,9 @@
 
 #include <string>
 
-namespace poscomm {
+#include "poscomm/util/wire_sizes.h"
 
-constexpr int kPacketCapacity = 2048;
+namespace poscomm {
 
 class CPacketFormater {
 public:

@@ -1,6 +1,7 @@
 #include "poscomm/net/host_connection.h"
 
 #include "poscomm/net/socket_layer.h"
+#include "poscomm/util/wire_sizes.h"
 
 #include <chrono>
 #include <cstring>
@@ -70,8 +71,8 @@ int WaitReady(NativeSocket s, bool forWrite, int timeoutMs) {
 
 // Bytes still wanted for an answer of which `count` bytes are in.
 int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength expected) {
-    constexpr int kCipherFrame = 1056;  // the enciphered frame of the plain mode
-    if (expected == AnswerLength::CipherFrame) return size < kCipherFrame ? size : kCipherFrame;
+    if (expected == AnswerLength::CipherFrame)
+        return size < kCipherFrameSize ? size : kCipherFrameSize;
     constexpr int kHeader = 7;  // STX, "SS", four digits
     if (count < kHeader) return size < kHeader ? size : kHeader;
     int length = 0;

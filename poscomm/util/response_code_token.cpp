@@ -1,4 +1,4 @@
-#include "poscomm/card/response_code_token.h"
+#include "poscomm/util/response_code_token.h"
 
 #include <cstring>
 

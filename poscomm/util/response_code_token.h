@@ -1,5 +1,5 @@
-#ifndef POSCOMM_CARD_RESPONSE_CODE_TOKEN_H
-#define POSCOMM_CARD_RESPONSE_CODE_TOKEN_H
+#ifndef POSCOMM_UTIL_RESPONSE_CODE_TOKEN_H
+#define POSCOMM_UTIL_RESPONSE_CODE_TOKEN_H
 
 // The host puts its response code somewhere in its answer text, among words;
 // these pick it out. Tokens are separated by runs of ":" and " ".
