@@ -17,22 +17,51 @@
 namespace poscomm {
 namespace {
 
+// The parameter count of an export, taken from its declaration in poscomm.h.
+template <typename Function>
+struct ParameterCount;
+template <typename... Parameters>
+struct ParameterCount<int(QEL_CALL*)(Parameters...)> {
+    static constexpr int value = sizeof...(Parameters);
+};
+
+template <typename Function, size_t... I>
+int Invoke(void* address, char* const* arguments, std::index_sequence<I...>) {
+    return reinterpret_cast<Function>(address)(arguments[I]...);
+}
+
+// Calls the export of type Function at address with its arity's arguments.
+template <typename Function>
+int Invoke(void* address, char* const* arguments) {
+    return Invoke<Function>(address, arguments,
+                            std::make_index_sequence<ParameterCount<Function>::value>());
+}
+
 struct ExportEntry {
     Export which;
     const char* name;
     int arity;
+    int (*invoke)(void* address, char* const* arguments);
 };
 
+// One row per export: its name, its arity and its call, all from its
+// declaration.
+#define EXPORT_ROW(which, function)                                           \
+    {                                                                         \
+        Export::which, #function, ParameterCount<decltype(&function)>::value, \
+            &Invoke<decltype(&function)>                                      \
+    }
 constexpr ExportEntry kExports[kExportCount] = {
-    {Export::CCTransactionKOI, "Qel_CCTransaction_KOI", 32},
-    {Export::CCTransaction, "Qel_CCTransaction", 31},
-    {Export::CCReversal, "Qel_CCReversal", 11},
-    {Export::PointTransaction, "Qel_PointTransaction", 20},
-    {Export::PointReversal, "Qel_PointReversal", 14},
-    {Export::VFTTransactionKOI, "Qel_VFTTransaction_KOI", 30},
-    {Export::VFTTransaction, "Qel_VFTTransaction", 29},
-    {Export::KOIInquiryTransaction, "Qel_KOIInquiryTransaction", 20},
+    EXPORT_ROW(CCTransactionKOI, Qel_CCTransaction_KOI),
+    EXPORT_ROW(CCTransaction, Qel_CCTransaction),
+    EXPORT_ROW(CCReversal, Qel_CCReversal),
+    EXPORT_ROW(PointTransaction, Qel_PointTransaction),
+    EXPORT_ROW(PointReversal, Qel_PointReversal),
+    EXPORT_ROW(VFTTransactionKOI, Qel_VFTTransaction_KOI),
+    EXPORT_ROW(VFTTransaction, Qel_VFTTransaction),
+    EXPORT_ROW(KOIInquiryTransaction, Qel_KOIInquiryTransaction),
 };
+#undef EXPORT_ROW
 
 const ExportEntry& Entry(Export which) {
     return kExports[static_cast<int>(which)];
@@ -86,16 +115,6 @@ void* LookUp(const char* exportName) {
 }
 #endif
 
-template <typename Function, size_t... I>
-int Invoke(void* address, char* const* arguments, std::index_sequence<I...>) {
-    return reinterpret_cast<Function>(address)(arguments[I]...);
-}
-
-template <typename Function, size_t Arity>
-int Invoke(void* address, char* const* arguments) {
-    return Invoke<Function>(address, arguments, std::make_index_sequence<Arity>());
-}
-
 }  // namespace
 
 const char* ExportName(Export which) {
@@ -115,26 +134,7 @@ void* FindExport(Export which) {
 }
 
 int CallExport(Export which, char* const* arguments) {
-    void* address = FindExport(which);
-    switch (which) {
-        case Export::CCTransactionKOI:
-            return Invoke<decltype(&Qel_CCTransaction_KOI), 32>(address, arguments);
-        case Export::CCTransaction:
-            return Invoke<decltype(&Qel_CCTransaction), 31>(address, arguments);
-        case Export::CCReversal:
-            return Invoke<decltype(&Qel_CCReversal), 11>(address, arguments);
-        case Export::PointTransaction:
-            return Invoke<decltype(&Qel_PointTransaction), 20>(address, arguments);
-        case Export::PointReversal:
-            return Invoke<decltype(&Qel_PointReversal), 14>(address, arguments);
-        case Export::VFTTransactionKOI:
-            return Invoke<decltype(&Qel_VFTTransaction_KOI), 30>(address, arguments);
-        case Export::VFTTransaction:
-            return Invoke<decltype(&Qel_VFTTransaction), 29>(address, arguments);
-        case Export::KOIInquiryTransaction:
-            return Invoke<decltype(&Qel_KOIInquiryTransaction), 20>(address, arguments);
-    }
-    return 0;
+    return Entry(which).invoke(FindExport(which), arguments);
 }
 
 }  // namespace poscomm
