@@ -50,9 +50,16 @@ void BuildTripleDesRoundKeyBits(const unsigned char* key, CipherDirection direct
     for (int s = 0; s < 3; ++s) {
         const unsigned char* part = key + stages[s].keyOffset;
         uint64_t* bits = keys.keyBits[s];
-        for (int b = 0; b < 64; ++b) {
-            bits[b] = 0 - uint64_t((part[b / 8] >> (7 - b % 8)) & 1);
-            bits[64 + b] = ~bits[b];
+        // Byte by byte, so that every shift is a constant once the bits of a
+        // byte are unrolled.
+        for (int byte = 0; byte < 8; ++byte) {
+            const uint64_t value = part[byte];
+#pragma GCC unroll 8
+            for (int bit = 0; bit < 8; ++bit) {
+                const uint64_t word = 0 - ((value >> (7 - bit)) & 1);
+                bits[8 * byte + bit] = word;
+                bits[64 + 8 * byte + bit] = ~word;
+            }
         }
         keys.sources[s] = stages[s].deciphers ? kDeciphering.of : kEnciphering.of;
     }
