@@ -22,7 +22,8 @@
 # Usage: scripts/soak.sh [minutes, default 1] [threads, default 64]
 # SOAK_BUILD names another build folder (configured like the native preset),
 # so that a long run keeps its programs while build/native changes;
-# SOAK_OUT another folder for the results.
+# SOAK_OUT another folder for the results; SOAK_PREBUILT=1 takes the programs
+# in SOAK_BUILD as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,12 +37,14 @@ client=$build/tests/poscomm_soak_client
 interval=2
 [ "$seconds" -gt 300 ] && interval=5
 
-if [ "$build" = build/native ]; then
-  cmake --preset native >/dev/null
-else
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ "${SOAK_PREBUILT:-}" != 1 ]; then
+  if [ "$build" = build/native ]; then
+    cmake --preset native >/dev/null
+  else
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$build" --target poshost poscomm_soak_client -- -j6 >/dev/null
 fi
-cmake --build "$build" --target poshost poscomm_soak_client -- -j6 >/dev/null
 rm -rf "$out"
 mkdir -p "$out"
 

@@ -26,6 +26,9 @@ constexpr std::size_t kWriterBatch = 512;
 // connection and without blocking the commits (a passive checkpoint); the
 // commits themselves never checkpoint, so that no booking waits for one.
 constexpr int kCheckpointMs = 1000;
+// Beyond this many frames (4 KiB pages) in the WAL the commits wait for the
+// checkpoint to finish, so that the WAL starts again from its beginning.
+constexpr int kWalRestartFrames = 4096;
 
 // The schema; docs/poshost.md shows it with queries. Request values arrive
 // escaped, so every text is printable ASCII.
@@ -256,13 +259,24 @@ bool BookStore::Open(const std::string& path, std::string& error) {
         !Exec(kSchema, error))
         return false;
     if (durable_) {
-        if (!Exec("PRAGMA wal_autocheckpoint=0;", error)) return false;
+        // The WAL file is cut back to 64 MiB whenever it starts again.
+        if (!Exec("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;", error))
+            return false;
         if (sqlite3_open_v2(name.c_str(), &checkpointer_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             error = "cannot open the books " + name + " twice: " + SqlError("sqlite");
             return false;
         }
         sqlite3_busy_timeout(checkpointer_, 5000);
+        // A connection learns the journal mode when it first reads the file;
+        // until then a checkpoint on it does nothing.
+        char* message = nullptr;
+        if (sqlite3_exec(checkpointer_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message) !=
+            SQLITE_OK) {
+            error = std::string("the books: ") + (message ? message : "cannot read them twice");
+            sqlite3_free(message);
+            return false;
+        }
     }
     if (sqlite3_prepare_v2(db_, kInsertRequest, -1, &insertRequest_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kInsertBooking, -1, &insertBooking_, nullptr) != SQLITE_OK ||
@@ -509,8 +523,18 @@ void BookStore::Write() {
         if (checkpointer_ && std::chrono::steady_clock::now() - checkpoint >
                                  std::chrono::milliseconds(kCheckpointMs)) {
             lock.unlock();
-            sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                      nullptr);
+            int frames = 0, copied = 0;
+            sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames,
+                                      &copied);
+            if (frames > kWalRestartFrames) {
+                // While commits go on, a checkpoint never copies the frames
+                // they add meanwhile, and the WAL would only grow. With the
+                // commits held for the short rest, it copies everything, and
+                // the next transaction starts the WAL from its beginning.
+                std::lock_guard<std::mutex> held(dbMutex_);
+                sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                          nullptr, nullptr);
+            }
             lock.lock();
             checkpoint = std::chrono::steady_clock::now();
         }
