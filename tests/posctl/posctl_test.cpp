@@ -288,9 +288,12 @@ class PosctlAgainstHost : public testing::Test {
     keys_ = {"POSCOMM_CIPHER_PHRASE_24=" + RandomText(24, letters),
              "POSCOMM_CIPHER_PHRASE_12=" + RandomText(12, letters),
              "POSCOMM_ENVELOPE_DEFAULT_KEY=" + envelopeKey_};
-    host_ = std::make_unique<RunningProgram>(POSHOST_PATH,
-                                             std::vector<std::string>{"--listen", "127.0.0.1:0"},
-                                             keys_);
+    // short pauses of the delay and split faults, so that the fault table runs quickly
+    host_ = std::make_unique<RunningProgram>(
+        POSHOST_PATH,
+        std::vector<std::string>{"--listen", "127.0.0.1:0", "--delay-ms", "200",
+                                 "--split-gap-ms", "50", "--silence-ms", "5000"},
+        keys_);
     std::string line = host_->ReadLine();
     const std::string prefix = "listening on 127.0.0.1:";
     if (line.compare(0, prefix.size(), prefix) == 0) port_ = line.substr(prefix.size());
@@ -300,10 +303,12 @@ class PosctlAgainstHost : public testing::Test {
   void SetUp() override { ASSERT_FALSE(port_.empty()) << "poshost did not start"; }
 
   static ProgramRun Run(const std::vector<std::string>& args,
-                        const std::string& ownip = "127.0.0.1") {
-    return Posctl(args, With(keys_, {"POSCTL_HOST=127.0.0.1", "POSCTL_PORT=" + port_,
-                                     "POSCTL_MID=1234567890", "POSCTL_TID=12345678",
-                                     "POSCTL_OWNIP=" + ownip}));
+                        const std::string& ownip = "127.0.0.1",
+                        const std::vector<std::string>& more = {}) {
+    return Posctl(args, With(With(keys_, {"POSCTL_HOST=127.0.0.1", "POSCTL_PORT=" + port_,
+                                          "POSCTL_MID=1234567890", "POSCTL_TID=12345678",
+                                          "POSCTL_OWNIP=" + ownip}),
+                             more));
   }
   // Runs with --json and reads the answer; the run's exit status must be
   // `status`, and no card number may appear in full.
@@ -429,6 +434,34 @@ TEST_F(PosctlAgainstHost, AdditionalReferenceSaysThatTheMessagesAreNotShown) {
   ASSERT_EQ(sale["notes"].size(), 1u);
   EXPECT_NE(sale["notes"][0].get<std::string>().find("without campaign messages"),
             std::string::npos);
+}
+
+// Every network fault of docs/poshost.md with the result that its table
+// gives, in the plain mode and in the envelope.
+TEST_F(PosctlAgainstHost, EachFaultEndsAsDocumented) {
+  struct Case {
+    const char* fault;
+    const char* card;
+    int plain, enveloped;
+  } cases[] = {
+      {"silence", "4938410000009019", 121, 121}, {"close", "4938410000009027", 115, 115},
+      {"split", "4938410000009035", 100, 100},   {"bad-lrc", "4938410000009043", 103, 106},
+      {"delay", "4938410000009050", 100, 100},   {"truncate", "4938410000009068", 103, 301},
+  };
+  // a short answer limit for the silent host
+  const std::vector<std::string> waits = {"POSCOMM_ANSWER_TIMEOUT_MS=500"};
+  for (const Case& c : cases) {
+    for (bool enveloped : {false, true}) {
+      const int wanted = enveloped ? c.enveloped : c.plain;
+      for (const std::vector<std::string>& command :
+           {With({"sale"}, Card(c.card, "4250")),
+            std::vector<std::string>{"point-inquiry", "--ccno", c.card, "--expdate", "3012"}}) {
+        ProgramRun run = Run(command, enveloped ? envelopeKey_ : "127.0.0.1", waits);
+        EXPECT_NE(run.out.find("result        " + std::to_string(wanted) + " "), std::string::npos)
+            << c.fault << (enveloped ? " enveloped " : " plain ") << command[0] << "\n" << run.out;
+      }
+    }
+  }
 }
 
 TEST_F(PosctlAgainstHost, HostRefusesAnAmountOfNothing) {

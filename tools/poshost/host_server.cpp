@@ -22,6 +22,7 @@
 #include "poscomm/util/util.h"
 #include "tools/poshost/book_store.h"
 #include "tools/poshost/escaped_text.h"
+#include "tools/poshost/truncated_answer.h"
 
 namespace poshost {
 namespace {
@@ -339,8 +340,8 @@ bool HostServer::Deliver(int socket, const std::string& wire, const Outcome& out
         Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.delayMs);
         SendAll(socket, wire.data(), wire.size());
         return true;
-    case Fault::Truncate:
-        SendAll(socket, wire.data(), wire.size() / 2);
+    case Fault::Truncate:  // the wire is already cut (TruncatedAnswer)
+        SendAll(socket, wire.data(), wire.size());
         return true;
     case Fault::Split: {
         const std::size_t first = wire.size() / 2;
@@ -403,6 +404,8 @@ void HostServer::Serve(int socket, const char* address) {
     std::string answer;
     if (!handled.answer.empty())
         answer = EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc, error);
+    if (!answer.empty() && handled.outcome.fault == Fault::Truncate)
+        answer = TruncatedAnswer(answer, request);
     std::string line = handled.summary;
     if (handled.outcome.fault != Fault::None)
         line += std::string(" fault=") + FaultName(handled.outcome.fault);

@@ -1,0 +1,74 @@
+#include "tools/poshost/truncated_answer.h"
+
+#include <cstring>
+
+#include "poscomm/cipher/cipher.h"
+#include "poscomm/util/util.h"
+
+namespace poshost {
+namespace {
+
+constexpr unsigned char kEndMarker = 0x03;
+constexpr std::size_t kHeaderEnd = 7;  // STX, "SS", four digits
+// Whole blocks of both ciphers (8 and 12 bytes): a cut here leaves every
+// block that arrived whole.
+constexpr std::size_t kBlock = 24;
+
+// The frame's length: from an "SS" header, else up to the end marker and
+// the LRC behind it; 0 when neither is there.
+std::size_t FrameLength(const unsigned char* frame) {
+    if (frame[1] == 'S' && frame[2] == 'S') {
+        std::size_t length = 0;
+        for (std::size_t i = 3; i < kHeaderEnd; ++i) {
+            if (frame[i] < '0' || frame[i] > '9') return 0;
+            length = length * 10 + (frame[i] - '0');
+        }
+        return length <= kCipherFrame ? length : 0;
+    }
+    for (std::size_t i = 1; i + 1 < kCipherFrame; ++i)
+        if (frame[i] == kEndMarker) return i + 2;
+    return 0;
+}
+
+// Whether the terminal's frame check holds on `frame` (kWireCapacity bytes,
+// zero behind the cipher frame).
+bool FrameCheckHolds(const unsigned char* frame) {
+    if (frame[1] == 'S' && frame[2] == 'S') {
+        const std::size_t length = FrameLength(frame);
+        if (length < 3) return false;
+        unsigned char lrc = 0;
+        for (std::size_t i = 1; i + 1 < length; ++i) lrc ^= frame[i];
+        return lrc == frame[length - 1];
+    }
+    unsigned char lrc = 0;
+    std::size_t i = 1;
+    for (; i < kCipherFrame && frame[i] != kEndMarker; ++i) lrc ^= frame[i];
+    lrc ^= frame[i];
+    return lrc == frame[i + 1];
+}
+
+}  // namespace
+
+std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& request) {
+    if (request.mode == "envelope" || wire.size() != kCipherFrame) return wire.substr(0, wire.size() / 2);
+
+    unsigned char plain[kWireCapacity] = {};
+    std::memcpy(plain, wire.data(), kCipherFrame);
+    poscomm::DecryptMessage(request.keyText.c_str(), plain, plain);
+    const std::size_t length = FrameLength(plain);
+    poscomm::SecureWipe(plain, sizeof plain);
+
+    std::size_t cut = (length / 2) / kBlock * kBlock;
+    if (cut < kBlock) cut = kBlock;
+    for (; cut >= kBlock; cut -= kBlock) {
+        unsigned char seen[kWireCapacity] = {};
+        std::memcpy(seen, wire.data(), cut);
+        poscomm::DecryptMessage(request.keyText.c_str(), seen, seen);
+        const bool holds = FrameCheckHolds(seen);
+        poscomm::SecureWipe(seen, sizeof seen);
+        if (!holds) break;
+    }
+    return wire.substr(0, cut < kBlock ? kBlock : cut);
+}
+
+}  // namespace poshost
