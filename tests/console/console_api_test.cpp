@@ -223,9 +223,8 @@ TEST(ConsoleApi, SwitchesAFaultForTheNextTransactionsOrForACard) {
         {R"({"fault": "close", "times": 1})", 115, "close"},
         {R"({"fault": "silence", "times": 1, "message": "sale"})", 121, "silence"},
         {R"({"fault": "bad-lrc", "times": 1})", 103, "bad-lrc"},
-        // The card answer lies in the first half of the frame, which the
-        // library reads as a whole answer in the plain mode.
-        {R"({"fault": "truncate", "times": 1})", 100, "truncate"},
+        // The host cuts the frame before its end: the LRC cannot hold.
+        {R"({"fault": "truncate", "times": 1})", 103, "truncate"},
         {R"({"fault": "delay", "times": 1, "delay_ms": 50})", 100, "delay"},
         {R"({"fault": "split", "times": 1})", 100, "split"},
     };

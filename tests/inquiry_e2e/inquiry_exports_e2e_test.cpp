@@ -31,7 +31,7 @@ constexpr char kNoCampaignCard[] = "4938410000000026";   // KOI refusal 88
 constexpr char kHostErrorCard[] = "4938410000002006";    // TVXERR
 constexpr char kSplitCard[] = "4938410000009035";        // answer in two segments
 constexpr char kBadLrcCard[] = "4938410000009043";
-constexpr char kTruncateCard[] = "4938410000009068";     // half an answer, then close
+constexpr char kTruncateCard[] = "4938410000009068";     // the answer cut short, then close
 constexpr char kCloseCard[] = "4938410000009027";
 constexpr char kWrongEchoCard[] = "4938410000008003";    // echoes the next sequence number
 constexpr char kBareTextCard[] = "4938410000008011";     // STX text ETX LRC, no length field
@@ -132,8 +132,8 @@ TEST_F(InquiryExports, KOIRefusalsFaultsAndOddAnswers) {
         {"answer in two segments is read whole", kSplitCard, 100, "0088",
          "0088 NO CAMPAIGN FOR THIS CARD"},
         {"wrong LRC", kBadLrcCard, 103, "", ""},
-        // The short frame lies in the half that arrives.
-        {"half an answer", kTruncateCard, 100, "0088", "0088 NO CAMPAIGN FOR THIS CARD"},
+        // The host cuts the frame before its end: the LRC cannot hold.
+        {"a cut answer", kTruncateCard, 103, "", ""},
         {"close without answer", kCloseCard, 115, "", ""},
     };
     for (const KOICase& c : cases) {

@@ -45,8 +45,8 @@ std::string ExpectedResult(const Outcome& outcome, const std::string& mode, bool
         case Fault::BadLrc:
             return envelope ? "106" : "103";
         case Fault::Truncate:
-            // The library takes the first half of a plain frame as the answer.
-            return envelope ? "301" : "100";
+            // A plain frame is cut before its end, an envelope in half.
+            return envelope ? "301" : "103";
         case Fault::None:
         case Fault::Split:
         case Fault::Delay:
@@ -73,7 +73,7 @@ std::string DeliveryOf(const Outcome& outcome, bool answered) {
         case Fault::Delay:
             return "answered after a pause";
         case Fault::Truncate:
-            return "sent half the answer, then closed";
+            return "sent the answer cut short, then closed";
     }
     return "answered";
 }
