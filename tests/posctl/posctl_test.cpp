@@ -3,6 +3,10 @@
 // numbers, and (with the host simulator) the answers of real transactions.
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -226,6 +230,49 @@ TEST(PosctlArguments, TheCommandLineBeatsTheEnvironmentWhichBeatsTheDefault) {
     ProgramRun run = Posctl(With(card, c.args), With(keys, c.env));
     EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.name << "\n" << run.out << run.err;
   }
+}
+
+// What a program prints on a terminal: posctl run on a pseudo-terminal,
+// everything it writes there (standard output and error together).
+std::string OnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::vector<char*> argv, envp;
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), POSCTL_PATH);
+    std::vector<std::string> environment = env;
+    for (std::string& a : all) argv.push_back(&a[0]);
+    for (std::string& e : environment) envp.push_back(&e[0]);
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    execve(POSCTL_PATH, argv.data(), envp.data());
+    _exit(127);
+  }
+  std::string seen;
+  char buffer[512];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) seen.append(buffer, got);
+  close(terminal);
+  waitpid(pid, nullptr, 0);
+  return seen;
+}
+
+// On a terminal posctl says what it waits for, and wipes the line when the
+// call returns; with --json, or without a terminal, it says nothing of it.
+TEST(PosctlWaiting, ShowsTheConnectAttemptsOnATerminalOnly) {
+  const std::vector<std::string> sale = {"sale", "--ccno", kCard, "--expdate", "3012", "--cvc",
+                                         "987", "--amount", "1500"};
+  const std::vector<std::string> env =
+      With(kTerminal, {"POSCOMM_CIPHER_PHRASE_24=ABCDEFGHIJKLMNOPQRSTUVWX",
+                       "POSCOMM_CIPHER_PHRASE_12=ABCDEFGHIJKL", "POSCOMM_CONNECT_ATTEMPTS=2",
+                       "POSCOMM_CONNECT_PAUSE_MS=700"});
+  const std::string shown = OnTerminal(sale, env);
+  EXPECT_NE(shown.find("posctl: connecting to 127.0.0.1:1"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("attempt 2 of 2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\033[Ktransaction"), std::string::npos) << "the line is wiped\n" << shown;
+  EXPECT_EQ(OnTerminal(With(sale, {"--json"}), env).find("posctl: connecting"), std::string::npos);
+  ProgramRun piped = Posctl(sale, env);
+  EXPECT_EQ(piped.err, "");
 }
 
 // 105 and 113 say what to change, without showing a key.

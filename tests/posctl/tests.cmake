@@ -4,7 +4,7 @@
 if(NOT CMAKE_CROSSCOMPILING AND TARGET posctl)
   poscomm_add_test(posctl_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/posctl_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_run.cpp
-    LIBS posctl_answer
+    LIBS posctl_answer util
     LABELS posctl)
   target_compile_definitions(posctl_tests PRIVATE POSCTL_PATH="$<TARGET_FILE:posctl>")
   add_dependencies(posctl_tests posctl)

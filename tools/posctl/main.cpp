@@ -5,6 +5,7 @@
 // approval), 2 any other result, a bad argument included.
 
 #include <string.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "tools/posctl/card_mask.h"
 #include "tools/posctl/setup_check.h"
 #include "tools/posctl/transactions.h"
+#include "tools/posctl/wait_display.h"
 
 namespace posctl {
 namespace {
@@ -249,14 +251,19 @@ int Run(int argc, char** argv) {
                     "(Qel_CCExTransaction) is used: the answer's messages are not shown");
   int result;
   Answer answer;
+  // Before the call, which reads the library's trace setting.
+  WaitDisplay waiting(!settings.json && ::isatty(STDERR_FILENO) == 1, settings.host, settings.port);
   {
     CallBuffers call(settings, input);
     WipeText(input.ccno);
     WipeText(input.cvc);
     WipeText(settings.ownip);
     try {
+      waiting.Start();
       result = chosen->transaction->run(call);
+      waiting.Stop();
     } catch (const MissingExport& missing) {
+      waiting.Stop();
       std::cerr << "posctl: " << missing.what() << "\n";
       return kOtherOutcome;
     }

@@ -80,13 +80,35 @@ std::string LibraryFolder() {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+// The key file that the library reads: POSCOMM_KEYFILE, else poscomm.keys
+// beside it; empty when neither is known.
+std::string KeyFilePath(bool& fromVariable) {
+  const char* named = std::getenv("POSCOMM_KEYFILE");
+  fromVariable = named != nullptr && named[0] != '\0';
+  const std::string folder = LibraryFolder();
+  return fromVariable ? named : folder.empty() ? "" : folder + "/poscomm.keys";
+}
+
 }  // namespace
 
+bool KeyFileNamesATrace() {
+  bool fromVariable = false;
+  std::ifstream file(KeyFilePath(fromVariable));
+  std::string line;
+  bool named = false;
+  while (file && std::getline(file, line)) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && Trim(line.substr(0, equals)) == "trace" &&
+        !Trim(line.substr(equals + 1)).empty())
+      named = true;
+    WipeText(line);
+  }
+  return named;
+}
+
 std::string KeyConfigurationProblem(bool enveloped) {
-  const char* named = std::getenv("POSCOMM_KEYFILE");
-  const bool fromVariable = named != nullptr && named[0] != '\0';
-  const std::string folder = LibraryFolder();
-  const std::string path = fromVariable ? named : folder.empty() ? "" : folder + "/poscomm.keys";
+  bool fromVariable = false;
+  const std::string path = KeyFilePath(fromVariable);
   const std::string where = fromVariable ? "the key file " + path + " (POSCOMM_KEYFILE)"
                                          : "the key file " + path + " (beside the library)";
 

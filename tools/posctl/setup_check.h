@@ -15,6 +15,9 @@ namespace posctl {
 // missing or malformed and where posctl looked.
 std::string KeyConfigurationProblem(bool enveloped);
 
+// Whether the key file that the library reads has a trace line.
+bool KeyFileNamesATrace();
+
 // One connection attempt to host:port of its own (3 s at most), in words.
 std::string ConnectionProblem(const std::string& host, const std::string& port);
 
