@@ -5,6 +5,7 @@
 #include "poscomm/api/call_trace_lines.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/cipher/key_formation.h"
+#include "poscomm/framing/field_layout.h"
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/framing/secure_envelope.h"
 #include "poscomm/net/host_connection.h"
@@ -44,12 +45,10 @@ int CheckFrame(FrameFamily family, const unsigned char* answer, int& length,
         // deciphered frame, or the text of an answer without one.
         const char* text = reinterpret_cast<const char*>(answer);
         if (HasLengthHeader(answer)) {
-            const char digits[5] = {text[3], text[4], text[5], text[6], '\0'};
-            if (!IsDigits(digits)) {
+            if (!ReadFrameLength(text, length)) {
                 trace.Line("frame check: the length field is not four digits");
                 return kAnswerNotParsed;
             }
-            length = static_cast<int>(TextToInt(digits));
             if (length < kSmallestFrame || length > kCipherFrameSize) {
                 trace.Line("frame check: the length field says %d bytes, outside %d to %d", length,
                            kSmallestFrame, kCipherFrameSize);

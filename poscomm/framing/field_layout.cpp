@@ -25,6 +25,14 @@ int AddField(CPacketFormater& packet, const FieldLayout& field, const char* valu
     return added;
 }
 
+bool ReadFrameLength(const char* frame, int& length) {
+    char text[kFrameLengthWidth + 1];
+    CopyN(text, frame + kFrameLengthOffset, kFrameLengthWidth);
+    if (!IsDigits(text)) return false;
+    length = static_cast<int>(TextToInt(text));
+    return true;
+}
+
 void ReadField(const char* frame, int offset, const FieldLayout& field, char* out) {
     CopyN(out, frame + offset, static_cast<size_t>(field.width));
     EndAtFrameEnd(out);

@@ -50,6 +50,12 @@ constexpr int kFrameLengthWidth = kFrameHeader[2].width;
 constexpr int kFramePayloadOffset = LayoutWidth(kFrameHeader);
 static_assert(kFrameLengthOffset == 3 && kFramePayloadOffset == 7, "frame header");
 
+// The frame's length field, read as a text: true, with its value in length,
+// when the field holds digits up to its end or its first zero byte; false
+// (length untouched) otherwise. The caller makes sure frame holds
+// kFramePayloadOffset bytes.
+bool ReadFrameLength(const char* frame, int& length);
+
 // Appends value as the field: Marker, Text and Number texts are cut to the
 // width and padded by their kind; Bytes copies width bytes from value. A null
 // value is the empty text. Returns AddData's 1 or 0.

@@ -23,14 +23,14 @@ void CHostMessage::SetReceived(const char* bytes, int count) {
 }
 
 int CHostMessage::ParseMessageLength() {
-    constexpr int kDigits = kFrameLengthWidth;
-    if (cursor < 0 || cursor > kPacketCapacity - kDigits) return 0;
-    std::memcpy(lengthText, received + cursor, kDigits);
-    lengthText[kDigits] = '\0';
-    if (!IsDigits(lengthText)) return 0;
+    // Every message reads its length field where the frame header puts it.
+    if (cursor != kFrameLengthOffset) return 0;
+    CopyN(lengthText, received + kFrameLengthOffset, kFrameLengthWidth);
+    int length = 0;
+    if (!ReadFrameLength(received, length)) return 0;
     // Taken as information only; it is not compared with what arrived.
-    receivedLength = static_cast<int>(TextToInt(lengthText));
-    cursor += kDigits;
+    receivedLength = length;
+    cursor = kFramePayloadOffset;
     return 1;
 }
 

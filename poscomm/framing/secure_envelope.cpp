@@ -154,14 +154,14 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     if (frame == nullptr || count < static_cast<unsigned>(kFramePayloadOffset)) {
         return refuseLength();
     }
-    char lengthText[kFrameLengthWidth + 1];
-    ReadField(frame, kFrameLengthOffset, kFrameHeader[2], lengthText);
-    if (!IsDigits(lengthText)) {
+    int frameLength = 0;
+    if (!ReadFrameLength(frame, frameLength)) {
+        char lengthText[kFrameLengthWidth + 1];
+        ReadField(frame, kFrameLengthOffset, kFrameHeader[2], lengthText);
         errorText = FailureText("Invalid Message Length - Packet MessageLength : %s", lengthText);
         return 0;
     }
-    const long frameLength = TextToInt(lengthText);
-    if (frameLength != static_cast<long>(count)) {
+    if (static_cast<long>(frameLength) != static_cast<long>(count)) {
         errorText =
             FailureText("Message Length mismatch - Data Length : %d, Packet MessageLength : %d",
                         static_cast<int>(count), static_cast<int>(frameLength));
@@ -233,11 +233,9 @@ int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength
     }
     *outLength = kCipherFrameSize;
     // A host error answer says how long it is.
-    char lengthText[kFrameLengthWidth + 1];
-    ReadField(out, kFrameLengthOffset, kFrameHeader[2], lengthText);
-    if (IsHostErrorAnswer(out, kCipherFrameSize) && IsDigits(lengthText)) {
+    int errorLength = 0;
+    if (IsHostErrorAnswer(out, kCipherFrameSize) && ReadFrameLength(out, errorLength)) {
         // never more than the block that was decrypted
-        const long errorLength = TextToInt(lengthText);
         if (errorLength < kCipherFrameSize) *outLength = static_cast<unsigned>(errorLength);
     }
     return 1;
