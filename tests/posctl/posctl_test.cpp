@@ -77,6 +77,24 @@ TEST(PosctlExitStatus, ApprovedDeclinedOrOther) {
         << c.result << " " << c.approvedCode;
 }
 
+// A host text with the frame's control bytes or a terminal escape is shown
+// escaped, as text and as JSON; never a raw control byte.
+TEST(PosctlAnswerOutput, NeverPrintsAControlByte) {
+  posctl::Answer answer;
+  answer.transaction = "sale";
+  answer.result = 100;
+  answer.fields = {{"ApprovedCode", "0"}, {"ResponseCode", "0077"},
+                   {"ResponseText", "HOST IS CLOSED FOR THE DAY\x03U\x1b[2J\r"}};
+  answer.hasMessages = true;
+  answer.messages = {"LINE\x07" "BELL", "", "", ""};
+  const std::string text = posctl::AnswerText(answer);
+  EXPECT_NE(text.find("HOST IS CLOSED FOR THE DAY\\x03U\\x1B[2J\\x0D"), std::string::npos) << text;
+  EXPECT_NE(text.find("LINE\\x07BELL"), std::string::npos) << text;
+  for (const std::string& shown : {text, posctl::AnswerJsonText(answer)})
+    for (char c : shown)
+      EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+}
+
 // ---------------------------------------------------------------------------
 // Bad arguments: exit status 2, a message that names the problem, and never
 // a card number or CVV2 echoed back.
