@@ -45,6 +45,19 @@ void ReportUnframedAnswer(const char* answer, int length, char* ResponseText, ch
 bool ReportCommonAnswer(const InquiryContext& context, char* ApprovedCode, char* ResponseText,
                         char* ResponseCode);
 
+// The exchange of a flow's request and the answers that every flow handles
+// alike. True when the flow's own answer message is to read the answer; false
+// when the flow ends with context.result: the exchange's failure, or 100
+// after a host error answer or an answer without length field.
+template <typename FlowArgs>
+bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, const char* request,
+                          int requestLength, const ExchangeTiming& timing, const CallTrace& trace) {
+    context.requestLength = requestLength;
+    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request, requestLength, timing, trace);
+    if (context.result != kInquiryCompleted) return false;
+    return !ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode);
+}
+
 // The flows' own transaction sequence number: "%04d" of a three-digit random
 // number, so "0000" to "0999".
 void MakeTransSeqNo(char (&transSeqNo)[16]);

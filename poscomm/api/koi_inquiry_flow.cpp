@@ -3,8 +3,8 @@
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
-#include "poscomm/util/response_code_token.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -29,14 +29,8 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
     MakeTransSeqNo(transSeqNo);
 
     const CKOIInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno);
-    context.requestLength = request.GetLength();
-    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request.GetData(), request.GetLength(),
-                       timing, trace);
-    if (context.result != kCompleted) return context.result;
-
-    if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
-        return kCompleted;
-    }
+    if (!ExchangeForOwnAnswer(context, a, request.GetData(), request.GetLength(), timing, trace))
+        return context.result;
 
     const CKOIInquiryResponse answer(context.Answer(), context.AnswerLength());
     // The host echoes the sequence number; another number is not our answer.

@@ -4,12 +4,12 @@
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
-#include "poscomm/util/response_code_token.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/inquiry/vft_inquiry_request.h"
 #include "poscomm/inquiry/vft_inquiry_response.h"
 #include "poscomm/inquiry/vft_sale_request.h"
 #include "poscomm/inquiry/vft_sale_response.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -43,13 +43,8 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     const CVFTSaleRequest request(a.mid, a.tid, transSeqNo, transactionCode, a.ccno, a.expdate,
                                   a.cvc, a.extField, a.instnumber, a.vftcode, a.amount,
                                   a.CurrencyCode, a.orderid, a.koicode, a.hostlogkey, a.authcode);
-    context.requestLength = request.GetLength();
-    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request.GetData(), request.GetLength(),
-                       timing, trace);
-    if (context.result != kCompleted) return context.result;
-    if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
-        return kCompleted;
-    }
+    if (!ExchangeForOwnAnswer(context, a, request.GetData(), request.GetLength(), timing, trace))
+        return context.result;
 
     const CVFTSaleResponse answer(context.Answer(), context.AnswerLength());
     const CVFTSaleResponse::Fields& f = answer.GetFields();
@@ -101,13 +96,9 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     MakeTransSeqNo(transSeqNo);
 
     CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
-    context.requestLength = request.GetLength();
-    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request.GetBuffer(kCipherFrameSize),
-                       request.GetLength(), timing, trace);
-    if (context.result != kCompleted) return context.result;
-    if (ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode)) {
-        return kCompleted;
-    }
+    if (!ExchangeForOwnAnswer(context, a, request.GetBuffer(kCipherFrameSize), request.GetLength(),
+                              timing, trace))
+        return context.result;
 
     const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
     if (answer.IsApproved()) {
