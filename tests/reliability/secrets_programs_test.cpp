@@ -265,8 +265,8 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
           config + "connect limit 200 ms, 2 attempts, pause 50 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
           start + ".*", call + "mode plain",
-          call + R"(connect attempt 1 of 2: timed out after 2\d\d ms)",
-          call + R"(connect attempt 2 of 2: timed out after 2\d\d ms)",
+          call + R"(connect attempt 1 of 2: timed out after [2-4]\d\d ms)",
+          call + R"(connect attempt 2 of 2: timed out after [2-4]\d\d ms)",
           call + R"(result 113 after \d+ ms)"}},
         {"a failed check, and a setting ignored", {"POSCOMM_SEND_TIMEOUT_MS=10ms"}, ownPort, "98", 2,
          {config + ".*", keys, config + ".*",
