@@ -1,26 +1,39 @@
 #include "tools/poshost/length_frame.h"
 
-#include "poscomm/framing/framing.h"
-#include "poscomm/util/util.h"
+#include <cstdio>
 
 namespace poshost {
 
+namespace {
+
+// The host frame: STX, "SS", the frame's whole length in four digits, the
+// payload, ETX, and the LRC: the exclusive-or from the first "S" through ETX.
+constexpr char kSTX = 0x02;
+constexpr char kETX = 0x03;
+constexpr std::size_t kHeader = 7;   // STX, "SS", four digits
+constexpr std::size_t kTrailer = 2;  // ETX, LRC
+constexpr std::size_t kLargestFrame = 9999;
+
+}  // namespace
+
 std::string LengthFramed(const std::string& payload) {
-    poscomm::CPacketFormater packet;
-    if (payload.empty() || !packet.AddData(payload.data(), static_cast<int>(payload.size())) ||
-        !packet.AddMessageLength() || !packet.AddFraming())
-        return std::string();
-    return std::string(packet.GetData(), static_cast<std::size_t>(packet.GetLength()));
+    const std::size_t length = kHeader + payload.size() + kTrailer;
+    if (payload.empty() || length > kLargestFrame) return std::string();
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04zu", length);
+    std::string frame = std::string(1, kSTX) + "SS" + digits + payload + kETX;
+    char lrc = 0;
+    for (std::size_t i = 1; i < frame.size(); ++i) lrc ^= frame[i];
+    return frame + lrc;
 }
 
 bool LengthFramePayload(const std::string& frame, std::string& payload) {
-    if (frame.size() < 9 || frame[0] != static_cast<char>(poscomm::kSTX) ||
-        frame.compare(1, 2, "SS") != 0)
+    if (frame.size() < kHeader + kTrailer || frame[0] != kSTX || frame.compare(1, 2, "SS") != 0)
         return false;
-    const std::string digits = frame.substr(3, 4);
-    if (!poscomm::IsDigits(digits.c_str())) return false;
-    if (std::stoul(digits) != frame.size()) return false;
-    payload = frame.substr(7, frame.size() - 9);
+    for (std::size_t i = 3; i < kHeader; ++i)
+        if (frame[i] < '0' || frame[i] > '9') return false;
+    if (std::stoul(frame.substr(3, 4)) != frame.size()) return false;
+    payload = frame.substr(kHeader, frame.size() - kHeader - kTrailer);
     return true;
 }
 
