@@ -9,26 +9,16 @@
 #include <string>
 
 #include "poscomm/api/poscomm.h"
+#include "tests/win32/dll_test_support.h"
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok) ++failures;
-}
+using poscomm_test::Check;
+using poscomm_test::Find;
 
 void Same(const std::string& got, const std::string& expected, const char* what) {
     Check(got == expected, what);
     if (got != expected) std::printf("     got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
-}
-
-template <typename Function>
-Function Find(HMODULE dll, const char* name) {
-    FARPROC address = GetProcAddress(dll, name);
-    Check(address != nullptr, name);
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
 
 std::string Padded(const std::string& text, size_t width) {
@@ -69,7 +59,7 @@ int main() {
     auto vft = Find<decltype(&Qel_VFTTransaction_KOI)>(dll, "Qel_VFTTransaction_KOI");
     auto vftPlain = Find<decltype(&Qel_VFTTransaction)>(dll, "Qel_VFTTransaction");
     Check(GetProcAddress(dll, "_Qel_KOIInquiryTransaction@80") == nullptr, "no decorated names");
-    if (failures != 0) return 1;
+    if (poscomm_test::Failures() != 0) return 1;
 
     const char* port = std::getenv("POSHOST_PORT");
     if (port == nullptr || port[0] == '\0') {
@@ -179,6 +169,6 @@ int main() {
                  k.VFTDayCount, k.ResponseCode, k.ResponseText);
     Check(result == 182 && k.ApprovedCode[0] == '\0', "vftkind 4 gives 182 and touches nothing");
 
-    std::printf("%d failed\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("%d failed\n", poscomm_test::Failures());
+    return poscomm_test::Failures() == 0 ? 0 : 1;
 }

@@ -13,29 +13,13 @@
 #include <string>
 
 #include "poscomm/api/poscomm.h"
+#include "tests/win32/dll_test_support.h"
 
 namespace {
 
-int failures = 0;
+using poscomm_test::Answer;
+using poscomm_test::Check;
 
-void Check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    if (!ok) ++failures;
-}
-
-struct Answer {
-    char ApprovedCode[2] = {};
-    char ResponseText[101] = {};
-    char ResponseCode[5] = {};
-    char authcode[7] = {};
-    char hostlogkey[19] = {};
-    char InstNumber[3] = {};
-    char InstAmount[13] = {};
-    char Point[10] = {};
-    char PointTL[13] = {};
-    char TPPoint[10] = {};
-    char TPPointTL[13] = {};
-};
 
 constexpr char kCard[] = "4000000000000002";
 constexpr char kTrace[] = "operability_dll_test.trace";
@@ -121,8 +105,8 @@ int main() {
         Check(phrase != nullptr && trace.find(phrase) == std::string::npos,
               std::string("the trace shows no ") + variable);
     }
-    if (failures != 0) std::printf("the trace:\n%s", trace.c_str());
+    if (poscomm_test::Failures() != 0) std::printf("the trace:\n%s", trace.c_str());
     DeleteFileA(kTrace);
-    std::printf("%d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("%d failure(s)\n", poscomm_test::Failures());
+    return poscomm_test::Failures() == 0 ? 0 : 1;
 }

@@ -9,22 +9,13 @@
 #include <string>
 
 #include "poscomm/api/poscomm.h"
+#include "tests/win32/dll_test_support.h"
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const char* what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok) ++failures;
-}
-
-template <typename Function>
-Function Find(HMODULE dll, const char* name) {
-    FARPROC address = GetProcAddress(dll, name);
-    Check(address != nullptr, name);
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-}
+using poscomm_test::Answer;
+using poscomm_test::Check;
+using poscomm_test::Find;
 
 // Every name the library exports, with its decorated stdcall form, which
 // must not be exported.
@@ -50,19 +41,6 @@ const ExportName kExportNames[] = {
     {"Qel_KOIInquiryTransaction", "_Qel_KOIInquiryTransaction@80"},
 };
 
-struct Answer {
-    char ApprovedCode[2] = {};
-    char ResponseText[101] = {};
-    char ResponseCode[5] = {};
-    char authcode[7] = {};
-    char hostlogkey[19] = {};
-    char InstNumber[3] = {};
-    char InstAmount[13] = {};
-    char Point[10] = {};
-    char PointTL[13] = {};
-    char TPPoint[10] = {};
-    char TPPointTL[13] = {};
-};
 
 // The file's version resource says 2.3.4, in figures and in words.
 void CheckVersionResource(HMODULE dll) {
@@ -117,7 +95,7 @@ int main() {
     auto reversal = Find<decltype(&Qel_Reversal2)>(dll, "Qel_Reversal2");
     auto points = Find<decltype(&Qel_PointTransaction)>(dll, "Qel_PointTransaction");
     auto nothing = Find<decltype(&Qel_Return)>(dll, "Qel_Return");
-    if (failures != 0) return 1;
+    if (poscomm_test::Failures() != 0) return 1;
 
     Check(nothing("", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "") == 0,
           "Qel_Return returns 0");
@@ -126,7 +104,7 @@ int main() {
     const char* keyList = std::getenv("POSHOST_MERCHANT_KEYS");
     if (port == nullptr || port[0] == '\0' || keyList == nullptr) {
         std::printf("no POSHOST_PORT and POSHOST_MERCHANT_KEYS: transactions not run\n");
-        return failures == 0 ? 77 : 1;
+        return poscomm_test::Failures() == 0 ? 77 : 1;
     }
 
     // Plain mode keyed by the terminal's own address, then the envelope.
@@ -225,6 +203,6 @@ int main() {
         "a short host text without the frame's ETX and LRC");
 
     FreeLibrary(dll);
-    std::printf("%d failure(s)\n", failures);
-    return failures == 0 ? 0 : 1;
+    std::printf("%d failure(s)\n", poscomm_test::Failures());
+    return poscomm_test::Failures() == 0 ? 0 : 1;
 }
