@@ -54,12 +54,9 @@ void ReadVFTInquiry(const CVFTInquiryResponse& answer) {
 
 void ReadVFTInquiryCounted(const ExactBytes& frame) {
     if (frame.Size() == 0) return;  // count 0 means "from the header", below
-    try {
-        const CVFTInquiryResponse answer(static_cast<int>(frame.Size()), frame.Chars());
-        ReadVFTInquiry(answer);
-    } catch (int code) {
-        Require(code == 301, "VFT inquiry code");
-    }
+    const CVFTInquiryResponse answer(static_cast<int>(frame.Size()), frame.Chars());
+    Require(answer.GetErrorCode() == 0, "a counted VFT inquiry answer is always held");
+    ReadVFTInquiry(answer);
 }
 
 // Count 0: the length comes from the frame's header, inside the flow's
@@ -67,12 +64,11 @@ void ReadVFTInquiryCounted(const ExactBytes& frame) {
 void ReadVFTInquiryFromHeader(const uint8_t* data, size_t size) {
     std::unique_ptr<char[]> buffer(new char[kAnswerBufferSize]());
     std::memcpy(buffer.get(), data, size < kAnswerBufferSize ? size : kAnswerBufferSize);
-    try {
-        const CVFTInquiryResponse answer(0, buffer.get());
-        ReadVFTInquiry(answer);
-    } catch (int code) {
-        Require(code == 301, "VFT inquiry code");
-    }
+    const CVFTInquiryResponse answer(0, buffer.get());
+    Require(answer.GetErrorCode() == 0 || answer.GetErrorCode() == 301, "VFT inquiry code");
+    Require(answer.GetErrorCode() == 0 || answer.GetLength() == 0,
+            "a refused answer holds nothing");
+    ReadVFTInquiry(answer);
 }
 
 void ReadVFTSale(const ExactBytes& frame) {

@@ -64,12 +64,12 @@ void VFTInquiryRequest(CallerTexts& t) {
     // The flow's own sequence number buffer and the caller's instnumber (3 bytes).
     char* transSeqNo = t.Writable(2, 5);
     char* instnumber = t.Writable(4, 3);
-    try {
-        CVFTInquiryRequest request(t.At(0), t.At(1), transSeqNo, t.At(3), instnumber, t.At(5),
-                                   t.At(6));
+    CVFTInquiryRequest request(t.At(0), t.At(1), transSeqNo, t.At(3), instnumber, t.At(5), t.At(6));
+    if (request.GetErrorCode() == 0) {
         RequireFrame(request.GetBuffer(kCipherFrameSize), request.GetLength());
-    } catch (int code) {
-        RequireCheckCode(code);
+    } else {
+        RequireCheckCode(request.GetErrorCode());
+        Require(request.GetLength() == 0, "a refused request holds no frame");
     }
     Require(std::memchr(instnumber, 0, 3) != nullptr, "instnumber stays a text");
 }

@@ -96,11 +96,14 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     MakeTransSeqNo(transSeqNo);
 
     CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
+    // A failed check is its code alone: the inquiry gives no text for it.
+    if (request.GetErrorCode() != 0) return request.GetErrorCode();
     if (!ExchangeForOwnAnswer(context, a, request.GetBuffer(kCipherFrameSize), request.GetLength(),
                               timing, trace))
         return context.result;
 
     const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
+    if (answer.GetErrorCode() != 0) return answer.GetErrorCode();
     if (answer.IsApproved()) {
         char field[121];
         WriteOutput(a.InstAmount, answer.GetInstAmount(field), 12);
@@ -131,16 +134,8 @@ int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing,
         if (selected == nullptr) return kKindUnknown;
         if (kind != kInquiryKind) return RunSale(a, selected->transactionCode, timing, trace);
 
-        int result;
-        {
-            InquiryContext context;
-            try {
-                result = Inquiry(a, timing, trace, context);
-            } catch (int code) {
-                // The inquiry messages report their failures as bare codes.
-                result = code;
-            }
-        }
+        InquiryContext context;
+        const int result = Inquiry(a, timing, trace, context);
         // The instalment count goes back to the caller also when the inquiry failed.
         if (a.InstNumber != nullptr) CopyBounded(a.InstNumber, a.instnumber, 2);
         return result;

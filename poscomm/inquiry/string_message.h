@@ -28,6 +28,9 @@ class CStringMessage {
     // (zeros behind the text); the length is not changed.
     char* GetBuffer(int minimum);
     int GetLength() const { return length; }
+    // 0, or the result code of the check or read that failed when the
+    // message was made; such a message holds no frame.
+    int GetErrorCode() const { return errorCode; }
     // Turns "SS", four placeholder zeros and the payload into a whole frame:
     // the length counts STX to LRC, then STX, ETX and LRC are added.
     void Finalize();
@@ -35,6 +38,8 @@ class CStringMessage {
   protected:
     void Append(const char* text);
     const char* Bytes() const { return bytes; }
+
+    int errorCode = 0;
 
   private:
     static constexpr std::size_t kInlineSize = kPacketCapacity + 1;

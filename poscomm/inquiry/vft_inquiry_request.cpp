@@ -31,7 +31,7 @@ bool HasLength(const char* text, size_t count) {
     return text != nullptr && std::strlen(text) == count;
 }
 
-// Checks in the order they run; the first failure throws its code.
+// Checks in the order they run; the first failure gives its code.
 const InquiryRule kChecks[] = {
     {"mid", [](InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); }, 142},
     {"tid", [](InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); }, 143},
@@ -86,7 +86,8 @@ CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* t
     for (const InquiryRule& rule : kChecks) {
         if (!rule.accept(in)) {
             SecureWipe(this->amount, sizeof this->amount);
-            throw rule.code;
+            errorCode = rule.code;
+            return;
         }
     }
 

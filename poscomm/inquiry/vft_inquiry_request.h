@@ -2,9 +2,10 @@
 #define POSCOMM_INQUIRY_VFT_INQUIRY_REQUEST_H
 
 // The VFT inquiry request: what a plan would look like for a card, an amount
-// and an instalment count. Checked and framed in the constructor, which
-// throws the bare result code (an int) of the first failed check; the flow
-// then sends GetLength() bytes from GetBuffer(1056).
+// and an instalment count. Checked and framed in the constructor; a failed
+// check leaves its result code in GetErrorCode() and no frame (the export
+// gives no text for it). Otherwise the flow sends GetLength() bytes from
+// GetBuffer(1056).
 
 #include "poscomm/inquiry/string_message.h"
 

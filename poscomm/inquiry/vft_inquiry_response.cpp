@@ -51,7 +51,11 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) : payload
         SetText(count, bytes);
     } else {
         SetText(7, bytes);
-        if (bytes[1] != 'S' || bytes[2] != 'S') throw 301;
+        if (bytes[1] != 'S' || bytes[2] != 'S') {
+            SetText(0, bytes);
+            errorCode = 301;
+            return;
+        }
         int length = IsLengthHeader(bytes, 7) ? HeaderLength(bytes) : 0;
         if (length > kPacketCapacity) length = kPacketCapacity;
         SetText(length, bytes);

@@ -13,7 +13,8 @@ namespace poscomm {
 class CVFTInquiryResponse : public CStringMessage {
   public:
     // Note the count first. A count of 0 takes the length from the frame's
-    // header and throws the int 301 when characters 1 and 2 are not "SS".
+    // header; when characters 1 and 2 are not "SS", GetErrorCode() is 301 and
+    // nothing is held.
     CVFTInquiryResponse(int count, const char* bytes);
 
     bool IsApproved() const;  // ResponseCode "00"

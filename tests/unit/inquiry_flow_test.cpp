@@ -340,6 +340,25 @@ TEST(VFTFlow, InquiryFailuresAreBareCodesAndTheCountStillGoesBack) {
     }
 }
 
+// A failed check writes "0" to ApprovedCode and the count to InstNumber, and
+// leaves every other buffer as the caller gave it.
+TEST(VFTFlow, InquiryCheckFailureWritesOnlyTheApprovalFlagAndTheCount) {
+    VFTOutputs out("1");
+    EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(poscomm_test::RefusingPort().c_str(), "3"),
+                                         ShortWaits()),
+              140);
+    EXPECT_STREQ(out.approved, "0");
+    EXPECT_STREQ(out.instnumber, "01");
+    EXPECT_STREQ(out.InstNumber, "01");
+    EXPECT_STREQ(out.hostlogkey, "000001P00000123456");
+    EXPECT_STREQ(out.authcode, "AB12CD");
+    for (const char* untouched : {out.InstAmount, out.Point, out.PointTL, out.TPPoint,
+                                  out.TPPointTL, out.VFTAmount, out.VFTRate, out.VFTDayCount})
+        EXPECT_STREQ(untouched, "X");
+    EXPECT_STREQ(out.code, "KEEP");
+    EXPECT_EQ(std::string(out.text, sizeof out.text), std::string(sizeof out.text, '\0'));
+}
+
 }  // namespace
 
 namespace {

@@ -57,16 +57,12 @@ struct RequestCase {
 
 class VFTInquiryRequestChecks : public testing::TestWithParam<RequestCase> {};
 
-TEST_P(VFTInquiryRequestChecks, FirstFailingCheckThrowsItsBareCode) {
+TEST_P(VFTInquiryRequestChecks, FirstFailingCheckGivesItsCodeAndNoFrame) {
     const RequestCase& c = GetParam();
     Buffers in(c.seq, c.inst);
-    int code = 0;
-    try {
-        CVFTInquiryRequest request(c.mid, c.tid, in.seq, c.ccno, in.inst, c.vftcode, c.amount);
-    } catch (int thrown) {
-        code = thrown;
-    }
-    EXPECT_EQ(code, c.code) << c.what;
+    CVFTInquiryRequest request(c.mid, c.tid, in.seq, c.ccno, in.inst, c.vftcode, c.amount);
+    EXPECT_EQ(request.GetErrorCode(), c.code) << c.what;
+    EXPECT_EQ(request.GetLength(), c.code == 0 ? 69 : 0) << c.what;
 }
 
 const std::string kSixteenChars(16, '1');
@@ -98,13 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VFTInquiryRequest, RefusesAnInstalmentCountOfThreeDigits) {
     char seq[5] = "12";
     char inst[4] = "100";  // a caller's buffer may be larger than the field
-    int code = 0;
-    try {
-        CVFTInquiryRequest request(kMid, kTid, seq, kCard, inst, "VF01", "1500");
-    } catch (int thrown) {
-        code = thrown;
-    }
-    EXPECT_EQ(code, 140);
+    CVFTInquiryRequest request(kMid, kTid, seq, kCard, inst, "VF01", "1500");
+    EXPECT_EQ(request.GetErrorCode(), 140);
 }
 
 // "SS", the length, 12 characters not read, then the fields.
@@ -136,15 +127,12 @@ TEST(VFTInquiryResponse, CountZeroTakesTheLengthFromTheHeader) {
     std::string buffer = kApproved.substr(0, 3) + "0057" + kApproved.substr(7);
     const CVFTInquiryResponse answer(0, buffer.data());
     EXPECT_EQ(answer.GetLength(), 57);
+    EXPECT_EQ(answer.GetErrorCode(), 0);
 
     buffer[1] = 'X';
-    int code = 0;
-    try {
-        CVFTInquiryResponse refused(0, buffer.data());
-    } catch (int thrown) {
-        code = thrown;
-    }
-    EXPECT_EQ(code, 301);
+    const CVFTInquiryResponse refused(0, buffer.data());
+    EXPECT_EQ(refused.GetErrorCode(), 301);
+    EXPECT_EQ(refused.GetLength(), 0);
 }
 
 TEST(VFTInquiryResponse, ReadsNothingFromBehindTheFrame) {
