@@ -5,6 +5,7 @@
 
 #include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
+#include "poscomm/util/check_rule.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -83,43 +84,48 @@ bool IsInstalmentCode(const CardTransactionInputs& in) {
 }  // namespace
 
 // The checks that read or keep more than one text; friends of the record.
+// The card rules have no failure texts: the driver gives none for them.
 class CardRuleBook {
 public:
-    using Check = bool (*)(CCardTransaction& record, const CardTransactionInputs& in);
-    struct Rule {
-        const char* name;
-        Check accepts;
-        int code;
+    // What a rule reads (the caller's texts) and keeps (the record's working
+    // copies and flags).
+    struct Subject {
+        CCardTransaction& record;
+        const CardTransactionInputs& in;
     };
+    using Rule = CheckRule<Subject>;
+    using Check = bool (*)(Subject&);
 
-    static bool InstalmentCountAllowed(CCardTransaction&, const CardTransactionInputs& in) {
-        return !IsInstalmentCode(in) || !IsOneOf(in.instnumber, {"00", "01"});
+    static bool InstalmentCountAllowed(Subject& s) {
+        return !IsInstalmentCode(s.in) || !IsOneOf(s.in.instnumber, {"00", "01"});
     }
 
-    static bool PointsNotCombined(CCardTransaction&, const CardTransactionInputs& in) {
-        return !(NumericValue(in.extpoint) > 0 && NumericValue(in.multpoint) != 0);
+    static bool PointsNotCombined(Subject& s) {
+        return !(NumericValue(s.in.extpoint) > 0 && NumericValue(s.in.multpoint) != 0);
     }
 
-    static bool CampaignCode(CCardTransaction& record, const CardTransactionInputs& in) {
-        if (LengthOf(in.koicode) == 0) return true;
-        if (NumericValue(in.koicode) < 1) return false;
-        record.campaignRequested = true;
+    static bool CampaignCode(Subject& s) {
+        if (LengthOf(s.in.koicode) == 0) return true;
+        if (NumericValue(s.in.koicode) < 1) return false;
+        s.record.campaignRequested = true;
         return true;
     }
 
     // Digits, at most 12 (a longer amount is refused, never cut), kept
     // left-padded with "0" to 12.
-    static bool Amount(CCardTransaction& record, const CardTransactionInputs& in) {
-        if (!DigitsOfLength(in.amount, 1, 12)) return false;
-        CopyBounded(record.amount, in.amount, 12);
-        PadLeft(record.amount, 12, '0');
+    static bool Amount(Subject& s) {
+        if (!DigitsOfLength(s.in.amount, 1, 12)) return false;
+        CopyBounded(s.record.amount, s.in.amount, 12);
+        PadLeft(s.record.amount, 12, '0');
         return true;
     }
 
     // The reference of a reversal, trimmed (in the caller's buffer too): an
     // order id when it has 24 characters, else it must be a host log key
     // (next rule).
-    static bool ReferenceAsOrderId(CCardTransaction& record, const CardTransactionInputs& in) {
+    static bool ReferenceAsOrderId(Subject& s) {
+        CCardTransaction& record = s.record;
+        const CardTransactionInputs& in = s.in;
         if (in.referenceBuffer && in.referenceBuffer == in.hostlogkey)
             TrimInPlace(in.referenceBuffer);
         const char* text = in.hostlogkey;
@@ -138,26 +144,19 @@ public:
         return true;
     }
 
-    static bool ReferenceAsHostLogKey(CCardTransaction& record, const CardTransactionInputs&) {
-        return record.referenceIsOrderId || HostLogKeyValid(record.reference);
+    static bool ReferenceAsHostLogKey(Subject& s) {
+        return s.record.referenceIsOrderId || HostLogKeyValid(s.record.reference);
     }
 
     template <bool (*Accepts)(const char*), const char* CardTransactionInputs::*Field>
-    static bool FieldRule(CCardTransaction&, const CardTransactionInputs& in) {
-        return Accepts(in.*Field);
+    static bool FieldRule(Subject& s) {
+        return Accepts(s.in.*Field);
     }
 
     // A rule that only applies when `Applies` holds.
     template <bool (*Applies)(const CardTransactionInputs&), Check Inner>
-    static bool When(CCardTransaction& record, const CardTransactionInputs& in) {
-        return !Applies(in) || Inner(record, in);
-    }
-
-    static int Run(const Rule* rules, size_t count, CCardTransaction& record,
-                   const CardTransactionInputs& in) {
-        for (size_t i = 0; i < count; ++i)
-            if (!rules[i].accepts(record, in)) return rules[i].code;
-        return 0;
+    static bool When(Subject& s) {
+        return !Applies(s.in) || Inner(s);
     }
 
     static int Validate(CCardTransaction& record, const CardTransactionInputs& in);
@@ -197,61 +196,71 @@ bool IsNotPointReturn(const Inputs& in) { return !IsPointReturn(in); }
 bool IsPointUsage(const Inputs& in) { return Equals(in.trancode, "PNTU"); }
 
 const Rule kCommonRules[] = {
-    {"hostip", kField<HostPresent, &Inputs::hostip>, 134},
-    {"port", kField<PortValid, &Inputs::port>, 135},
-    {"mid", kField<MidValid, &Inputs::mid>, 142},
-    {"tid", kField<TidValid, &Inputs::tid>, 143},
+    {"hostip", kField<HostPresent, &Inputs::hostip>, 134, nullptr, nullptr},
+    {"port", kField<PortValid, &Inputs::port>, 135, nullptr, nullptr},
+    {"mid", kField<MidValid, &Inputs::mid>, 142, nullptr, nullptr},
+    {"tid", kField<TidValid, &Inputs::tid>, 143, nullptr, nullptr},
 };
 
 const Rule kCardTransactionRules[] = {
-    {"trancode", kField<CardCodeValid, &Inputs::trancode>, 184},
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
-    {"instnumber", kField<InstalmentCountValid, &Inputs::instnumber>, 140},
-    {"instnumber of an instalment code", &Book::InstalmentCountAllowed, 140},
-    {"extpoint", kField<ExtraPointsValid, &Inputs::extpoint>, 186},
-    {"multpoint", kField<MultiplierValid, &Inputs::multpoint>, 187},
-    {"extpoint with multpoint", &Book::PointsNotCombined, 180},
-    {"koicode", &Book::CampaignCode, 157},
-    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>, 144},
-    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>, 131},
-    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>, 138},
-    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>, 139},
-    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>, 148},
+    {"trancode", kField<CardCodeValid, &Inputs::trancode>, 184, nullptr, nullptr},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
+    {"instnumber", kField<InstalmentCountValid, &Inputs::instnumber>, 140, nullptr, nullptr},
+    {"instnumber of an instalment code", &Book::InstalmentCountAllowed, 140, nullptr, nullptr},
+    {"extpoint", kField<ExtraPointsValid, &Inputs::extpoint>, 186, nullptr, nullptr},
+    {"multpoint", kField<MultiplierValid, &Inputs::multpoint>, 187, nullptr, nullptr},
+    {"extpoint with multpoint", &Book::PointsNotCombined, 180, nullptr, nullptr},
+    {"koicode", &Book::CampaignCode, 157, nullptr, nullptr},
+    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>,
+     144, nullptr, nullptr},
+    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>,
+     131, nullptr, nullptr},
+    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>,
+     138, nullptr, nullptr},
+    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>,
+     139, nullptr, nullptr},
+    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>,
+     148, nullptr, nullptr},
     {"hostlogkey", &Book::When<CarriesReferenceData, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
-     132},
+     132, nullptr, nullptr},
     {"authcode",
-     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>, 133},
-    {"amount", &Book::Amount, 137},
-    {"CurrencyCode", kField<CurrencyValid, &Inputs::CurrencyCode>, 147},
+     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>,
+     133, nullptr, nullptr},
+    {"amount", &Book::Amount, 137, nullptr, nullptr},
+    {"CurrencyCode", kField<CurrencyValid, &Inputs::CurrencyCode>, 147, nullptr, nullptr},
 };
 
 const Rule kCardReversalRules[] = {
-    {"trancode", kField<ReversibleCardCodeValid, &Inputs::trancode>, 184},
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
-    {"reference as order id", &Book::ReferenceAsOrderId, 144},
-    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132},
+    {"trancode", kField<ReversibleCardCodeValid, &Inputs::trancode>, 184, nullptr, nullptr},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
+    {"reference as order id", &Book::ReferenceAsOrderId, 144, nullptr, nullptr},
+    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132, nullptr, nullptr},
 };
 
 const Rule kPointTransactionRules[] = {
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
-    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185},
-    {"amount of a return", &Book::When<IsPointReturn, &Book::Amount>, 137},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
+    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185, nullptr, nullptr},
+    {"amount of a return", &Book::When<IsPointReturn, &Book::Amount>, 137, nullptr, nullptr},
     {"hostlogkey of a return",
-     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>, 132},
-    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>, 131},
-    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>, 138},
-    {"amount of a usage", &Book::When<IsPointUsage, &Book::Amount>, 137},
+     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
+     132, nullptr, nullptr},
+    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>,
+     131, nullptr, nullptr},
+    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>,
+     138, nullptr, nullptr},
+    {"amount of a usage", &Book::When<IsPointUsage, &Book::Amount>, 137, nullptr, nullptr},
     {"CurrencyCode of a usage",
-     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>, 147},
+     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>,
+     147, nullptr, nullptr},
     {"orderid of a usage", &Book::When<IsPointUsage, kField<OrderIdValid, &Inputs::orderid>>,
-     144},
+     144, nullptr, nullptr},
 };
 
 const Rule kPointReversalRules[] = {
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181},
-    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185},
-    {"reference as order id", &Book::ReferenceAsOrderId, 144},
-    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
+    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185, nullptr, nullptr},
+    {"reference as order id", &Book::ReferenceAsOrderId, 144, nullptr, nullptr},
+    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132, nullptr, nullptr},
 };
 
 struct KindRules {
@@ -280,11 +289,12 @@ int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs
     record.referenceIsOrderId = record.campaignRequested = record.validated = false;
     SecureWipe(record.amount, sizeof record.amount);
     SecureWipe(record.reference, sizeof record.reference);
-    int code = Run(kCommonRules, sizeof kCommonRules / sizeof kCommonRules[0], record, in);
+    Subject subject{record, in};
+    int code = RunChecks(subject, kCommonRules);
     if (code != 0) return code;
     for (const KindRules& entry : kRulesByKind) {
         if (entry.kind != record.kind) continue;
-        code = Run(entry.rules, entry.count, record, in);
+        code = RunChecks(subject, entry.rules, entry.count);
         record.validated = code == 0;
         return code;
     }

@@ -2,8 +2,8 @@
 // carries the merchant id and the encrypted length this way.
 #include <string>
 
-#include "poscomm/framing/failure_text.h"
 #include "poscomm/framing/framing.h"
+#include "poscomm/util/failure_text.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

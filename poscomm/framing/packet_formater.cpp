@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "poscomm/framing/failure_text.h"
 #include "poscomm/framing/field_layout.h"
+#include "poscomm/util/failure_text.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/framing/failure_text.h"
 #include "poscomm/framing/field_layout.h"
 #include "poscomm/framing/host_error_message.h"
+#include "poscomm/util/failure_text.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

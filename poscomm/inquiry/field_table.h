@@ -2,10 +2,10 @@
 #define POSCOMM_INQUIRY_FIELD_TABLE_H
 
 // What the KOI and VFT messages add to the framing's layout tables: request
-// rows that name where each field's content comes from and when it is sent, a
-// reader that takes an answer's fields from the received frame without ever
-// reading past it, and the check-rule rows that keep the order of the
-// request checks visible.
+// rows that name where each field's content comes from and when it is sent,
+// and a reader that takes an answer's fields from the received frame without
+// ever reading past it. Their checks are CheckRule tables
+// (util/check_rule.h).
 
 #include <cstddef>
 #include <string>
@@ -34,41 +34,6 @@ int AddFields(CPacketFormater& formatter, const Message& message,
         if (AddField(formatter, field.layout, field.text(message)) == 0) return 0;
     }
     return 1;
-}
-
-// The failure text of a rule: its format with the field's content.
-std::string FailureText(const char* format, const char* value);
-
-// Card data never goes into a failure text in the clear: a card number keeps
-// its first and last four characters (none of them when it is shorter than
-// twelve), a CVV2 shows none; each hidden character becomes "*".
-std::string MaskedCardNumber(const char* text);
-std::string MaskedSecret(const char* text);
-
-// One check of a request, in the order the checks run. `accept` may rewrite
-// the field in place (padding); `shown` is the field's content as the failure
-// text names it (card data masked).
-template <class Message>
-struct CheckRule {
-    const char* name;
-    bool (*accept)(Message&);
-    int errorCode;
-    const char* errorFormat;  // one "%s" for the field's content
-    std::string (*shown)(const Message&);
-};
-
-// Runs the rules in order; the first that fails gives its code and text.
-// True when every rule holds.
-template <class Message, std::size_t N>
-bool RunChecks(Message& message, const CheckRule<Message> (&rules)[N], int& errorCode,
-               std::string& errorText) {
-    for (const CheckRule<Message>& rule : rules) {
-        if (rule.accept(message)) continue;
-        errorCode = rule.errorCode;
-        errorText = FailureText(rule.errorFormat, rule.shown(message).c_str());
-        return false;
-    }
-    return true;
 }
 
 // Reads fixed-width fields of a received frame from a cursor onwards, never

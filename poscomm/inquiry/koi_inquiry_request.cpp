@@ -58,7 +58,8 @@ CKOIInquiryRequest::~CKOIInquiryRequest() {
 }
 
 int CKOIInquiryRequest::Build() {
-    if (!RunChecks(*this, kChecks, errorCode, errorText)) return 0;
+    errorCode = RunChecks(*this, kChecks, &errorText);
+    if (errorCode != 0) return 0;
     if (AddFields(*this, *this, kLayout) == 0) return 0;
     if (AddMessageLength() == 0 || AddFraming() == 0) return 0;
     return GetLength();

@@ -5,6 +5,7 @@
 
 #include "poscomm/framing/field_layout.h"
 #include "poscomm/inquiry/field_checks.h"
+#include "poscomm/util/check_rule.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -21,24 +22,22 @@ struct InquiryInputs {
     char* amount;  // the request's own 16-byte field
 };
 
-struct InquiryRule {
-    const char* name;
-    bool (*accept)(InquiryInputs&);
-    int code;
-};
-
 bool HasLength(const char* text, size_t count) {
     return text != nullptr && std::strlen(text) == count;
 }
 
-// Checks in the order they run; the first failure gives its code.
-const InquiryRule kChecks[] = {
-    {"mid", [](InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); }, 142},
-    {"tid", [](InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); }, 143},
-    {"transSeqNo", [](InquiryInputs& in) { return PadDigitsToWidth(in.transSeqNo, 4); }, 181},
-    {"ccno", [](InquiryInputs& in) { return IsDigitsOfLength(in.ccno, 16); }, 131},
-    {"instnumber", [](InquiryInputs& in) { return CheckInstalmentCount(in.instnumber); }, 140},
-    {"vftcode", [](InquiryInputs& in) { return HasLength(in.vftcode, 4); }, 156},
+// Checks in the order they run; the first failure gives its code. The
+// inquiry's failures have no texts: its export gives none.
+const CheckRule<InquiryInputs> kChecks[] = {
+    {"mid", [](InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); }, 142, nullptr, nullptr},
+    {"tid", [](InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); }, 143, nullptr, nullptr},
+    {"transSeqNo", [](InquiryInputs& in) { return PadDigitsToWidth(in.transSeqNo, 4); }, 181,
+     nullptr, nullptr},
+    {"ccno", [](InquiryInputs& in) { return IsDigitsOfLength(in.ccno, 16); }, 131, nullptr,
+     nullptr},
+    {"instnumber", [](InquiryInputs& in) { return CheckInstalmentCount(in.instnumber); }, 140,
+     nullptr, nullptr},
+    {"vftcode", [](InquiryInputs& in) { return HasLength(in.vftcode, 4); }, 156, nullptr, nullptr},
     // Copied into its field first; one longer than the field is refused
     // without being copied.
     {"amount",
@@ -47,7 +46,7 @@ const InquiryRule kChecks[] = {
          CopyBounded(in.amount, in.amountGiven, 15);
          return std::strlen(in.amount) <= 12 && PadDigitsToWidth(in.amount, 12);
      },
-     137},
+     137, nullptr, nullptr},
 };
 
 // One field of the frame and where its text comes from; every text has its
@@ -83,12 +82,10 @@ CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* t
                                        const char* amount)
     : amount() {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
-    for (const InquiryRule& rule : kChecks) {
-        if (!rule.accept(in)) {
-            SecureWipe(this->amount, sizeof this->amount);
-            errorCode = rule.code;
-            return;
-        }
+    errorCode = RunChecks(in, kChecks);
+    if (errorCode != 0) {
+        SecureWipe(this->amount, sizeof this->amount);
+        return;
     }
 
     for (const InquiryField& field : kLayout) Append(field.text(in));

@@ -69,7 +69,7 @@ const CheckRule<R> R::kSaleChecks[] = {
          }
          return true;
      },
-     0, "", [](const R&) { return std::string(); }},
+     0, nullptr, nullptr},  // never fails
     {"cvc",
      [](R& m) {
          if (m.f.cvc[0] == '\0' || Is(m.f.cvc, "XXX")) return true;  // no CVV2
@@ -206,12 +206,14 @@ void CVFTSaleRequest::Wipe() {
 }
 
 int CVFTSaleRequest::Build() {
-    if (!RunChecks(*this, kCommonChecks, errorCode, errorText)) return 0;
+    errorCode = RunChecks(*this, kCommonChecks, &errorText);
+    if (errorCode != 0) return 0;
 
     const bool sale = IsSale(f);
     const bool reversal = Is(f.transactionCode, "75");
     if (sale) {
-        if (!RunChecks(*this, kSaleChecks, errorCode, errorText)) return 0;
+        errorCode = RunChecks(*this, kSaleChecks, &errorText);
+        if (errorCode != 0) return 0;
     } else if (reversal || Is(f.transactionCode, "66")) {
         // The card fields of the earlier sale are not sent again.
         std::strcpy(f.ccno, "0000000000000000");
@@ -225,10 +227,9 @@ int CVFTSaleRequest::Build() {
             std::strcpy(f.amount, "000000000000");
         }
         const bool byOrderId = reversal && std::strlen(f.hostlogkey) == 24;
-        const bool checked = byOrderId
-                                 ? RunChecks(*this, kOrderReferenceChecks, errorCode, errorText)
-                                 : RunChecks(*this, kHostLogKeyChecks, errorCode, errorText);
-        if (!checked) return 0;
+        errorCode = byOrderId ? RunChecks(*this, kOrderReferenceChecks, &errorText)
+                              : RunChecks(*this, kHostLogKeyChecks, &errorText);
+        if (errorCode != 0) return 0;
     }
 
     PadRight(f.ccno, 27, ' ');

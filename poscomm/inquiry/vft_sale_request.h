@@ -9,6 +9,7 @@
 
 #include "poscomm/framing/framing.h"
 #include "poscomm/inquiry/field_table.h"
+#include "poscomm/util/check_rule.h"
 
 namespace poscomm {
 

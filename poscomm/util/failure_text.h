@@ -1,7 +1,7 @@
-#ifndef POSCOMM_FRAMING_FAILURE_TEXT_H
-#define POSCOMM_FRAMING_FAILURE_TEXT_H
+#ifndef POSCOMM_UTIL_FAILURE_TEXT_H
+#define POSCOMM_UTIL_FAILURE_TEXT_H
 
-// The failure texts of the formatter and the messages: fixed texts with
+// The failure texts of the formatter, the messages and the check rules: fixed texts with
 // printf-style placeholders, filled in and kept as a text string.
 
 #include <cstdio>
