@@ -119,38 +119,38 @@ enum {
 };
 
 constexpr ArgumentSource kCaptTran[32] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    C(""),
-    C(""),
-    A(kCapAmount, kAmountSize),
-    A(kCapCurrency),
-    A(kCapAuthcode, kAuthcodeSize),
-    C("1"),
-    C(""),
-    A(kCapInstnumber),
-    C(""),
-    S(Q::kKOICode),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-    A(kCapHostlogkey, kHostlogkeySize),
-    R(),
-    A(kCapMultpoint),
-    A(kCapExtpoint),
-    F(Q::kInstNumber),
-    F(Q::kInstAmount),
-    F(Q::kMessageLine1),
-    F(Q::kMessageLine2),
-    F(Q::kMessageLine3),
-    F(Q::kMessageLine4),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
+    S(Q::kOwnIP),                        // 1 ownip
+    S(Q::kHostIP),                       // 2 hostip
+    S(Q::kPort),                         // 3 port
+    S(Q::kMid),                          // 4 mid
+    S(Q::kTid),                          // 5 tid
+    C(""),                               // 6 ccno
+    C(""),                               // 7 expdate
+    A(kCapAmount, kAmountSize),          // 8 amount
+    A(kCapCurrency),                     // 9 CurrencyCode
+    A(kCapAuthcode, kAuthcodeSize),      // 10 authcode
+    C("1"),                              // 11 trancode
+    C(""),                               // 12 cvc
+    A(kCapInstnumber),                   // 13 instnumber
+    C(""),                               // 14 orderid
+    S(Q::kKOICode),                      // 15 koicode
+    F(Q::kApprovedCode),                 // 16 ApprovedCode
+    F(Q::kResponseText),                 // 17 ResponseText
+    F(Q::kResponseCode),                 // 18 ResponseCode
+    A(kCapHostlogkey, kHostlogkeySize),  // 19 hostlogkey
+    R(),                                 // 20 reqno
+    A(kCapMultpoint),                    // 21 multpoint
+    A(kCapExtpoint),                     // 22 extpoint
+    F(Q::kInstNumber),                   // 23 InstNumber
+    F(Q::kInstAmount),                   // 24 InstAmount
+    F(Q::kMessageLine1),                 // 25 message1
+    F(Q::kMessageLine2),                 // 26 message2
+    F(Q::kMessageLine3),                 // 27 message3
+    F(Q::kMessageLine4),                 // 28 message4
+    F(Q::kPoint),                        // 29 Point
+    F(Q::kPointTL),                      // 30 PointTL
+    F(Q::kTPPoint),                      // 31 TPPoint
+    F(Q::kTPPointTL),                    // 32 TPPointTL
 };
 
 // --- Qel_CCTransaction (31) --------------------------------------------------
@@ -158,37 +158,37 @@ constexpr ArgumentSource kCaptTran[32] = {
 enum { kRetHostlogkey, kRetAuthcode, kRetAmount, kRetCurrency };
 
 constexpr ArgumentSource kReturnTran[31] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    C(""),
-    C(""),
-    A(kRetAmount, kAmountSize),
-    A(kRetCurrency),
-    A(kRetAuthcode, kAuthcodeSize),
-    C("2"),
-    C(""),
-    C("00"),
-    C(""),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-    A(kRetHostlogkey, kHostlogkeySize),
-    R(),
-    C("00"),
-    C("000000"),
-    F(Q::kInstNumber),
-    F(Q::kInstAmount),
-    C(""),
-    C(""),
-    C(""),
-    C(""),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
+    S(Q::kOwnIP),                        // 1 ownip
+    S(Q::kHostIP),                       // 2 hostip
+    S(Q::kPort),                         // 3 port
+    S(Q::kMid),                          // 4 mid
+    S(Q::kTid),                          // 5 tid
+    C(""),                               // 6 ccno
+    C(""),                               // 7 expdate
+    A(kRetAmount, kAmountSize),          // 8 amount
+    A(kRetCurrency),                     // 9 CurrencyCode
+    A(kRetAuthcode, kAuthcodeSize),      // 10 authcode
+    C("2"),                              // 11 trancode
+    C(""),                               // 12 cvc
+    C("00"),                             // 13 instnumber
+    C(""),                               // 14 orderid
+    F(Q::kApprovedCode),                 // 15 ApprovedCode
+    F(Q::kResponseText),                 // 16 ResponseText
+    F(Q::kResponseCode),                 // 17 ResponseCode
+    A(kRetHostlogkey, kHostlogkeySize),  // 18 hostlogkey
+    R(),                                 // 19 reqno
+    C("00"),                             // 20 multpoint
+    C("000000"),                         // 21 extpoint
+    F(Q::kInstNumber),                   // 22 InstNumber
+    F(Q::kInstAmount),                   // 23 InstAmount
+    C(""),                               // 24 ignored24
+    C(""),                               // 25 ignored25
+    C(""),                               // 26 ignored26
+    C(""),                               // 27 ignored27
+    F(Q::kPoint),                        // 28 Point
+    F(Q::kPointTL),                      // 29 PointTL
+    F(Q::kTPPoint),                      // 30 TPPoint
+    F(Q::kTPPointTL),                    // 31 TPPointTL
 };
 
 // --- Qel_CCReversal (11) -----------------------------------------------------
@@ -219,53 +219,69 @@ constexpr auto kCaptReverseTran = CardReversal("1");
 enum { kPntCcno, kPntExpdate, kPntOrderid, kPntAmount, kPntCurrency };
 
 constexpr ArgumentSource kPointUsageTran[20] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    C("PNTU"),
-    A(kPntCcno),
-    A(kPntExpdate),
-    A(kPntAmount, kAmountSize),
-    A(kPntCurrency),
-    A(kPntOrderid),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-    F(Q::kHostlogkey),
-    R(),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
+    S(Q::kOwnIP),                // 1 ownip
+    S(Q::kHostIP),               // 2 hostip
+    S(Q::kPort),                 // 3 port
+    S(Q::kMid),                  // 4 mid
+    S(Q::kTid),                  // 5 tid
+    C("PNTU"),                   // 6 pointtype
+    A(kPntCcno),                 // 7 ccno
+    A(kPntExpdate),              // 8 expdate
+    A(kPntAmount, kAmountSize),  // 9 amount
+    A(kPntCurrency),             // 10 CurrencyCode
+    A(kPntOrderid),              // 11 orderid
+    F(Q::kApprovedCode),         // 12 ApprovedCode
+    F(Q::kResponseText),         // 13 ResponseText
+    F(Q::kResponseCode),         // 14 ResponseCode
+    F(Q::kHostlogkey),           // 15 hostlogkey
+    R(),                         // 16 reqno
+    F(Q::kPoint),                // 17 Point
+    F(Q::kPointTL),              // 18 PointTL
+    F(Q::kTPPoint),              // 19 TPPoint
+    F(Q::kTPPointTL),            // 20 TPPointTL
 };
 // DoPointInquiryTran: ccno, expdate. The balance that poscomm writes as Point
 // and PointTL lands in TPPoint and TPPointTL.
 constexpr ArgumentSource kPointInquiryTran[20] = {
-    S(Q::kOwnIP), S(Q::kHostIP),       S(Q::kPort),         S(Q::kMid),          S(Q::kTid),
-    C("PNTI"),    A(kPntCcno),         A(kPntExpdate),      C("", kAmountSize),  C(""),
-    C(""),        F(Q::kApprovedCode), F(Q::kResponseText), F(Q::kResponseCode), F(Q::kHostlogkey),
-    R(),          F(Q::kTPPoint),      F(Q::kTPPointTL),    F(Q::kPoint),        F(Q::kPointTL),
+    S(Q::kOwnIP),         // 1 ownip
+    S(Q::kHostIP),        // 2 hostip
+    S(Q::kPort),          // 3 port
+    S(Q::kMid),           // 4 mid
+    S(Q::kTid),           // 5 tid
+    C("PNTI"),            // 6 pointtype
+    A(kPntCcno),          // 7 ccno
+    A(kPntExpdate),       // 8 expdate
+    C("", kAmountSize),   // 9 amount
+    C(""),                // 10 CurrencyCode
+    C(""),                // 11 orderid
+    F(Q::kApprovedCode),  // 12 ApprovedCode
+    F(Q::kResponseText),  // 13 ResponseText
+    F(Q::kResponseCode),  // 14 ResponseCode
+    F(Q::kHostlogkey),    // 15 hostlogkey
+    R(),                  // 16 reqno
+    F(Q::kTPPoint),       // 17 Point
+    F(Q::kTPPointTL),     // 18 PointTL
+    F(Q::kPoint),         // 19 TPPoint
+    F(Q::kPointTL),       // 20 TPPointTL
 };
 
 // --- Qel_PointReversal (14) --------------------------------------------------
 // DoPointReverseTran: hostlogkey.
 constexpr ArgumentSource kPointReverseTran[14] = {
-    S(Q::kOwnIP),
-    S(Q::kHostIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    C("PNTV"),
-    R(),
-    C(""),
-    F(Q::kApprovedCode),
-    F(Q::kResponseText),
-    F(Q::kResponseCode),
-    A(0, kHostlogkeySize),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
+    S(Q::kOwnIP),           // 1 ownip
+    S(Q::kHostIP),          // 2 hostip
+    S(Q::kPort),            // 3 port
+    S(Q::kMid),             // 4 mid
+    S(Q::kTid),             // 5 tid
+    C("PNTV"),              // 6 pointtype
+    R(),                    // 7 reqno
+    C(""),                  // 8 ignored8
+    F(Q::kApprovedCode),    // 9 ApprovedCode
+    F(Q::kResponseText),    // 10 ResponseText
+    F(Q::kResponseCode),    // 11 ResponseCode
+    A(0, kHostlogkeySize),  // 12 hostlogkey
+    F(Q::kTPPoint),         // 13 Point
+    F(Q::kTPPointTL),       // 14 PointTL
 };
 
 // --- Qel_VFTTransaction_KOI (30): host address first -------------------------
@@ -273,116 +289,131 @@ constexpr ArgumentSource kPointReverseTran[14] = {
 enum { kVinCcno, kVinAmount, kVinInstnumber, kVinVftcode };
 
 constexpr ArgumentSource kVFTInquiry[30] = {
-    S(Q::kHostIP),
-    S(Q::kOwnIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    C("3"),
-    A(kVinCcno),
-    C(""),
-    C(""),
-    C(""),
-    A(kVinVftcode),
-    A(kVinAmount),
-    C(""),
-    A(kVinInstnumber, kInstnumberSize),
-    F(Q::kMessageLine1),
-    F(Q::kMessageLine2),
-    F(Q::kMessageLine3),
-    F(Q::kMessageLine4),
-    F(Q::kApprovedCode),
-    F(Q::kInstNumber),
-    F(Q::kInstAmount),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
-    F(Q::kVFTAmount),
-    F(Q::kVFTRate),
-    F(Q::kVFTDayCount),
-    F(Q::kResponseCode),
-    F(Q::kResponseText, kLongResponseSize),
+    S(Q::kHostIP),                           // 1 hostip
+    S(Q::kOwnIP),                            // 2 ownip
+    S(Q::kPort),                             // 3 port
+    S(Q::kMid),                              // 4 mid
+    S(Q::kTid),                              // 5 tid
+    C("3"),                                  // 6 vftkind
+    A(kVinCcno),                             // 7 ccno
+    C(""),                                   // 8 expdate
+    C(""),                                   // 9 cvc
+    C(""),                                   // 10 extField
+    A(kVinVftcode),                          // 11 vftcode
+    A(kVinAmount),                           // 12 amount
+    C(""),                                   // 13 CurrencyCode
+    A(kVinInstnumber, kInstnumberSize),      // 14 instnumber
+    F(Q::kMessageLine1),                     // 15 orderid
+    F(Q::kMessageLine2),                     // 16 koicode
+    F(Q::kMessageLine3),                     // 17 hostlogkey
+    F(Q::kMessageLine4),                     // 18 authcode
+    F(Q::kApprovedCode),                     // 19 ApprovedCode
+    F(Q::kInstNumber),                       // 20 InstNumber
+    F(Q::kInstAmount),                       // 21 InstAmount
+    F(Q::kPoint),                            // 22 Point
+    F(Q::kPointTL),                          // 23 PointTL
+    F(Q::kTPPoint),                          // 24 TPPoint
+    F(Q::kTPPointTL),                        // 25 TPPointTL
+    F(Q::kVFTAmount),                        // 26 VFTAmount
+    F(Q::kVFTRate),                          // 27 VFTRate
+    F(Q::kVFTDayCount),                      // 28 VFTDayCount
+    F(Q::kResponseCode),                     // 29 ResponseCode
+    F(Q::kResponseText, kLongResponseSize),  // 30 ResponseText
 };
 
 // DoVFTSale: ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, vftcode.
 enum { kVsCcno, kVsExpdate, kVsCvc, kVsOrderid, kVsAmount, kVsCurrency, kVsInstnumber, kVsVftcode };
 
 constexpr ArgumentSource kVFTSale[30] = {
-    S(Q::kHostIP),       S(Q::kOwnIP),
-    S(Q::kPort),         S(Q::kMid),
-    S(Q::kTid),          C("0"),
-    A(kVsCcno),          A(kVsExpdate),
-    A(kVsCvc),           C(""),
-    A(kVsVftcode),       A(kVsAmount),
-    A(kVsCurrency),      A(kVsInstnumber, kInstnumberSize),
-    A(kVsOrderid),       S(Q::kKOICode),
-    F(Q::kHostlogkey),   F(Q::kAuthcode),
-    F(Q::kApprovedCode), F(Q::kInstNumber),
-    F(Q::kInstAmount),   F(Q::kPoint),
-    F(Q::kPointTL),      F(Q::kTPPoint),
-    F(Q::kTPPointTL),    F(Q::kVFTAmount),
-    F(Q::kVFTRate),      F(Q::kVFTDayCount),
-    F(Q::kResponseCode), F(Q::kResponseText, kLongResponseSize),
+    S(Q::kHostIP),                           // 1 hostip
+    S(Q::kOwnIP),                            // 2 ownip
+    S(Q::kPort),                             // 3 port
+    S(Q::kMid),                              // 4 mid
+    S(Q::kTid),                              // 5 tid
+    C("0"),                                  // 6 vftkind
+    A(kVsCcno),                              // 7 ccno
+    A(kVsExpdate),                           // 8 expdate
+    A(kVsCvc),                               // 9 cvc
+    C(""),                                   // 10 extField
+    A(kVsVftcode),                           // 11 vftcode
+    A(kVsAmount),                            // 12 amount
+    A(kVsCurrency),                          // 13 CurrencyCode
+    A(kVsInstnumber, kInstnumberSize),       // 14 instnumber
+    A(kVsOrderid),                           // 15 orderid
+    S(Q::kKOICode),                          // 16 koicode
+    F(Q::kHostlogkey),                       // 17 hostlogkey
+    F(Q::kAuthcode),                         // 18 authcode
+    F(Q::kApprovedCode),                     // 19 ApprovedCode
+    F(Q::kInstNumber),                       // 20 InstNumber
+    F(Q::kInstAmount),                       // 21 InstAmount
+    F(Q::kPoint),                            // 22 Point
+    F(Q::kPointTL),                          // 23 PointTL
+    F(Q::kTPPoint),                          // 24 TPPoint
+    F(Q::kTPPointTL),                        // 25 TPPointTL
+    F(Q::kVFTAmount),                        // 26 VFTAmount
+    F(Q::kVFTRate),                          // 27 VFTRate
+    F(Q::kVFTDayCount),                      // 28 VFTDayCount
+    F(Q::kResponseCode),                     // 29 ResponseCode
+    F(Q::kResponseText, kLongResponseSize),  // 30 ResponseText
 };
 
 // --- Qel_VFTTransaction (29) -------------------------------------------------
 // DoVFTSaleReverse: hostlogkey, authcode.
 constexpr ArgumentSource kVFTSaleReverse[29] = {
-    S(Q::kHostIP),
-    S(Q::kOwnIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    C("1"),
-    C(""),
-    C(""),
-    C(""),
-    C(""),
-    C(""),
-    C(""),
-    C(""),
-    C("", kInstnumberSize),
-    C(""),
-    A(kRevHostlogkey, kHostlogkeySize),
-    A(kRevAuthcode, kAuthcodeSize),
-    F(Q::kApprovedCode),
-    F(Q::kInstNumber),
-    F(Q::kInstAmount),
-    F(Q::kPoint),
-    F(Q::kPointTL),
-    F(Q::kTPPoint),
-    F(Q::kTPPointTL),
-    F(Q::kVFTAmount),
-    F(Q::kVFTRate),
-    F(Q::kVFTDayCount),
-    F(Q::kResponseCode),
-    F(Q::kResponseText, kLongResponseSize),
+    S(Q::kHostIP),                           // 1 hostip
+    S(Q::kOwnIP),                            // 2 ownip
+    S(Q::kPort),                             // 3 port
+    S(Q::kMid),                              // 4 mid
+    S(Q::kTid),                              // 5 tid
+    C("1"),                                  // 6 vftkind
+    C(""),                                   // 7 ccno
+    C(""),                                   // 8 expdate
+    C(""),                                   // 9 cvc
+    C(""),                                   // 10 extField
+    C(""),                                   // 11 vftcode
+    C(""),                                   // 12 amount
+    C(""),                                   // 13 CurrencyCode
+    C("", kInstnumberSize),                  // 14 instnumber
+    C(""),                                   // 15 orderid
+    A(kRevHostlogkey, kHostlogkeySize),      // 16 hostlogkey
+    A(kRevAuthcode, kAuthcodeSize),          // 17 authcode
+    F(Q::kApprovedCode),                     // 18 ApprovedCode
+    F(Q::kInstNumber),                       // 19 InstNumber
+    F(Q::kInstAmount),                       // 20 InstAmount
+    F(Q::kPoint),                            // 21 Point
+    F(Q::kPointTL),                          // 22 PointTL
+    F(Q::kTPPoint),                          // 23 TPPoint
+    F(Q::kTPPointTL),                        // 24 TPPointTL
+    F(Q::kVFTAmount),                        // 25 VFTAmount
+    F(Q::kVFTRate),                          // 26 VFTRate
+    F(Q::kVFTDayCount),                      // 27 VFTDayCount
+    F(Q::kResponseCode),                     // 28 ResponseCode
+    F(Q::kResponseText, kLongResponseSize),  // 29 ResponseText
 };
 
 // --- Qel_KOIInquiryTransaction (20) ------------------------------------------
 // DoKOIInquiryTran: ccno, then the ten local campaign buffers.
 constexpr ArgumentSource kKOIInquiryTran[20] = {
-    S(Q::kHostIP),
-    S(Q::kOwnIP),
-    S(Q::kPort),
-    S(Q::kMid),
-    S(Q::kTid),
-    A(0),
-    F(Q::kApprovedCode),
-    F(Q::kCampMessageCount),
-    A(1, kCampRecordSize),
-    A(2, kCampRecordSize),
-    A(3, kCampRecordSize),
-    A(4, kCampRecordSize),
-    A(5, kCampRecordSize),
-    A(6, kCampRecordSize),
-    A(7, kCampRecordSize),
-    A(8, kCampRecordSize),
-    A(9, kCampRecordSize),
-    A(10, kCampRecordSize),
-    F(Q::kResponseCode),
-    F(Q::kResponseText, kLongResponseSize),
+    S(Q::kHostIP),                           // 1 hostip
+    S(Q::kOwnIP),                            // 2 ownip
+    S(Q::kPort),                             // 3 port
+    S(Q::kMid),                              // 4 mid
+    S(Q::kTid),                              // 5 tid
+    A(0),                                    // 6 ccno
+    F(Q::kApprovedCode),                     // 7 ApprovedCode
+    F(Q::kCampMessageCount),                 // 8 CampMessageCount
+    A(1, kCampRecordSize),                   // 9 CampRecord1
+    A(2, kCampRecordSize),                   // 10 CampRecord2
+    A(3, kCampRecordSize),                   // 11 CampRecord3
+    A(4, kCampRecordSize),                   // 12 CampRecord4
+    A(5, kCampRecordSize),                   // 13 CampRecord5
+    A(6, kCampRecordSize),                   // 14 CampRecord6
+    A(7, kCampRecordSize),                   // 15 CampRecord7
+    A(8, kCampRecordSize),                   // 16 CampRecord8
+    A(9, kCampRecordSize),                   // 17 CampRecord9
+    A(10, kCampRecordSize),                  // 18 CampRecord10
+    F(Q::kResponseCode),                     // 19 ResponseCode
+    F(Q::kResponseText, kLongResponseSize),  // 20 ResponseText
 };
 
 template <size_t N>
