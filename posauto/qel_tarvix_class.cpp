@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <vector>
 
 #include "posauto/answer_text.h"
-#include "posauto/export_call.h"
+#include "posauto/transaction_method.h"
 
 namespace poscomm {
 namespace {
@@ -36,7 +38,10 @@ constexpr size_t kFieldWidth[Q::kFieldCount] = {
 };
 constexpr size_t kCampMessageWidth = 120;
 constexpr size_t kCampCodeWidth = 1;
+// A campaign record goes out as 130 blanks and comes back as its code (1)
+// and its message (119).
 constexpr size_t kKOIBufferWidth = 130;
+constexpr size_t kCampRecordMessageWidth = 119;
 
 // Least buffer sizes that poscomm requires beyond the text put in.
 constexpr unsigned kAmountSize = 12;          // card and point amounts are read as 12 bytes
@@ -60,6 +65,9 @@ constexpr ArgumentSource C(const char* text, unsigned minSize = 0) {
 }
 constexpr ArgumentSource R() {
     return {From::Random, 0, nullptr, 0};
+}
+constexpr ArgumentSource K(int campaign) {
+    return {From::Campaign, campaign, nullptr, kCampRecordSize};
 }
 
 // --- Qel_CCTransaction_KOI (32) ----------------------------------------------
@@ -266,7 +274,8 @@ constexpr ArgumentSource kPointInquiryTran[20] = {
 };
 
 // --- Qel_PointReversal (14) --------------------------------------------------
-// DoPointReverseTran: hostlogkey.
+// DoPointReverseTran: hostlogkey. The balance that poscomm writes as Point and
+// PointTL lands in TPPoint and TPPointTL.
 constexpr ArgumentSource kPointReverseTran[14] = {
     S(Q::kOwnIP),           // 1 ownip
     S(Q::kHostIP),          // 2 hostip
@@ -392,7 +401,8 @@ constexpr ArgumentSource kVFTSaleReverse[29] = {
 };
 
 // --- Qel_KOIInquiryTransaction (20) ------------------------------------------
-// DoKOIInquiryTran: ccno, then the ten local campaign buffers.
+// DoKOIInquiryTran: ccno. The count goes out as it was; the ten campaign
+// records fill the campaign table.
 constexpr ArgumentSource kKOIInquiryTran[20] = {
     S(Q::kHostIP),                           // 1 hostip
     S(Q::kOwnIP),                            // 2 ownip
@@ -402,39 +412,98 @@ constexpr ArgumentSource kKOIInquiryTran[20] = {
     A(0),                                    // 6 ccno
     F(Q::kApprovedCode),                     // 7 ApprovedCode
     F(Q::kCampMessageCount),                 // 8 CampMessageCount
-    A(1, kCampRecordSize),                   // 9 CampRecord1
-    A(2, kCampRecordSize),                   // 10 CampRecord2
-    A(3, kCampRecordSize),                   // 11 CampRecord3
-    A(4, kCampRecordSize),                   // 12 CampRecord4
-    A(5, kCampRecordSize),                   // 13 CampRecord5
-    A(6, kCampRecordSize),                   // 14 CampRecord6
-    A(7, kCampRecordSize),                   // 15 CampRecord7
-    A(8, kCampRecordSize),                   // 16 CampRecord8
-    A(9, kCampRecordSize),                   // 17 CampRecord9
-    A(10, kCampRecordSize),                  // 18 CampRecord10
+    K(0),                                    // 9 CampRecord1
+    K(1),                                    // 10 CampRecord2
+    K(2),                                    // 11 CampRecord3
+    K(3),                                    // 12 CampRecord4
+    K(4),                                    // 13 CampRecord5
+    K(5),                                    // 14 CampRecord6
+    K(6),                                    // 15 CampRecord7
+    K(7),                                    // 16 CampRecord8
+    K(8),                                    // 17 CampRecord9
+    K(9),                                    // 18 CampRecord10
     F(Q::kResponseCode),                     // 19 ResponseCode
     F(Q::kResponseText, kLongResponseSize),  // 20 ResponseText
 };
 
-template <size_t N>
-constexpr ExportCall Call(Export which, const ArgumentSource (&table)[N]) {
-    return {which, table, static_cast<int>(N)};
+}  // namespace
+
+// --- the method table --------------------------------------------------------
+
+enum class QELTarvixClass::Method {
+    AuthTran,
+    SaleTran,
+    CaptTran,
+    AuthReverseTran,
+    CaptReverseTran,
+    ReturnTran,
+    PointUsageTran,
+    PointInquiryTran,
+    PointReverseTran,
+    VFTInquiry,
+    VFTSale,
+    VFTSaleReverse,
+    KOIInquiryTran,
+    Count
+};
+
+namespace {
+
+using M = Q::Method;
+using E = Export;
+
+// One row per transaction method: the export it calls, the export's
+// arguments, and the answer fields set after the call from the method's own
+// arguments as the export left them, or blanked. A reversal keeps the host log
+// key and the authcode it was given (the card reversals pass no authcode to
+// poscomm, so theirs is the client's text). The KOI inquiry's campaign records
+// are arguments of their own kind (From::Campaign). DoSaleReverseTran and
+// DoReturnReverseTran have no row: they are DoAuthReverseTran.
+// clang-format off
+constexpr TransactionMethod kMethods[] = {
+    {M::AuthTran,          E::CCTransactionKOI,      kAuthTran,         {}},
+    {M::SaleTran,          E::CCTransactionKOI,      kSaleTran,         {}},
+    {M::CaptTran,          E::CCTransactionKOI,      kCaptTran,
+        {{Q::kHostlogkey, kCapHostlogkey}, {Q::kAuthcode, kCapAuthcode}}},
+    {M::AuthReverseTran,   E::CCReversal,            kAuthReverseTran,
+        {{Q::kHostlogkey, kRevHostlogkey}, {Q::kAuthcode, kRevAuthcode}}},
+    {M::CaptReverseTran,   E::CCReversal,            kCaptReverseTran,
+        {{Q::kHostlogkey, kRevHostlogkey}, {Q::kAuthcode, kRevAuthcode}}},
+    {M::ReturnTran,        E::CCTransaction,         kReturnTran,
+        {{Q::kHostlogkey, kRetHostlogkey}, {Q::kAuthcode, kRetAuthcode}}},
+    {M::PointUsageTran,    E::PointTransaction,      kPointUsageTran,   {}},
+    {M::PointInquiryTran,  E::PointTransaction,      kPointInquiryTran,
+        {{Q::kPoint, kBlank}, {Q::kPointTL, kBlank}}},
+    {M::PointReverseTran,  E::PointReversal,         kPointReverseTran,
+        {{Q::kHostlogkey, 0}, {Q::kPoint, kBlank}, {Q::kPointTL, kBlank}}},
+    {M::VFTInquiry,        E::VFTTransactionKOI,     kVFTInquiry,       {}},
+    {M::VFTSale,           E::VFTTransactionKOI,     kVFTSale,          {}},
+    {M::VFTSaleReverse,    E::VFTTransaction,        kVFTSaleReverse,
+        {{Q::kHostlogkey, kRevHostlogkey}, {Q::kAuthcode, kRevAuthcode}}},
+    {M::KOIInquiryTran,    E::KOIInquiryTransaction, kKOIInquiryTran,   {}},
+};
+// clang-format on
+constexpr int kMethodCount = static_cast<int>(M::Count);
+static_assert(std::size(kMethods) == kMethodCount, "one row per method");
+
+constexpr bool RowsInMethodOrder() {
+    for (int i = 0; i < kMethodCount; ++i) {
+        if (static_cast<int>(kMethods[i].method) != i) return false;
+    }
+    return true;
 }
-template <size_t N>
-constexpr ExportCall Call(Export which, const std::array<ArgumentSource, N>& table) {
-    return {which, table.data(), static_cast<int>(N)};
-}
+static_assert(RowsInMethodOrder(), "the rows are in the order of Method");
 
 // The method's private copies of its arguments; wiped when the call ends,
 // since they may hold a card number or CVV2.
-// Copied straight from the caller's texts: an initializer list would leave
-// a further copy of each that cannot be wiped.
+// Copied straight from the caller's texts (the list holds references): a list
+// of texts would leave a further copy of each that cannot be wiped.
 struct LocalArguments {
     std::vector<std::string> texts;
-    template <typename... Texts>
-    explicit LocalArguments(const Texts&... values) {
-        texts.reserve(sizeof...(values));
-        (texts.push_back(values), ...);
+    explicit LocalArguments(
+        std::initializer_list<std::reference_wrapper<const std::string>> values) {
+        texts.reserve(values.size());
+        for (const std::string& value : values) texts.push_back(value);
     }
     ~LocalArguments() {
         for (std::string& text : texts) WipeText(text);
@@ -483,7 +552,20 @@ std::string QELTarvixClass::ReadField(Field field) const {
     return CleanField(fields_[field]);
 }
 
-std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) {
+std::string QELTarvixClass::Do(Method method, Texts arguments) {
+    const TransactionMethod& row = kMethods[static_cast<int>(method)];
+    LocalArguments args(arguments);
+    ClearAnswer();
+    std::string result = Run(row, args.texts.data());
+    for (const StoreBack& kept : row.storedBack) {
+        if (kept.field == kFieldCount) continue;
+        StoreField(kept.field, kept.argument == kBlank ? std::string() : args[kept.argument]);
+    }
+    return result;
+}
+
+std::string QELTarvixClass::Run(const TransactionMethod& method, std::string* arguments) {
+    const ArgumentTable& call = method.arguments;
     try {
         // One sequence number per call, drawn only where the export takes one.
         std::string sequenceNumber;
@@ -492,7 +574,7 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
         std::vector<size_t> lengths(call.count);
         std::vector<char*> pointers(call.count);
         for (int i = 0; i < call.count; ++i) {
-            const ArgumentSource& source = call.arguments[i];
+            const ArgumentSource& source = call.sources[i];
             std::string text;
             switch (source.from) {
                 case From::Setting:
@@ -511,6 +593,13 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
                     if (sequenceNumber.empty()) sequenceNumber = Random3Digits();
                     text = sequenceNumber;
                     break;
+                case From::Campaign:
+                    // Blanked before the call, so that a call that cannot run
+                    // leaves no campaign of the last inquiry.
+                    campMessage_[source.which] = FixedWidth(std::string(), kCampMessageWidth);
+                    campCode_[source.which] = FixedWidth(std::string(), kCampCodeWidth);
+                    text.assign(kKOIBufferWidth, ' ');
+                    break;
             }
             std::vector<char>& buffer = held.buffers[i];
             buffer.assign(std::max<size_t>(text.size() + 1, source.minSize), '\0');
@@ -520,12 +609,12 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
             WipeText(text);
         }
 
-        const int result = CallExport(call.which, pointers.data());
+        const int result = CallExport(method.which, pointers.data());
 
         // Each buffer comes back over the length of the text put in, NULs
         // included; what poscomm wrote beyond it is not read.
         for (int i = 0; i < call.count; ++i) {
-            const ArgumentSource& source = call.arguments[i];
+            const ArgumentSource& source = call.sources[i];
             std::string back(held.buffers[i].data(), lengths[i]);
             switch (source.from) {
                 case From::Setting:
@@ -536,6 +625,12 @@ std::string QELTarvixClass::Run(const ExportCall& call, std::string* arguments) 
                     break;
                 case From::Argument:
                     arguments[source.which] = back;
+                    break;
+                case From::Campaign:
+                    campCode_[source.which] =
+                        FixedWidth(back.substr(0, kCampCodeWidth), kCampCodeWidth);
+                    campMessage_[source.which] = FixedWidth(
+                        back.substr(kCampCodeWidth, kCampRecordMessageWidth), kCampMessageWidth);
                     break;
                 case From::Constant:
                 case From::Random:
@@ -556,10 +651,8 @@ std::string QELTarvixClass::DoAuthTran(const std::string& ccno, const std::strin
                                        const std::string& amount, const std::string& CurrencyCode,
                                        const std::string& instnumber, const std::string& multpoint,
                                        const std::string& extpoint) {
-    LocalArguments args{ccno,         expdate,    cvc,       orderid, amount,
-                        CurrencyCode, instnumber, multpoint, extpoint};
-    ClearAnswer();
-    return Run(Call(Export::CCTransactionKOI, kAuthTran), args.texts.data());
+    return Do(Method::AuthTran,
+              {ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, multpoint, extpoint});
 }
 
 std::string QELTarvixClass::DoSaleTran(const std::string& ccno, const std::string& expdate,
@@ -567,33 +660,21 @@ std::string QELTarvixClass::DoSaleTran(const std::string& ccno, const std::strin
                                        const std::string& amount, const std::string& CurrencyCode,
                                        const std::string& instnumber, const std::string& multpoint,
                                        const std::string& extpoint) {
-    LocalArguments args{ccno,         expdate,    cvc,       orderid, amount,
-                        CurrencyCode, instnumber, multpoint, extpoint};
-    ClearAnswer();
-    return Run(Call(Export::CCTransactionKOI, kSaleTran), args.texts.data());
+    return Do(Method::SaleTran,
+              {ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, multpoint, extpoint});
 }
 
 std::string QELTarvixClass::DoCaptTran(const std::string& hostlogkey, const std::string& authcode,
                                        const std::string& amount, const std::string& CurrencyCode,
                                        const std::string& instnumber, const std::string& multpoint,
                                        const std::string& extpoint) {
-    LocalArguments args{hostlogkey, authcode,  amount,  CurrencyCode,
-                        instnumber, multpoint, extpoint};
-    ClearAnswer();
-    std::string result = Run(Call(Export::CCTransactionKOI, kCaptTran), args.texts.data());
-    StoreField(kHostlogkey, args[kCapHostlogkey]);
-    StoreField(kAuthcode, args[kCapAuthcode]);
-    return result;
+    return Do(Method::CaptTran,
+              {hostlogkey, authcode, amount, CurrencyCode, instnumber, multpoint, extpoint});
 }
 
 std::string QELTarvixClass::DoAuthReverseTran(const std::string& hostlogkey,
                                               const std::string& authcode) {
-    LocalArguments args{hostlogkey, authcode};
-    ClearAnswer();
-    std::string result = Run(Call(Export::CCReversal, kAuthReverseTran), args.texts.data());
-    StoreField(kHostlogkey, args[kRevHostlogkey]);
-    StoreField(kAuthcode, authcode);
-    return result;
+    return Do(Method::AuthReverseTran, {hostlogkey, authcode});
 }
 
 std::string QELTarvixClass::DoSaleReverseTran(const std::string& hostlogkey,
@@ -603,23 +684,13 @@ std::string QELTarvixClass::DoSaleReverseTran(const std::string& hostlogkey,
 
 std::string QELTarvixClass::DoCaptReverseTran(const std::string& hostlogkey,
                                               const std::string& authcode) {
-    LocalArguments args{hostlogkey, authcode};
-    ClearAnswer();
-    std::string result = Run(Call(Export::CCReversal, kCaptReverseTran), args.texts.data());
-    StoreField(kHostlogkey, args[kRevHostlogkey]);
-    StoreField(kAuthcode, authcode);
-    return result;
+    return Do(Method::CaptReverseTran, {hostlogkey, authcode});
 }
 
 std::string QELTarvixClass::DoReturnTran(const std::string& hostlogkey, const std::string& authcode,
                                          const std::string& amount,
                                          const std::string& CurrencyCode) {
-    LocalArguments args{hostlogkey, authcode, amount, CurrencyCode};
-    ClearAnswer();
-    std::string result = Run(Call(Export::CCTransaction, kReturnTran), args.texts.data());
-    StoreField(kHostlogkey, args[kRetHostlogkey]);
-    StoreField(kAuthcode, args[kRetAuthcode]);
-    return result;
+    return Do(Method::ReturnTran, {hostlogkey, authcode, amount, CurrencyCode});
 }
 
 std::string QELTarvixClass::DoReturnReverseTran(const std::string& hostlogkey,
@@ -630,76 +701,39 @@ std::string QELTarvixClass::DoReturnReverseTran(const std::string& hostlogkey,
 std::string QELTarvixClass::DoPointUsageTran(const std::string& ccno, const std::string& expdate,
                                              const std::string& orderid, const std::string& amount,
                                              const std::string& CurrencyCode) {
-    LocalArguments args{ccno, expdate, orderid, amount, CurrencyCode};
-    ClearAnswer();
-    return Run(Call(Export::PointTransaction, kPointUsageTran), args.texts.data());
+    return Do(Method::PointUsageTran, {ccno, expdate, orderid, amount, CurrencyCode});
 }
 
 std::string QELTarvixClass::DoPointInquiryTran(const std::string& ccno,
                                                const std::string& expdate) {
-    LocalArguments args{ccno, expdate};
-    ClearAnswer();
-    std::string result = Run(Call(Export::PointTransaction, kPointInquiryTran), args.texts.data());
-    StoreField(kPoint, std::string());
-    StoreField(kPointTL, std::string());
-    return result;
+    return Do(Method::PointInquiryTran, {ccno, expdate});
 }
 
 std::string QELTarvixClass::DoPointReverseTran(const std::string& hostlogkey) {
-    LocalArguments args{hostlogkey};
-    ClearAnswer();
-    std::string result = Run(Call(Export::PointReversal, kPointReverseTran), args.texts.data());
-    StoreField(kHostlogkey, args[0]);
-    StoreField(kPoint, std::string());
-    StoreField(kPointTL, std::string());
-    return result;
+    return Do(Method::PointReverseTran, {hostlogkey});
 }
 
 std::string QELTarvixClass::DoVFTInquiry(const std::string& ccno, const std::string& amount,
                                          const std::string& instnumber,
                                          const std::string& vftcode) {
-    LocalArguments args{ccno, amount, instnumber, vftcode};
-    ClearAnswer();
-    return Run(Call(Export::VFTTransactionKOI, kVFTInquiry), args.texts.data());
+    return Do(Method::VFTInquiry, {ccno, amount, instnumber, vftcode});
 }
 
 std::string QELTarvixClass::DoVFTSale(const std::string& ccno, const std::string& expdate,
                                       const std::string& cvc, const std::string& orderid,
                                       const std::string& amount, const std::string& CurrencyCode,
                                       const std::string& instnumber, const std::string& vftcode) {
-    LocalArguments args{ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, vftcode};
-    ClearAnswer();
-    return Run(Call(Export::VFTTransactionKOI, kVFTSale), args.texts.data());
+    return Do(Method::VFTSale,
+              {ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, vftcode});
 }
 
 std::string QELTarvixClass::DoVFTSaleReverse(const std::string& hostlogkey,
                                              const std::string& authcode) {
-    LocalArguments args{hostlogkey, authcode};
-    ClearAnswer();
-    std::string result = Run(Call(Export::VFTTransaction, kVFTSaleReverse), args.texts.data());
-    StoreField(kHostlogkey, args[kRevHostlogkey]);
-    StoreField(kAuthcode, args[kRevAuthcode]);
-    return result;
+    return Do(Method::VFTSaleReverse, {hostlogkey, authcode});
 }
 
 std::string QELTarvixClass::DoKOIInquiryTran(const std::string& ccno) {
-    const std::string blankRecord(kKOIBufferWidth, ' ');
-    LocalArguments args{ccno,        blankRecord, blankRecord, blankRecord,
-                        blankRecord, blankRecord, blankRecord, blankRecord,
-                        blankRecord, blankRecord, blankRecord};
-    for (int i = 0; i < kCampaignCount; ++i) {
-        campMessage_[i] = FixedWidth(std::string(), kCampMessageWidth);
-        campCode_[i] = FixedWidth(std::string(), kCampCodeWidth);
-    }
-    ClearAnswer();
-    std::string result =
-        Run(Call(Export::KOIInquiryTransaction, kKOIInquiryTran), args.texts.data());
-    for (int i = 0; i < kCampaignCount; ++i) {
-        const std::string& record = args[1 + i];
-        campCode_[i] = FixedWidth(record.substr(0, 1), kCampCodeWidth);
-        campMessage_[i] = FixedWidth(record.substr(1, 119), kCampMessageWidth);
-    }
-    return result;
+    return Do(Method::KOIInquiryTran, {ccno});
 }
 
 // --- settings -------------------------------------------------------------------

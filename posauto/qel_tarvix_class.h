@@ -15,6 +15,8 @@
 
 #include <any>
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -23,7 +25,7 @@
 
 namespace poscomm {
 
-struct ExportCall;
+struct TransactionMethod;
 
 class POSAUTO_EXPORT QELTarvixClass {
   public:
@@ -120,11 +122,18 @@ class POSAUTO_EXPORT QELTarvixClass {
     };
     static constexpr int kCampaignCount = 10;
 
+    // The transaction methods, one row each in the method table.
+    enum class Method;
+
   private:
+    using Texts = std::initializer_list<std::reference_wrapper<const std::string>>;
+
+    // Runs the method's row with the method's arguments, in its declaration order.
+    std::string Do(Method method, Texts arguments);
     void ClearAnswer();
     void StoreField(Field field, const std::string& value);
     std::string ReadField(Field field) const;
-    std::string Run(const ExportCall& call, std::string* arguments);
+    std::string Run(const TransactionMethod& method, std::string* arguments);
 
     std::array<std::optional<std::string>, kSettingCount> settings_;
     std::array<std::string, kFieldCount> fields_;
