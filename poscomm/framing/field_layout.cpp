@@ -33,12 +33,4 @@ bool ReadFrameLength(const char* frame, int& length) {
     return true;
 }
 
-void ReadField(const char* frame, int offset, const FieldLayout& field, char* out) {
-    CopyN(out, frame + offset, static_cast<size_t>(field.width));
-    EndAtFrameEnd(out);
-    if (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText) {
-        TrimBlanks(out);
-    }
-}
-
 }  // namespace poscomm

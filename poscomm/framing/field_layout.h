@@ -3,7 +3,8 @@
 
 // Fixed-width wire layouts as data: a message's fields are a constant table of
 // {name, width, kind} in wire order, written by AddField and read by
-// ReadField, so that a layout is checked by reading one table.
+// AnswerReader (answer_reader.h), so that a layout is checked by reading one
+// table.
 
 #include <cstddef>
 
@@ -60,11 +61,6 @@ bool ReadFrameLength(const char* frame, int& length);
 // width and padded by their kind; Bytes copies width bytes from value. A null
 // value is the empty text. Returns AddData's 1 or 0.
 int AddField(CPacketFormater& packet, const FieldLayout& field, const char* value);
-
-// Copies the field at offset in frame into out (width + 1 bytes), zero
-// terminated; a Text field loses its blanks at both ends. The caller makes
-// sure frame holds offset + width bytes.
-void ReadField(const char* frame, int offset, const FieldLayout& field, char* out);
 
 }  // namespace poscomm
 

@@ -4,8 +4,9 @@
 // The host frame: STX, "SS", a four-digit length counting the whole frame,
 // payload, ETX, LRC (exclusive-or from the first "S" through ETX).
 // CPacketFormater builds frames; CHostMessage is the base of every
-// formatter-built host message; message construction reports failures with
-// the exception family below.
+// formatter-built request; message construction reports failures with the
+// exception family below. Answers are read in place by AnswerReader
+// (answer_reader.h), from the buffer they were received into.
 
 #include <string>
 
@@ -45,17 +46,8 @@ public:
     CHostMessage();
     ~CHostMessage() override;
 
-    void SetReceived(const char* bytes, int count);
-    int ParseMessageLength();
-
     virtual int Build() = 0;
     virtual int Parse() = 0;
-
-protected:
-    char lengthText[5];
-    char received[kPacketCapacity];
-    int receivedLength;
-    int cursor;
 };
 
 class CPacketFormaterException {

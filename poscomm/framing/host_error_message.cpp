@@ -3,22 +3,31 @@
 
 #include <cstring>
 
-#include "poscomm/framing/field_layout.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-// Payload after the frame header (STX, "SS", the frame length); then one
-// entry per "Y" flag in flag order, then ETX and LRC.
-constexpr FieldLayout kErrorAnswer[] = {
-    {"tag", 6, FieldKind::Marker},    // "TVXERR"
-    {"flags", 8, FieldKind::Marker},  // entries 1 to 4; 5 to 8 unused
+// Where one entry's code and text go.
+struct EntryOutputs {
+    char* code;
+    char* text;
 };
-constexpr FieldLayout kErrorEntry[] = {
-    {"code", kHostErrorCodeWidth, FieldKind::Text},
-    {"text", kHostErrorTextWidth, FieldKind::Text},
+
+// clang-format off
+// Payload after the frame header (STX, "SS", the frame length):
+constexpr AnswerField<char[9]> kErrorAnswer[] = {
+    {{"tag", 6, FieldKind::Marker}, nullptr},                             //  7, "TVXERR"
+    {{"flags", 8, FieldKind::Marker}, [](char (&flags)[9]) -> char* { return flags; }},  // 13
 };
+// then one entry per "Y" flag in flag order (entries 1 to 4; flags 5 to 8
+// are unused), each read trimmed, from 21; then ETX and LRC:
+constexpr AnswerField<EntryOutputs> kErrorEntry[] = {
+    {{"code", kHostErrorCodeWidth, FieldKind::Text}, [](EntryOutputs& e) { return e.code; }},
+    {{"text", kHostErrorTextWidth, FieldKind::Text}, [](EntryOutputs& e) { return e.text; }},
+};
+// clang-format on
 constexpr int kFlagsOffset = FieldOffset(kErrorAnswer, 1, kFramePayloadOffset);
 constexpr int kFirstEntryOffset = FieldOffset(kErrorAnswer, 2, kFramePayloadOffset);
 constexpr int kEntryWidth = LayoutWidth(kErrorEntry);
@@ -46,34 +55,30 @@ CHostErrorMessage::CHostErrorMessage() : texts{}, codes{}, flags{} {
 
 CHostErrorMessage::CHostErrorMessage(const char* bytes, int count) : texts{}, codes{}, flags{} {
     ClearEntries();
-    SetReceived(bytes, count);
-    if (CHostErrorMessage::Parse() == 0) throw CTARVIXRespException(301, GetErrorText());
+    AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
+    int frameLength = 0;
+    if (!reader.ReadFrameLength(frameLength)) throw CTARVIXRespException(301, "");
+    // The tag is the caller's test; it is passed over here. The entries are
+    // read up to the bytes received (a text ends at the frame's ETX).
+    reader.MoveTo(kFramePayloadOffset);
+    ReadFields(reader, kErrorAnswer, flags);
+    for (int i = 0; i < kHostErrorEntries; ++i) {
+        if (flags[i] != 'Y') continue;
+        EntryOutputs entry{codes[i], texts[i]};
+        ReadFields(reader, kErrorEntry, entry);
+    }
 }
 
-CHostErrorMessage::~CHostErrorMessage() = default;
+// The texts are the host's word on a card payment.
+CHostErrorMessage::~CHostErrorMessage() {
+    SecureWipe(texts, sizeof texts);
+    SecureWipe(codes, sizeof codes);
+}
 
 void CHostErrorMessage::ClearEntries() {
     std::memset(texts, 0, sizeof texts);
     std::memset(codes, 0, sizeof codes);
     std::memcpy(flags, kNoFlags, sizeof flags);
-}
-
-int CHostErrorMessage::Parse() {
-    ClearEntries();
-    cursor = kFrameLengthOffset;
-    if (!ParseMessageLength()) return 0;
-    // The tag is the caller's test; it is skipped here.
-    cursor += kErrorAnswer[0].width;
-    ReadField(received, cursor, kErrorAnswer[1], flags);
-    cursor += kErrorAnswer[1].width;
-    // At most four entries after the header stay well inside the packet.
-    for (int i = 0; i < kHostErrorEntries; ++i) {
-        if (flags[i] != 'Y') continue;
-        ReadField(received, cursor, kErrorEntry[0], codes[i]);
-        ReadField(received, cursor + kErrorEntry[0].width, kErrorEntry[1], texts[i]);
-        cursor += kEntryWidth;
-    }
-    return 1;
 }
 
 const char* CHostErrorMessage::GetEntryCode(int index) const {

@@ -3,7 +3,7 @@
 
 // The host's error answer "TVXERR": up to four entries of a four-character
 // code and a 120-character text, each present when its flag is "Y", read
-// from the received bytes.
+// in place from the received bytes.
 
 #include "poscomm/framing/framing.h"
 
@@ -17,18 +17,14 @@ constexpr int kHostErrorTextWidth = 120;
 // tag "TVXERR" at 7.
 bool IsHostErrorAnswer(const char* frame, int count);
 
-class CHostErrorMessage : public CHostMessage {
+class CHostErrorMessage {
   public:
     // No entries yet.
     CHostErrorMessage();
-    // Reads the received answer; a length field that is not four digits
-    // throws CTARVIXRespException(301, "").
+    // Reads the received answer (count bytes from its STX); a length field
+    // that is not four digits throws CTARVIXRespException(301, "").
     CHostErrorMessage(const char* bytes, int count);
-    ~CHostErrorMessage() override;
-
-    int Build() override { return 0; }  // this message only comes in
-    // Reads the received frame; 1, or 0 when the length field is not four digits.
-    int Parse() override;
+    ~CHostErrorMessage();
 
     // Entry index 0 to 3, without blanks at either end; "" for an absent
     // entry or an index out of range.

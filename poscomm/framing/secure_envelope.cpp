@@ -6,7 +6,7 @@
 #include <string>
 
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/framing/field_layout.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/util/failure_text.h"
 #include "poscomm/util/util.h"
@@ -154,10 +154,13 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     if (frame == nullptr || count < static_cast<unsigned>(kFramePayloadOffset)) {
         return refuseLength();
     }
+    // The fixed fields are read only once the bytes are known to hold them.
+    const AnswerReader reader(frame,
+                              static_cast<int>(count < kPacketCapacity ? count : kPacketCapacity));
     int frameLength = 0;
     if (!ReadFrameLength(frame, frameLength)) {
         char lengthText[kFrameLengthWidth + 1];
-        ReadField(frame, kFrameLengthOffset, kFrameHeader[2], lengthText);
+        reader.Read(kFrameLengthOffset, kFrameHeader[2], lengthText);
         errorText = FailureText("Invalid Message Length - Packet MessageLength : %s", lengthText);
         return 0;
     }
@@ -173,15 +176,15 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
 
     // The marker is not compared.
     cursor = kFormatVersionOffset;
-    ReadField(frame, kFormatVersionOffset, kEnvelopeHeader[1], formatVersion);
-    ReadField(frame, kFlagsOffset, kEnvelopeHeader[2], flags);
+    reader.Read(kFormatVersionOffset, kEnvelopeHeader[1], formatVersion);
+    reader.Read(kFlagsOffset, kEnvelopeHeader[2], flags);
 
     char expanded[2 * kMidLength + 1];
-    ReadField(frame, kMidOffset, kEnvelopeHeader[3], expanded);
+    reader.Read(kMidOffset, kEnvelopeHeader[3], expanded);
     PackedBCDToAscii(expanded, kEnvelopeHeader[3].width);
     CopyBounded(mid, expanded, kMidLength);
 
-    ReadField(frame, kEncryptedLengthOffset, kEnvelopeHeader[4], expanded);
+    reader.Read(kEncryptedLengthOffset, kEnvelopeHeader[4], expanded);
     PackedBCDToAscii(expanded, kEnvelopeHeader[4].width);
     const long blockLength = TextToInt(expanded);
     // The host's length must stay inside both what arrived and our area.

@@ -4,36 +4,58 @@
 #include <cstring>
 #include <iterator>
 
-#include "poscomm/framing/field_layout.h"
-#include "poscomm/inquiry/field_table.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
+using Answer = CKOIInquiryResponse;
+using CampSlot = char[kCampRecordSize];
+
 // clang-format off
-// Offset 0: STX, "SS" and the length; then:
-constexpr FieldLayout kHead[] = {
-    //  name            width  kind                 offset
-    {"hostEcho",        8,     FieldKind::Bytes},   //  7
-    {"transSeqNo",      4,     FieldKind::Number},  // 15
-    {"ResponseCode",    2,     FieldKind::Text},    // 19
-    {"skipped",         2,     FieldKind::Bytes},   // 21
+// Offset 0: STX, "SS" and the length; then, read as sent:
+constexpr AnswerField<Answer> kHead[] = {
+    //  name            width  kind                   offset
+    {{"hostEcho",       8,     FieldKind::Bytes},     // 7
+     [](Answer& a) -> char* { return a.hostEcho; }},
+    {{"transSeqNo",     4,     FieldKind::Number},    // 15
+     [](Answer& a) -> char* { return a.transSeqNo; }},
+    {{"ResponseCode",   2,     FieldKind::Text},      // 19
+     [](Answer& a) -> char* { return a.ResponseCode; }},
+    {{"skipped",        2,     FieldKind::Bytes},     // 21
+     nullptr},
 };
 // ResponseCode "00":
-constexpr FieldLayout kCount = {"CampMessageCount", 1, FieldKind::Number};  // 23
-constexpr FieldLayout kRecord[] = {                                         // 24, 120 each
-    {"CampCode",        1,     FieldKind::Bytes},
-    {"CampMessage",     119,   FieldKind::Bytes},   // kept as sent
+constexpr AnswerField<Answer> kCount[] = {
+    {{"CampMessageCount", 1,   FieldKind::Number},    // 23
+     [](Answer& a) -> char* { return a.CampMessageCount; }},
 };
-constexpr FieldLayout kTrailer = {"trailer", 12, FieldKind::Bytes};        // behind the records
+// CampMessageCount records of 120 bytes from 24; the slot keeps the code at
+// 0, its terminator at 1 and the message from 2:
+constexpr AnswerField<CampSlot> kRecord[] = {
+    {{"CampCode",       1,     FieldKind::Bytes},
+     [](CampSlot& slot) -> char* { return slot; }},
+    {{"CampMessage",    119,   FieldKind::Bytes},     // kept as sent
+     [](CampSlot& slot) -> char* { return slot + 2; }},
+};
+// behind the records:
+constexpr AnswerField<Answer> kTrailer[] = {
+    {{"trailer",        12,    FieldKind::Bytes},
+     [](Answer& a) -> char* { return a.trailer; }},
+};
 // Any other ResponseCode:
-constexpr FieldLayout kRefusal = {"ResponseText", 120, FieldKind::Text};  // 23, read trimmed
+constexpr AnswerField<Answer> kRefusal[] = {
+    {{"ResponseText",   120,   FieldKind::Text},      // 23, read trimmed
+     [](Answer& a) -> char* { return a.ResponseText; }},
+};
 // then ETX, LRC
 // clang-format on
 
-static_assert(FieldOffset(kHead, std::size(kHead), 7) == 23, "the answer's body starts at 23");
-static_assert(kRecord[1].width == kCampMessageWidth, "a slot holds the whole message");
+static_assert(FieldOffset(kHead, std::size(kHead), kFramePayloadOffset) == 23,
+              "the answer's body starts at 23");
+static_assert(LayoutWidth(kRecord) == 120 && kRecord[1].field.width == kCampMessageWidth,
+              "a slot holds the whole message");
 
 }  // namespace
 
@@ -45,54 +67,30 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
       ResponseText(),
       trailer(),
       ResponseCode() {
-    SetReceived(bytes, count < kPacketCapacity ? count : kPacketCapacity);
-    if (Parse() == 0) throw CTARVIXRespException(301, GetErrorText());
+    AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
+    int frameLength = 0;
+    if (!reader.ReadFrameLength(frameLength)) throw CTARVIXRespException(301, "");
+    reader.EndAtPayload(frameLength);
+    reader.MoveTo(kFramePayloadOffset);
+
+    ReadFields(reader, kHead, *this, Blanks::Kept);
+    if (HasRecords()) {
+        ReadFields(reader, kCount, *this);
+        const char digit = CampMessageCount[0];
+        const int records = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
+        for (int i = 0; i < records && i < kCampRecordSlots; ++i) {
+            ReadFields(reader, kRecord, CampRecord[i]);
+            TransliterateTurkish(CampRecord[i] + 2);
+        }
+        ReadFields(reader, kTrailer, *this);
+    } else {
+        ReadFields(reader, kRefusal, *this);
+        TransliterateTurkish(ResponseText);
+    }
 }
 
 bool CKOIInquiryResponse::HasRecords() const {
     return std::strcmp(ResponseCode, "00") == 0;
-}
-
-int CKOIInquiryResponse::Parse() {
-    std::memset(hostEcho, 0, sizeof hostEcho);
-    std::memset(transSeqNo, 0, sizeof transSeqNo);
-    std::memset(CampRecord, 0, sizeof CampRecord);
-    std::memset(CampMessageCount, 0, sizeof CampMessageCount);
-    std::memset(ResponseText, 0, sizeof ResponseText);
-    std::memset(trailer, 0, sizeof trailer);
-    std::memset(ResponseCode, 0, sizeof ResponseCode);
-
-    const int receivedCount = receivedLength;
-    cursor = 3;
-    if (ParseMessageLength() == 0) return 0;
-    FieldReader reader(received, PayloadEnd(receivedLength, receivedCount), cursor);
-
-    char* const head[] = {hostEcho, transSeqNo, ResponseCode, nullptr};
-    for (std::size_t i = 0; i < std::size(kHead); ++i) {
-        if (head[i] == nullptr) {
-            reader.Skip(kHead[i].width);
-        } else {
-            reader.Read(head[i], kHead[i].width);
-        }
-    }
-
-    if (HasRecords()) {
-        reader.Read(CampMessageCount, kCount.width);
-        const char digit = CampMessageCount[0];
-        const int records = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
-        for (int i = 0; i < records && i < kCampRecordSlots; ++i) {
-            char* record = CampRecord[i];
-            // The CampCode's terminator is the zero at byte 1; the message starts at 2.
-            reader.Read(record, kRecord[0].width);
-            reader.Read(record + 2, kRecord[1].width);
-            TransliterateTurkish(record + 2);
-        }
-        reader.Read(trailer, kTrailer.width);
-    } else {
-        reader.Read(ResponseText, kRefusal);
-        TransliterateTurkish(ResponseText);
-    }
-    return 1;
 }
 
 }  // namespace poscomm

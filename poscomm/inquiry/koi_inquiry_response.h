@@ -3,9 +3,10 @@
 
 // The KOI inquiry answer: up to nine campaign records (a code character and a
 // 119-character message each) when the response code is "00", else a refusal
-// text. Parsed in the constructor, which throws CTARVIXRespException (301)
-// when the frame's length field is not four digits; the flow then reads the
-// fields directly. A frame shorter than its fields leaves them empty.
+// text. Read in the constructor from the caller's bytes, in place; it throws
+// CTARVIXRespException (301) when the frame's length field is not four
+// digits; the flow then reads the fields directly. A frame shorter than its
+// fields leaves them empty.
 
 #include "poscomm/framing/framing.h"
 
@@ -15,12 +16,9 @@ constexpr int kCampRecordSlots = 10;
 constexpr int kCampRecordSize = 123;  // code, zero, 119-character message, two zeros
 constexpr int kCampMessageWidth = 119;
 
-class CKOIInquiryResponse : public CHostMessage {
+class CKOIInquiryResponse {
   public:
     CKOIInquiryResponse(const char* bytes, int count);
-
-    int Build() override { return 0; }  // this message only comes in
-    int Parse() override;
 
     bool HasRecords() const;  // ResponseCode "00"
 

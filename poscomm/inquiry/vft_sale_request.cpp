@@ -202,7 +202,6 @@ CVFTSaleRequest::~CVFTSaleRequest() {
 void CVFTSaleRequest::Wipe() {
     SecureWipe(&f, sizeof f);
     SecureWipe(data, sizeof data);
-    SecureWipe(received, sizeof received);
 }
 
 int CVFTSaleRequest::Build() {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "poscomm/inquiry/field_table.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -22,47 +22,60 @@ bool IsApprovalCode(const char* code) {
     return Is(code, "00") || Is(code, "SA");
 }
 
-// A field of the answer and where it is kept in Fields. Nothing is trimmed
-// when the answer is read; the kind says how the host pads it.
-struct AnswerField {
-    FieldLayout layout;
-    std::size_t offset;
-};
-
 // A run of fields that is sent as a whole when its condition holds.
 enum class When { Always, Approved, Flag1, Flag2, Flag3, Flag4 };
 
+using Field = AnswerField<Fields>;
+
 struct AnswerGroup {
     When when;
-    const AnswerField* fields;
+    const Field* fields;
     std::size_t count;
 };
 
 // clang-format off
-#define FIELD(member, width, kind) {{#member, width, FieldKind::kind}, offsetof(Fields, member)}
-
-// Offset 0: STX, "SS", length; offset 7: "VFTONL", optional; then (t = 6 with
-// the tag, else 0):
-const AnswerField kEcho[] = {
-    FIELD(hostEcho, 8, Text),      // 7 + t
-    FIELD(transSeqNo, 4, Number),  // 15 + t
-    FIELD(ResponseCode, 2, Text),  // 19 + t
-    FIELD(flags, 8, Text),         // 21 + t
+// Nothing is trimmed when the answer is read; the kind says how the host pads
+// a field. Offset 0: STX, "SS", length; offset 7: "VFTONL", optional; then
+// (t = 6 with the tag, else 0):
+constexpr Field kEcho[] = {
+    {{"hostEcho", 8, FieldKind::Text},       // 7 + t
+     [](Fields& f) -> char* { return f.hostEcho; }},
+    {{"transSeqNo", 4, FieldKind::Number},   // 15 + t
+     [](Fields& f) -> char* { return f.transSeqNo; }},
+    {{"ResponseCode", 2, FieldKind::Text},   // 19 + t
+     [](Fields& f) -> char* { return f.ResponseCode; }},
+    {{"flags", 8, FieldKind::Text},          // 21 + t
+     [](Fields& f) -> char* { return f.flags; }},
 };
-const FieldLayout kTag = {"tag", 6, FieldKind::Text};
-const AnswerField kApproval[] = {FIELD(authcode, 6, Text), FIELD(hostlogkey, 18, Text)};
-const AnswerField kPlan[] = {
-    FIELD(VFTAmount, 12, Number), FIELD(VFTRate, 6, Number), FIELD(VFTDayCount, 4, Number)};
-const AnswerField kInstalments[] = {FIELD(InstNumber, 2, Number), FIELD(InstAmount, 12, Number)};
-const AnswerField kPoints[] = {
-    FIELD(Point, 8, Number), FIELD(PointTL, 12, Number),
-    FIELD(TPPoint, 8, Number), FIELD(TPPointTL, 12, Number)};
-const AnswerField kText[] = {FIELD(ResponseText, 120, Text)};
-
-#undef FIELD
+constexpr Field kTag[] = {
+    {{"tag", 6, FieldKind::Text}, [](Fields& f) -> char* { return f.tag; }},
+};
+// then the groups, each when its condition holds:
+constexpr Field kApproval[] = {
+    {{"authcode", 6, FieldKind::Text}, [](Fields& f) -> char* { return f.authcode; }},
+    {{"hostlogkey", 18, FieldKind::Text}, [](Fields& f) -> char* { return f.hostlogkey; }},
+};
+constexpr Field kPlan[] = {
+    {{"VFTAmount", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.VFTAmount; }},
+    {{"VFTRate", 6, FieldKind::Number}, [](Fields& f) -> char* { return f.VFTRate; }},
+    {{"VFTDayCount", 4, FieldKind::Number}, [](Fields& f) -> char* { return f.VFTDayCount; }},
+};
+constexpr Field kInstalments[] = {
+    {{"InstNumber", 2, FieldKind::Number}, [](Fields& f) -> char* { return f.InstNumber; }},
+    {{"InstAmount", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.InstAmount; }},
+};
+constexpr Field kPoints[] = {
+    {{"Point", 8, FieldKind::Number}, [](Fields& f) -> char* { return f.Point; }},
+    {{"PointTL", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.PointTL; }},
+    {{"TPPoint", 8, FieldKind::Number}, [](Fields& f) -> char* { return f.TPPoint; }},
+    {{"TPPointTL", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.TPPointTL; }},
+};
+constexpr Field kText[] = {
+    {{"ResponseText", 120, FieldKind::Text}, [](Fields& f) -> char* { return f.ResponseText; }},
+};
 
 // The groups in wire order (not flag order), then ETX and LRC.
-const AnswerGroup kGroups[] = {
+constexpr AnswerGroup kGroups[] = {
     {When::Always, kEcho, std::size(kEcho)},
     {When::Approved, kApproval, std::size(kApproval)},
     {When::Flag4, kPlan, std::size(kPlan)},
@@ -72,9 +85,8 @@ const AnswerGroup kGroups[] = {
 };
 // clang-format on
 
-char* FieldOf(Fields& f, const AnswerField& field) {
-    return reinterpret_cast<char*>(&f) + field.offset;
-}
+static_assert(FieldOffset(kEcho, std::size(kEcho), kFramePayloadOffset) == 29,
+              "the groups start at 29 without the tag");
 
 bool IsSent(const Fields& f, When when) {
     switch (when) {
@@ -97,44 +109,36 @@ bool IsSent(const Fields& f, When when) {
 }  // namespace
 
 CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f() {
-    SetReceived(bytes, count < kPacketCapacity ? count : kPacketCapacity);
-    if (Parse() == 0) throw CTARVIXRespException(301, GetErrorText());
+    std::memcpy(f.flags, "NNNNNNNN", 8);
+    AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
+    int frameLength = 0;
+    if (!reader.ReadFrameLength(frameLength)) throw CTARVIXRespException(301, "");
+    reader.EndAtPayload(frameLength);
+    reader.MoveTo(kFramePayloadOffset);
+
+    if (reader.Holds(reader.Position(), "VFTONL", 6)) ReadFields(reader, kTag, f, Blanks::Kept);
+    for (const AnswerGroup& group : kGroups) {
+        // The flags are read with the echo, so the later groups see them.
+        if (!IsSent(f, group.when)) continue;
+        ReadFields(reader, group.fields, group.count, f, Blanks::Kept);
+        // The figures of the plan, instalment and point groups lose their
+        // leading zeros; a figure of zeros only becomes "0".
+        if (group.when == When::Always) continue;
+        for (std::size_t i = 0; i < group.count; ++i) {
+            if (group.fields[i].field.kind == FieldKind::Number)
+                StripLeading(group.fields[i].output(f), '0');
+        }
+    }
+    if (f.flags[0] == '\0') std::memcpy(f.flags, "NNNNNNNN", 8);  // a frame cut before them
 }
 
 CVFTSaleResponse::~CVFTSaleResponse() {
-    SecureWipe(data, sizeof data);
-    SecureWipe(received, sizeof received);
+    // The answer's fields are the host's word on a card payment.
+    SecureWipe(&f, sizeof f);
 }
 
 bool CVFTSaleResponse::IsApproved() const {
     return IsApprovalCode(f.ResponseCode);
-}
-
-int CVFTSaleResponse::Parse() {
-    std::memset(&f, 0, sizeof f);
-    std::memcpy(f.flags, "NNNNNNNN", 8);
-    const int receivedCount = receivedLength;
-    cursor = 3;
-    if (ParseMessageLength() == 0) return 0;
-    FieldReader reader(received, PayloadEnd(receivedLength, receivedCount), cursor);
-
-    if (reader.At("VFTONL", 6)) reader.Read(f.tag, kTag.width);
-    for (const AnswerGroup& group : kGroups) {
-        // The flags are read with the echo, so the later groups see them.
-        if (!IsSent(f, group.when)) continue;
-        for (std::size_t i = 0; i < group.count; ++i) {
-            const AnswerField& field = group.fields[i];
-            char* value = FieldOf(f, field);
-            reader.Read(value, field.layout.width);
-            // The figures of the plan, instalment and point groups lose their
-            // leading zeros; a figure of zeros only becomes "0".
-            if (group.when != When::Always && field.layout.kind == FieldKind::Number) {
-                StripLeading(value, '0');
-            }
-        }
-    }
-    if (f.flags[0] == '\0') std::memcpy(f.flags, "NNNNNNNN", 8);  // a frame cut before them
-    return 1;
 }
 
 }  // namespace poscomm

@@ -6,14 +6,14 @@
 // an approval its authorisation code and host log key. Groups, in this wire
 // order: plan (flag 4), instalments (flag 1), points (flag 2), text (flag 3).
 //
-// The constructor parses a received frame and throws CTARVIXRespException
-// (301) when its length field is not four digits.
+// The constructor reads a received frame in place and throws
+// CTARVIXRespException (301) when its length field is not four digits.
 
 #include "poscomm/framing/framing.h"
 
 namespace poscomm {
 
-class CVFTSaleResponse : public CHostMessage {
+class CVFTSaleResponse {
   public:
     struct Fields {
         char tag[6 + 1];  // "VFTONL" when the answer carries it
@@ -36,10 +36,7 @@ class CVFTSaleResponse : public CHostMessage {
     };
 
     CVFTSaleResponse(const char* bytes, int count);
-    ~CVFTSaleResponse() override;
-
-    int Build() override { return 0; }  // this message only comes in
-    int Parse() override;
+    ~CVFTSaleResponse();
 
     bool IsApproved() const;  // ResponseCode "00" or "SA"
     const Fields& GetFields() const { return f; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/framing/field_layout.h"
 
 namespace {
@@ -32,12 +33,13 @@ TEST(FieldLayout, WritesEachKindToItsWidth) {
 
 TEST(FieldLayout, ReadsAFieldBackAtItsOffset) {
     const char frame[] = "TAG001500 AB  \0z";
+    const poscomm::AnswerReader reader(frame, sizeof frame);
     char out[16];
-    poscomm::ReadField(frame, poscomm::FieldOffset(kSample, 1), kSample[1], out);
+    reader.Read(poscomm::FieldOffset(kSample, 1), kSample[1], out);
     EXPECT_STREQ(out, "001500");
-    poscomm::ReadField(frame, poscomm::FieldOffset(kSample, 2), kSample[2], out);
+    reader.Read(poscomm::FieldOffset(kSample, 2), kSample[2], out);
     EXPECT_STREQ(out, "AB");
-    poscomm::ReadField(frame, poscomm::FieldOffset(kSample, 3), kSample[3], out);
+    reader.Read(poscomm::FieldOffset(kSample, 3), kSample[3], out);
     EXPECT_EQ(std::string(out, 3), std::string("\0z\0", 3));
 }
 

@@ -31,8 +31,12 @@ bool CardSurvivesRelease(Fill fill) {
 TEST(Wipe, FramesAndReceivedBytesDoNotOutliveTheirObjects) {
     EXPECT_FALSE(CardSurvivesRelease<poscomm::CPacketFormater>(
         [](poscomm::CPacketFormater& packet) { packet.AddData(kCard, 16); }));
-    EXPECT_FALSE(CardSurvivesRelease<poscomm::CHostErrorMessage>(
-        [](poscomm::CHostErrorMessage& message) { message.SetReceived(kCard, 16); }));
+    EXPECT_FALSE(
+        CardSurvivesRelease<poscomm::CHostErrorMessage>([](poscomm::CHostErrorMessage& message) {
+            const std::string frame = std::string("\x02SS0147TVXERRYNNNNNNN0012") + kCard +
+                                      std::string(104, ' ') + "\x03";
+            message = poscomm::CHostErrorMessage(frame.data(), static_cast<int>(frame.size()));
+        }));
     EXPECT_FALSE(CardSurvivesRelease<poscomm::CSecureEnvelope>([](poscomm::CSecureEnvelope& e) {
         const std::string frame =
             std::string("\x02SS0048ENCTRVX1NNNNNNNN\x01\x23\x45\x67\x89\x00\x16", 30) + kCard +

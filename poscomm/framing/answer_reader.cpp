@@ -1,0 +1,70 @@
+// The one bounded reader of the host's answers.
+#include "poscomm/framing/answer_reader.h"
+
+#include <cstring>
+
+#include "poscomm/util/util.h"
+
+namespace poscomm {
+
+AnswerReader::AnswerReader(const char* bytes, int end)
+    : bytes(bytes), end(bytes != nullptr && end > 0 ? end : 0) {}
+
+AnswerReader AnswerReader::ToFirstETX(const char* bytes, int count) {
+    if (bytes == nullptr || count <= 1) return AnswerReader(bytes, count);
+    const void* etx = std::memchr(bytes + 1, kETX, static_cast<size_t>(count - 1));
+    return AnswerReader(bytes,
+                        etx ? static_cast<int>(static_cast<const char*>(etx) - bytes) : count);
+}
+
+unsigned char AnswerReader::At(int offset) const {
+    return offset >= 0 && offset < end ? static_cast<unsigned char>(bytes[offset]) : 0;
+}
+
+bool AnswerReader::Holds(int offset, const char* text, int width) const {
+    return offset >= 0 && width >= 0 && offset <= end - width &&
+           std::memcmp(bytes + offset, text, static_cast<size_t>(width)) == 0;
+}
+
+bool AnswerReader::Contains(int offset, const char* text) const {
+    const int n = static_cast<int>(std::strlen(text));
+    for (int start = offset < 0 ? 0 : offset; start < end && bytes[start] != 0; ++start) {
+        int i = 0;
+        while (i < n && start + i < end && bytes[start + i] == text[i]) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+void AnswerReader::Read(int offset, const FieldLayout& field, char* out, Blanks blanks) const {
+    if (out == nullptr) return;
+    const int width = field.width > 0 ? field.width : 0;
+    std::memset(out, 0, static_cast<size_t>(width) + 1);
+    if (offset >= 0 && offset < end) {
+        const int count = end - offset < width ? end - offset : width;
+        std::memcpy(out, bytes + offset, static_cast<size_t>(count));
+    }
+    EndAtFrameEnd(out);
+    if (blanks == Blanks::Trimmed &&
+        (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText)) {
+        TrimBlanks(out);
+    }
+}
+
+void AnswerReader::ReadNext(const FieldLayout& field, char* out, Blanks blanks) {
+    Read(position, field, out, blanks);
+    position += field.width;
+}
+
+bool AnswerReader::ReadFrameLength(int& length) const {
+    char header[kFramePayloadOffset];
+    for (int i = 0; i < kFramePayloadOffset; ++i) header[i] = static_cast<char>(At(i));
+    return poscomm::ReadFrameLength(header, length);
+}
+
+void AnswerReader::EndAtPayload(int frameLength) {
+    const int payloadEnd = frameLength - 2;  // ETX and LRC close the frame
+    if (payloadEnd < end) end = payloadEnd < 0 ? 0 : payloadEnd;
+}
+
+}  // namespace poscomm

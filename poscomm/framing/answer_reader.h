@@ -1,0 +1,108 @@
+#ifndef POSCOMM_FRAMING_ANSWER_READER_H
+#define POSCOMM_FRAMING_ANSWER_READER_H
+
+// The one reader of the host's answers. An answer is read in place, from the
+// buffer it was received into, and never past its end: the bytes received, or
+// the end of the frame's payload once that is known, whichever is sooner. A
+// field that runs past the end is cut there; one that lies behind it reads as
+// zero bytes, so a short answer leaves its outputs empty.
+//
+// An answer's layout is a table of AnswerField rows in wire order (the field
+// and the output it fills), walked by ReadFields from the reader's position.
+
+#include <cstddef>
+
+#include "poscomm/framing/field_layout.h"
+
+namespace poscomm {
+
+// How a field of kind Text or RightAlignedText comes out: without blanks at
+// both ends, or as the host sent it.
+enum class Blanks { Trimmed, Kept };
+
+class AnswerReader {
+  public:
+    // Reads bytes[0] to bytes[end - 1]; a null answer holds nothing.
+    AnswerReader(const char* bytes, int end);
+
+    // A card or point answer: it ends at the frame's first ETX behind STX
+    // (the ETX, the LRC and the zero bytes of the cipher frame behind them
+    // are part of no field), or at count when there is none.
+    static AnswerReader ToFirstETX(const char* bytes, int count);
+
+    int End() const { return end; }
+    int Position() const { return position; }
+    void MoveTo(int offset) { position = offset; }
+    void Skip(int width) { position += width; }
+
+    // The byte at offset; 0 behind the end.
+    unsigned char At(int offset) const;
+    // True when the width characters at offset lie inside the answer and are text.
+    bool Holds(int offset, const char* text, int width) const;
+    // True when text occurs at or after offset, before the first zero byte.
+    bool Contains(int offset, const char* text) const;
+
+    // Copies the field at offset into out (width + 1 bytes): what the answer
+    // holds of it, ended at an ETX, zeros behind. Nothing for a null out.
+    void Read(int offset, const FieldLayout& field, char* out,
+              Blanks blanks = Blanks::Trimmed) const;
+    // The same at the position, which then moves on by the field's width.
+    void ReadNext(const FieldLayout& field, char* out, Blanks blanks = Blanks::Trimmed);
+
+    // The frame's "SS" length field, as ReadFrameLength reads it; a field
+    // that lies behind the end reads as zero bytes.
+    bool ReadFrameLength(int& length) const;
+    // From now on reading ends before the ETX and LRC of a frame of
+    // frameLength bytes, or where it ended when that is sooner.
+    void EndAtPayload(int frameLength);
+
+  private:
+    const char* bytes;
+    int end;
+    int position = 0;
+};
+
+// One row of an answer table: the field and the output it fills (null: the
+// field is passed over).
+template <class Target>
+struct AnswerField {
+    FieldLayout field;
+    char* (*output)(Target&);
+};
+
+// Offset of row index within a table whose first row starts at start.
+template <class Target, std::size_t N>
+constexpr int FieldOffset(const AnswerField<Target> (&rows)[N], std::size_t index, int start = 0) {
+    int offset = start;
+    for (std::size_t i = 0; i < index && i < N; ++i) offset += rows[i].field.width;
+    return offset;
+}
+
+template <class Target, std::size_t N>
+constexpr int LayoutWidth(const AnswerField<Target> (&rows)[N]) {
+    return FieldOffset(rows, N);
+}
+
+// Reads the rows one after another from the reader's position into target's
+// outputs; the position moves on by every row, filled or passed over.
+template <class Target>
+void ReadFields(AnswerReader& reader, const AnswerField<Target>* rows, std::size_t count,
+                Target& target, Blanks blanks = Blanks::Trimmed) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (rows[i].output == nullptr) {
+            reader.Skip(rows[i].field.width);
+        } else {
+            reader.ReadNext(rows[i].field, rows[i].output(target), blanks);
+        }
+    }
+}
+
+template <class Target, std::size_t N>
+void ReadFields(AnswerReader& reader, const AnswerField<Target> (&rows)[N], Target& target,
+                Blanks blanks = Blanks::Trimmed) {
+    ReadFields(reader, rows, N, target, blanks);
+}
+
+}  // namespace poscomm
+
+#endif
