@@ -3,11 +3,13 @@
 // lies beyond them reads as zero bytes, so a short answer leaves its outputs
 // empty.
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
@@ -16,157 +18,148 @@ namespace poscomm {
 namespace {
 
 using Out = CardTransactionOutputs;
+using K = FieldKind;
 
-struct AnswerField {
-    const char* name;
-    size_t offset;
-    size_t width;
+// clang-format off
+// Every answer starts with STX and this head:
+constexpr FieldLayout kAnswerHead[] = {
+    {"stx",                1, K::Bytes},   //  0
+    {"leading characters", 8, K::Text},    //  1
+    {"reqno echo",         3, K::Number},  //  9
+    {"answer code",        2, K::Text},    // 12
+};
+constexpr int kLeadingOffset = FieldOffset(kAnswerHead, 1);
+constexpr int kEchoOffset = FieldOffset(kAnswerHead, 2);
+constexpr int kAnswerCodeOffset = FieldOffset(kAnswerHead, 3);
+constexpr int kBodyOffset = LayoutWidth(kAnswerHead);
+static_assert(kEchoOffset == 9 && kAnswerCodeOffset == 12 && kBodyOffset == 14, "answer head");
+// A declined answer's text, over the head and what follows it.
+constexpr FieldLayout kHeaderText = {"header text", 39, K::Text};  // 1
+
+// Card answer, approved ("00" or "01"), from 14; the figures of the points go
+// to the points calculation, the rest to the caller's outputs.
+struct CardApproval {
+    const Out& out;
+    char base[9];
+    char extra[7];
+    char factor1[5];
+    char factor2[5];
+};
+constexpr AnswerField<CardApproval> kApprovedCardAnswer[] = {
+    {{"gap",                     1, K::Bytes},  nullptr},                                                  //  14
+    {{"authorisation code",      6, K::Text},   [](CardApproval& a) { return a.out.Authcode; }},          //  15
+    {{"host log key",           18, K::Text},   [](CardApproval& a) { return a.out.Hostlogkey; }},        //  21
+    {{"instalment count",        2, K::Number}, [](CardApproval& a) { return a.out.InstNumber; }},        //  39
+    {{"instalment amount",      12, K::Number}, [](CardApproval& a) { return a.out.InstAmount; }},        //  41
+    {{"reserved",               31, K::Bytes},  nullptr},                                                  //  53
+    {{"point base",              8, K::Number}, [](CardApproval& a) -> char* { return a.base; }},         //  84
+    {{"extra points",            6, K::Number}, [](CardApproval& a) -> char* { return a.extra; }},        //  92
+    {{"reserved",                4, K::Bytes},  nullptr},                                                  //  98
+    {{"first point factor",      4, K::Number}, [](CardApproval& a) -> char* { return a.factor1; }},      // 102
+    {{"second point factor",     4, K::Number}, [](CardApproval& a) -> char* { return a.factor2; }},      // 106
+    {{"point value in money",   12, K::Number}, [](CardApproval& a) { return a.out.PointTL; }},           // 110
+    {{"TP points",               8, K::Number}, [](CardApproval& a) { return a.out.TPPoint; }},           // 122
+    {{"TP point value in money",12, K::Number}, [](CardApproval& a) { return a.out.TPPointTL; }},         // 130
+};
+static_assert(FieldOffset(kApprovedCardAnswer, 1, kBodyOffset) == 15 &&
+                  FieldOffset(kApprovedCardAnswer, 6, kBodyOffset) == 84 &&
+                  FieldOffset(kApprovedCardAnswer, 11, kBodyOffset) == 110 &&
+                  LayoutWidth(kApprovedCardAnswer) + kBodyOffset == 142,
+              "approved card answer");
+// From 142: two reserved bytes, then the presence flags of the optional
+// blocks (extReply, then message1 to message4; three unused); the blocks
+// follow one another from 152, each present one in flag order.
+constexpr FieldLayout kCardFlags[] = {
+    {"reserved",  2, K::Bytes},  // 142
+    {"flags",     8, K::Text},   // 144
+};
+constexpr int kPresenceFlags = FieldOffset(kCardFlags, 1, 142);
+constexpr int kOptionalBlocks = LayoutWidth(kCardFlags) + 142;
+static_assert(kPresenceFlags == 144 && kOptionalBlocks == 152, "card answer flags");
+constexpr FieldLayout kExtReplyBlock = {"extReply", 10, K::Text};
+constexpr FieldLayout kMessageBlock = {"message", 120, K::Text};
+// Answer code "01": the message text over the flags, read trimmed.
+constexpr FieldLayout kMessageText = {"message text", 50, K::Text};  // 142
+constexpr int kMessageTextOffset = 142;
+
+// Point answer, approved, from 14:
+constexpr AnswerField<const Out> kApprovedPointAnswer[] = {
+    {{"points",                  9, K::Number}, [](const Out& o) { return o.Point; }},      // 14
+    {{"point value in money",   12, K::Number}, [](const Out& o) { return o.PointTL; }},    // 23
+    {{"TP points",               9, K::Number}, [](const Out& o) { return o.TPPoint; }},    // 35
+    {{"TP point value in money",12, K::Number}, [](const Out& o) { return o.TPPointTL; }},  // 44
+};
+constexpr int kPointHostLogKeyOffset = LayoutWidth(kApprovedPointAnswer) + kBodyOffset;
+static_assert(kPointHostLogKeyOffset == 56, "approved point answer");
+constexpr FieldLayout kPointUsageHostLogKey = {"host log key", 18, K::Text};  // 56, point usage only
+// Answer code "01": a refusal text where the host log key would be.
+constexpr FieldLayout kPointRefusalText = {"refusal text", 18, K::Text};    // 56
+// Any other answer code: two blanks, then the text.
+constexpr FieldLayout kPointDeclineText = {"decline text", 38, K::Text};    // 16
+constexpr int kPointDeclineTextOffset = 16;
+
+// Point reversal answer, approved, from 14:
+constexpr AnswerField<const Out> kApprovedPointReversalAnswer[] = {
+    {{"points",                  9, K::Number}, [](const Out& o) { return o.Point; }},      // 14
+    {{"point value in money",   12, K::Number}, [](const Out& o) { return o.PointTL; }},    // 23
 };
 
-// Header of every answer.
-constexpr AnswerField kLeading{"leading characters", 1, 8};
-constexpr AnswerField kEcho{"reqno echo", 9, 3};
-constexpr AnswerField kAnswerCode{"answer code", 12, 2};
-constexpr AnswerField kHeaderText{"header text", 1, 39};
+// Card reversal answer: approved when the text holds "ONAYLANDI" from 14 on.
+constexpr int kApprovalSearchStart = 14;
+constexpr const char* kApprovalText = "ONAYLANDI";
+constexpr FieldLayout kReversalDeclineText = {"decline text", 38, K::Text};  // 15
+constexpr int kReversalDeclineTextOffset = 15;
+// clang-format on
 
-// An answer field and the output it fills.
-struct OutputField {
-    AnswerField field;
-    char* Out::*output;
-};
-
-// Card answer, approved ("00" or "01").
-constexpr OutputField kApprovedCardAnswer[] = {
-    {{"authorisation code", 15, 6}, &Out::Authcode},
-    {{"host log key", 21, 18}, &Out::Hostlogkey},
-    {{"instalment count", 39, 2}, &Out::InstNumber},
-    {{"instalment amount", 41, 12}, &Out::InstAmount},
-    {{"point value in money", 110, 12}, &Out::PointTL},
-    {{"TP points", 122, 8}, &Out::TPPoint},
-    {{"TP point value in money", 130, 12}, &Out::TPPointTL},
-};
-constexpr AnswerField kPointBase{"point base", 84, 8};
-constexpr AnswerField kExtraPoints{"extra points", 92, 6};
-constexpr AnswerField kFirstFactor{"first point factor", 102, 4};
-constexpr AnswerField kSecondFactor{"second point factor", 106, 4};
-constexpr AnswerField kMessageText{"message text", 142, 50};
-constexpr size_t kPresenceFlags = 144;  // extReply, then message1 to message4
-constexpr size_t kOptionalBlocks = 152;
-constexpr size_t kExtReplyWidth = 10;
-constexpr size_t kMessageWidth = 120;
-constexpr size_t kPointsWidth = 8;
-constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes show
-constexpr int kSmallestPoints = -99999999;
-
-// Point answer, approved.
-constexpr OutputField kApprovedPointAnswer[] = {
-    {{"points", 14, 9}, &Out::Point},
-    {{"point value in money", 23, 12}, &Out::PointTL},
-    {{"TP points", 35, 9}, &Out::TPPoint},
-    {{"TP point value in money", 44, 12}, &Out::TPPointTL},
-};
-constexpr AnswerField kPointUsageHostLogKey{"host log key", 56, 18};
-constexpr AnswerField kPointRefusalText{"refusal text", 56, 18};
-constexpr AnswerField kPointDeclineText{"decline text", 16, 38};
 constexpr const char* kPointRefusalCode = "001";   // answer code "01"
 constexpr const char* kPointZeroCode = "0444";     // a declined text of zero tokens only
 constexpr const char* kPointReversalZeroCode = "090";
-
-// Point reversal answer, approved.
-constexpr OutputField kApprovedPointReversalAnswer[] = {
-    {{"points", 14, 9}, &Out::Point},
-    {{"point value in money", 23, 12}, &Out::PointTL},
-};
-
-// Card reversal answer.
-constexpr size_t kApprovalSearchStart = 14;
-constexpr const char* kApprovalText = "ONAYLANDI";
-constexpr AnswerField kReversalDeclineText{"decline text", 15, 38};
+constexpr size_t kPointsWidth = 8;
+constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes show
+constexpr int kSmallestPoints = -99999999;
 
 constexpr size_t kDeclineTextClear = 40;
 constexpr int kCompleted = 100;
 constexpr int kEchoMismatch = 181;
 
-class AnswerReader {
-public:
-    // The answer ends at the frame's ETX: the ETX, the LRC and the zero
-    // bytes of the cipher frame behind them are part of no field.
-    AnswerReader(const unsigned char* bytes, size_t length)
-        : bytes(bytes), length(FrameEnd(bytes, bytes ? length : 0)) {}
-
-    unsigned char At(size_t offset) const { return offset < length ? bytes[offset] : 0; }
-
-    // Writes the field's width bytes and a terminator; bytes beyond the
-    // answer are written as zeros.
-    void Copy(const AnswerField& field, char* output) const { Copy(field.offset, field.width, output); }
-
-    void Copy(size_t offset, size_t width, char* output) const {
-        if (!output) return;
-        std::memset(output, 0, width + 1);
-        if (offset >= length) return;
-        const size_t available = length - offset;
-        std::memcpy(output, bytes + offset, width < available ? width : available);
-    }
-
-    bool Holds(const AnswerField& field, const char* text) const {
-        for (size_t i = 0; i < field.width; ++i)
-            if (At(field.offset + i) != static_cast<unsigned char>(text[i]) || text[i] == '\0')
-                return false;
-        return true;
-    }
-
-    // Whether text occurs at or after offset, before the first zero byte.
-    bool Contains(size_t offset, const char* text) const {
-        const size_t n = std::strlen(text);
-        for (size_t start = offset; start < length && bytes[start] != 0; ++start) {
-            size_t i = 0;
-            while (i < n && start + i < length && bytes[start + i] == static_cast<unsigned char>(text[i]))
-                ++i;
-            if (i == n) return true;
-        }
-        return false;
-    }
-
-    long NumericValue(const AnswerField& field) const {
-        char text[16];
-        Copy(field.offset, field.width < 15 ? field.width : 15, text);
-        return TextToInt(text);
-    }
-
-private:
-    static size_t FrameEnd(const unsigned char* bytes, size_t length) {
-        const void* etx = length > 1 ? std::memchr(bytes + 1, kETX, length - 1) : nullptr;
-        return etx ? static_cast<size_t>(static_cast<const unsigned char*>(etx) - bytes) : length;
-    }
-
-    const unsigned char* bytes;
-    size_t length;
-};
+// Every field is read as the host sent it (blanks included), never past the
+// frame's first ETX.
+void Copy(const AnswerReader& answer, int offset, const FieldLayout& field, char* output) {
+    answer.Read(offset, field, output, Blanks::Kept);
+}
 
 void Put(char* output, const char* text) {
     if (output) std::strcpy(output, text);
 }
 
-void CopyFields(const AnswerReader& answer, const OutputField* fields, size_t count,
-                const Out& out) {
-    for (size_t i = 0; i < count; ++i) answer.Copy(fields[i].field, out.*fields[i].output);
-}
-
-template <size_t N>
-void CopyFields(const AnswerReader& answer, const OutputField (&fields)[N], const Out& out) {
-    CopyFields(answer, fields, N, out);
-}
-
 bool EchoMatches(const AnswerReader& answer, const char* reqno) {
-    return reqno && std::strlen(reqno) == kEcho.width && answer.Holds(kEcho, reqno);
+    const int width = kAnswerHead[2].width;
+    return reqno && std::strlen(reqno) == static_cast<size_t>(width) &&
+           answer.Holds(kEchoOffset, reqno, width);
+}
+
+bool AnswerCodeIs(const AnswerReader& answer, const char* code) {
+    return answer.Holds(kAnswerCodeOffset, code, kAnswerHead[3].width);
+}
+
+// The figure of the leading characters (read as the host sent them).
+long LeadingValue(const AnswerReader& answer) {
+    char text[16];
+    Copy(answer, kLeadingOffset, kAnswerHead[1], text);
+    return TextToInt(text);
 }
 
 // Declined texts of the reversal and point answers: from offset 1 when the
 // leading characters have the value 0, else from the kind's own place.
-void CopyDeclineText(const AnswerReader& answer, const AnswerField& elsewhere, const Out& out) {
+void CopyDeclineText(const AnswerReader& answer, int offset, const FieldLayout& elsewhere,
+                     const Out& out) {
     if (!out.ResponseText) return;
     std::memset(out.ResponseText, 0, kDeclineTextClear);
-    answer.Copy(answer.NumericValue(kLeading) == 0 ? kHeaderText : elsewhere, out.ResponseText);
+    if (LeadingValue(answer) == 0) {
+        Copy(answer, kLeadingOffset, kHeaderText, out.ResponseText);
+    } else {
+        Copy(answer, offset, elsewhere, out.ResponseText);
+    }
 }
 
 // Response code of a declined point or point-reversal answer: the first
@@ -184,33 +177,32 @@ void PointResponseCode(const char* text, const char* zeroCode, char* output) {
 // A declined point or point-reversal answer; zeroCode is the kind's code for
 // a text whose tokens are all zero.
 int DeclinePointAnswer(const AnswerReader& answer, const Out& out, const char* zeroCode) {
-    CopyDeclineText(answer, kPointDeclineText, out);
+    CopyDeclineText(answer, kPointDeclineTextOffset, kPointDeclineText, out);
     Put(out.ApprovedCode, "0");
     PointResponseCode(out.ResponseText, zeroCode, out.ResponseCode);
     return kCompleted;
 }
 
 int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
-    const bool approved = answer.Holds(kAnswerCode, "00");
-    const bool withMessage = answer.Holds(kAnswerCode, "01");
+    const bool approved = AnswerCodeIs(answer, "00");
+    const bool withMessage = AnswerCodeIs(answer, "01");
     if (!approved && !withMessage) {
-        answer.Copy(kHeaderText, out.ResponseText);
+        Copy(answer, kLeadingOffset, kHeaderText, out.ResponseText);
         if (out.ResponseCode) FirstNumericToken(out.ResponseText, out.ResponseCode);
         Put(out.ApprovedCode, "0");
         return kCompleted;
     }
 
-    CopyFields(answer, kApprovedCardAnswer, out);
-    char base[9], extra[7], factor1[5], factor2[5];
-    answer.Copy(kPointBase, base);
-    answer.Copy(kExtraPoints, extra);
-    answer.Copy(kFirstFactor, factor1);
-    answer.Copy(kSecondFactor, factor2);
+    CardApproval approval{out, {}, {}, {}, {}};
+    AnswerReader body = answer;
+    body.MoveTo(kBodyOffset);
+    ReadFields(body, kApprovedCardAnswer, approval, Blanks::Kept);
     if (out.Point) {
         std::memset(out.Point, 0, kPointsWidth + 1);
         // Point holds 9 characters and its terminator: a figure beyond them
         // stops at the largest one that fits rather than losing its last digits.
-        const int points = CalculatePoints(base, factor1, factor2, extra);
+        const int points =
+            CalculatePoints(approval.base, approval.factor1, approval.factor2, approval.extra);
         const int shown = points > kLargestPoints    ? kLargestPoints
                           : points < kSmallestPoints ? kSmallestPoints
                                                      : points;
@@ -221,17 +213,17 @@ int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
     // block moves the position on, whether or not the caller takes it.
     char* const blocks[] = {out.extReply, out.message1, out.message2, out.message3,
                             out.message4};
-    size_t position = kOptionalBlocks;
-    for (size_t i = 0; i < sizeof blocks / sizeof blocks[0]; ++i) {
+    body.MoveTo(kOptionalBlocks);
+    for (int i = 0; i < static_cast<int>(sizeof blocks / sizeof blocks[0]); ++i) {
         if (answer.At(kPresenceFlags + i) != 'Y') continue;
-        const size_t width = i == 0 ? kExtReplyWidth : kMessageWidth;
+        const FieldLayout& block = i == 0 ? kExtReplyBlock : kMessageBlock;
         char* output = blocks[i];
         const bool wanted = output && (i == 0 || output[0] != '\0');
         if (wanted) {
-            answer.Copy(position, width, output);
+            Copy(body, body.Position(), block, output);
             NormaliseBlanks(output);
         }
-        position += width;
+        body.Skip(block.width);
     }
 
     if (approved) {
@@ -239,7 +231,7 @@ int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
         return kCompleted;
     }
     if (out.ResponseText) {
-        answer.Copy(kMessageText, out.ResponseText);
+        Copy(answer, kMessageTextOffset, kMessageText, out.ResponseText);
         TrimBlanks(out.ResponseText);
         if (out.ResponseCode) FirstNumericToken(out.ResponseText, out.ResponseCode);
     }
@@ -254,7 +246,7 @@ int ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactionInp
         Put(out.ApprovedCode, "1");
         return kCompleted;
     }
-    CopyDeclineText(answer, kReversalDeclineText, out);
+    CopyDeclineText(answer, kReversalDeclineTextOffset, kReversalDeclineText, out);
     if (out.ResponseCode) {
         const NumericTokenScan scan = ScanNumericTokens(out.ResponseText);
         if (scan.found) Put(out.ResponseCode, scan.token);
@@ -265,19 +257,21 @@ int ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactionInp
 
 int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
                      const Out& out) {
-    if (answer.Holds(kAnswerCode, "00")) {
+    if (AnswerCodeIs(answer, "00")) {
         if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
-        CopyFields(answer, kApprovedPointAnswer, out);
+        AnswerReader body = answer;
+        body.MoveTo(kBodyOffset);
+        ReadFields(body, kApprovedPointAnswer, out, Blanks::Kept);
         if (out.Hostlogkey) {
-            std::memset(out.Hostlogkey, 0, kPointUsageHostLogKey.width);
+            std::memset(out.Hostlogkey, 0, static_cast<size_t>(kPointUsageHostLogKey.width));
             if (card_texts::Equals(in.trancode, "PNTU"))
-                answer.Copy(kPointUsageHostLogKey, out.Hostlogkey);
+                Copy(answer, kPointHostLogKeyOffset, kPointUsageHostLogKey, out.Hostlogkey);
         }
         Put(out.ApprovedCode, "1");
         return kCompleted;
     }
-    if (answer.Holds(kAnswerCode, "01")) {
-        CopyDeclineText(answer, kPointRefusalText, out);
+    if (AnswerCodeIs(answer, "01")) {
+        CopyDeclineText(answer, kPointHostLogKeyOffset, kPointRefusalText, out);
         Put(out.ApprovedCode, "0");
         Put(out.ResponseCode, kPointRefusalCode);
         return kCompleted;
@@ -287,9 +281,11 @@ int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in
 
 int ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
                              const Out& out) {
-    if (answer.Holds(kAnswerCode, "00")) {
+    if (AnswerCodeIs(answer, "00")) {
         if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
-        CopyFields(answer, kApprovedPointReversalAnswer, out);
+        AnswerReader body = answer;
+        body.MoveTo(kBodyOffset);
+        ReadFields(body, kApprovedPointReversalAnswer, out, Blanks::Kept);
         if (out.Point) StripLeading(out.Point, '0');
         if (out.PointTL) StripLeading(out.PointTL, '0');
         Put(out.ApprovedCode, "1");
@@ -304,7 +300,9 @@ int CCardTransaction::ParseAnswer(const unsigned char* answer, size_t length,
                                   const CardTransactionInputs& in,
                                   const CardTransactionOutputs& out) const {
     Put(out.ApprovedCode, "");
-    const AnswerReader reader(answer, length);
+    const AnswerReader reader = AnswerReader::ToFirstETX(
+        reinterpret_cast<const char*>(answer),
+        static_cast<int>(length < INT_MAX ? length : static_cast<size_t>(INT_MAX)));
     switch (kind) {
     case kKindCardTransaction: return ParseCardAnswer(reader, out);
     case kKindCardReversal: return ParseCardReversalAnswer(reader, in, out);
