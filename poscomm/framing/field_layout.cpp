@@ -25,12 +25,4 @@ int AddField(CPacketFormater& packet, const FieldLayout& field, const char* valu
     return added;
 }
 
-bool ReadFrameLength(const char* frame, int& length) {
-    char text[kFrameLengthWidth + 1];
-    CopyN(text, frame + kFrameLengthOffset, kFrameLengthWidth);
-    if (!IsDigits(text)) return false;
-    length = static_cast<int>(TextToInt(text));
-    return true;
-}
-
 }  // namespace poscomm

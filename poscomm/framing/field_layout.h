@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "poscomm/framing/framing.h"
+#include "poscomm/util/frame_length.h"
 
 namespace poscomm {
 
@@ -51,11 +52,8 @@ constexpr int kFrameLengthWidth = kFrameHeader[2].width;
 constexpr int kFramePayloadOffset = LayoutWidth(kFrameHeader);
 static_assert(kFrameLengthOffset == 3 && kFramePayloadOffset == 7, "frame header");
 
-// The frame's length field, read as a text: true, with its value in length,
-// when the field holds digits up to its end or its first zero byte; false
-// (length untouched) otherwise. The caller makes sure frame holds
-// kFramePayloadOffset bytes.
-bool ReadFrameLength(const char* frame, int& length);
+static_assert(kFrameLengthOffset == kLengthFieldOffset && kFrameLengthWidth == kLengthFieldWidth,
+              "the length field that ReadFrameLength (util/frame_length.h) reads");
 
 // Appends value as the field: Marker, Text and Number texts are cut to the
 // width and padded by their kind; Bytes copies width bytes from value. A null

@@ -1,12 +1,12 @@
 #include "poscomm/net/host_connection.h"
 
-#include "poscomm/net/socket_layer.h"
-#include "poscomm/util/wire_sizes.h"
-
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "poscomm/net/socket_layer.h"
+#include "poscomm/util/frame_length.h"
+#include "poscomm/util/wire_sizes.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -73,13 +73,11 @@ int WaitReady(NativeSocket s, bool forWrite, int timeoutMs) {
 int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength expected) {
     if (expected == AnswerLength::CipherFrame)
         return size < kCipherFrameSize ? size : kCipherFrameSize;
-    constexpr int kHeader = 7;  // STX, "SS", four digits
+    constexpr int kHeader = kLengthFieldOffset + kLengthFieldWidth;  // STX, "SS", four digits
     if (count < kHeader) return size < kHeader ? size : kHeader;
     int length = 0;
-    for (int i = 3; i < kHeader; ++i) {
-        if (bytes[i] < '0' || bytes[i] > '9') return count;  // no length to wait for
-        length = length * 10 + (bytes[i] - '0');
-    }
+    if (!ReadFrameLength(reinterpret_cast<const char*>(bytes), length))
+        return count;  // no length to wait for
     if (length < count) return count;
     return length < size ? length : size;
 }

@@ -25,6 +25,9 @@ const LengthCase kLengthCases[] = {
     {std::string("\x02SS 011OK\x03\x00", 11), false, 0},
     {std::string("\x02SS-011OK\x03\x00", 11), false, 0},
     {std::string("\x02SS\0\0\0\0", 7), false, 0},
+    // Four digits or nothing: a zero byte inside the field is no end of it.
+    {std::string("\x02SS12\0\0OK\x03\x00", 11), false, 0},
+    {std::string("\x02SS001\0OK\x03\x00", 11), false, 0},
     // Nothing arrived, or the field lies behind the bytes received.
     {std::string(), false, 0},
     {std::string("\x02SS", 3), false, 0},

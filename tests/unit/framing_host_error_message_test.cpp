@@ -69,13 +69,16 @@ TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {
 }
 
 TEST(HostErrorMessage, ALengthFieldThatIsNotFourDigitsThrows301WithoutText) {
-    const std::string frame = Frame("01A7", "YNNNNNNN", kEntry1);
-    try {
-        CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
-        FAIL() << "no exception";
-    } catch (const poscomm::CPacketFormaterException& e) {
-        EXPECT_EQ(e.GetCode(), 301);
-        EXPECT_EQ(e.GetText(), "");
+    // A zero byte ends no length field: "01" and two zero bytes are not 1.
+    for (const std::string& digits : {std::string("01A7"), std::string("01\0\0", 4)}) {
+        const std::string frame = Frame(digits, "YNNNNNNN", kEntry1);
+        try {
+            CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
+            FAIL() << "no exception";
+        } catch (const poscomm::CPacketFormaterException& e) {
+            EXPECT_EQ(e.GetCode(), 301);
+            EXPECT_EQ(e.GetText(), "");
+        }
     }
 }
 
