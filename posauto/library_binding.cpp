@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <string>
-#include <utility>
 
 #include "posauto/automation_error.h"
 
@@ -16,56 +15,6 @@
 
 namespace poscomm {
 namespace {
-
-// The parameter count of an export, taken from its declaration in poscomm.h.
-template <typename Function>
-struct ParameterCount;
-template <typename... Parameters>
-struct ParameterCount<int(QEL_CALL*)(Parameters...)> {
-    static constexpr int value = sizeof...(Parameters);
-};
-
-template <typename Function, size_t... I>
-int Invoke(void* address, char* const* arguments, std::index_sequence<I...>) {
-    return reinterpret_cast<Function>(address)(arguments[I]...);
-}
-
-// Calls the export of type Function at address with its arity's arguments.
-template <typename Function>
-int Invoke(void* address, char* const* arguments) {
-    return Invoke<Function>(address, arguments,
-                            std::make_index_sequence<ParameterCount<Function>::value>());
-}
-
-struct ExportEntry {
-    Export which;
-    const char* name;
-    int arity;
-    int (*invoke)(void* address, char* const* arguments);
-};
-
-// One row per export: its name, its arity and its call, all from its
-// declaration.
-#define EXPORT_ROW(which, function)                                           \
-    {                                                                         \
-        Export::which, #function, ParameterCount<decltype(&function)>::value, \
-            &Invoke<decltype(&function)>                                      \
-    }
-constexpr ExportEntry kExports[kExportCount] = {
-    EXPORT_ROW(CCTransactionKOI, Qel_CCTransaction_KOI),
-    EXPORT_ROW(CCTransaction, Qel_CCTransaction),
-    EXPORT_ROW(CCReversal, Qel_CCReversal),
-    EXPORT_ROW(PointTransaction, Qel_PointTransaction),
-    EXPORT_ROW(PointReversal, Qel_PointReversal),
-    EXPORT_ROW(VFTTransactionKOI, Qel_VFTTransaction_KOI),
-    EXPORT_ROW(VFTTransaction, Qel_VFTTransaction),
-    EXPORT_ROW(KOIInquiryTransaction, Qel_KOIInquiryTransaction),
-};
-#undef EXPORT_ROW
-
-const ExportEntry& Entry(Export which) {
-    return kExports[static_cast<int>(which)];
-}
 
 // The only process-wide state of the component: addresses found, never
 // changed once set.
@@ -117,24 +66,17 @@ void* LookUp(const char* exportName) {
 
 }  // namespace
 
-const char* ExportName(Export which) {
-    return Entry(which).name;
-}
-int ExportArity(Export which) {
-    return Entry(which).arity;
-}
-
 void* FindExport(Export which) {
     std::atomic<void*>& slot = foundExports[static_cast<int>(which)];
     void* address = slot.load(std::memory_order_acquire);
     if (address) return address;
-    address = LookUp(Entry(which).name);
+    address = LookUp(kExports[static_cast<int>(which)].name);
     slot.store(address, std::memory_order_release);
     return address;
 }
 
 int CallExport(Export which, char* const* arguments) {
-    return Entry(which).invoke(FindExport(which), arguments);
+    return kExports[static_cast<int>(which)].invoke(FindExport(which), arguments);
 }
 
 }  // namespace poscomm

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "posauto/answer_text.h"
@@ -70,14 +71,25 @@ constexpr ArgumentSource K(int campaign) {
     return {From::Campaign, campaign, nullptr, kCampRecordSize};
 }
 
-// --- Qel_CCTransaction_KOI (32) ----------------------------------------------
+// A table built by a function: its size is the number of its positions.
+template <size_t N, size_t... I>
+constexpr std::array<ArgumentSource, N> Table(const ArgumentSource (&sources)[N],
+                                              std::index_sequence<I...>) {
+    return {sources[I]...};
+}
+template <size_t N>
+constexpr std::array<ArgumentSource, N> Table(const ArgumentSource (&sources)[N]) {
+    return Table(sources, std::make_index_sequence<N>());
+}
+
+// --- Qel_CCTransaction_KOI ---------------------------------------------------
 // DoAuthTran, DoSaleTran: ccno, expdate, cvc, orderid, amount, CurrencyCode,
 // instnumber, multpoint, extpoint.
 enum { kCcno, kExpdate, kCvc, kOrderid, kAmount, kCurrency, kInstnumber, kMultpoint, kExtpoint };
 
 // The two differ only in the transaction code: "0" authorisation, "5" sale.
-constexpr std::array<ArgumentSource, 32> CardTransactionKOI(const char* trancode) {
-    return {
+constexpr auto CardTransactionKOI(const char* trancode) {
+    return Table({
         S(Q::kOwnIP),             // 1 ownip
         S(Q::kHostIP),            // 2 hostip
         S(Q::kPort),              // 3 port
@@ -110,7 +122,7 @@ constexpr std::array<ArgumentSource, 32> CardTransactionKOI(const char* trancode
         F(Q::kPointTL),           // 30 PointTL
         F(Q::kTPPoint),           // 31 TPPoint
         F(Q::kTPPointTL),         // 32 TPPointTL
-    };
+    });
 }
 constexpr auto kAuthTran = CardTransactionKOI("0");
 constexpr auto kSaleTran = CardTransactionKOI("5");
@@ -126,7 +138,7 @@ enum {
     kCapExtpoint
 };
 
-constexpr ArgumentSource kCaptTran[32] = {
+constexpr ArgumentSource kCaptTran[] = {
     S(Q::kOwnIP),                        // 1 ownip
     S(Q::kHostIP),                       // 2 hostip
     S(Q::kPort),                         // 3 port
@@ -161,11 +173,11 @@ constexpr ArgumentSource kCaptTran[32] = {
     F(Q::kTPPointTL),                    // 32 TPPointTL
 };
 
-// --- Qel_CCTransaction (31) --------------------------------------------------
+// --- Qel_CCTransaction -------------------------------------------------------
 // DoReturnTran: hostlogkey, authcode, amount, CurrencyCode.
 enum { kRetHostlogkey, kRetAuthcode, kRetAmount, kRetCurrency };
 
-constexpr ArgumentSource kReturnTran[31] = {
+constexpr ArgumentSource kReturnTran[] = {
     S(Q::kOwnIP),                        // 1 ownip
     S(Q::kHostIP),                       // 2 hostip
     S(Q::kPort),                         // 3 port
@@ -199,13 +211,13 @@ constexpr ArgumentSource kReturnTran[31] = {
     F(Q::kTPPointTL),                    // 31 TPPointTL
 };
 
-// --- Qel_CCReversal (11) -----------------------------------------------------
+// --- Qel_CCReversal ----------------------------------------------------------
 // DoAuthReverseTran, DoCaptReverseTran: hostlogkey, authcode (never sent).
 enum { kRevHostlogkey, kRevAuthcode };
 
 // The code of the transaction being reversed: "0" authorisation, "1" capture.
-constexpr std::array<ArgumentSource, 11> CardReversal(const char* trancode) {
-    return {
+constexpr auto CardReversal(const char* trancode) {
+    return Table({
         S(Q::kOwnIP),                        // 1 ownip
         S(Q::kHostIP),                       // 2 hostip
         S(Q::kPort),                         // 3 port
@@ -217,16 +229,16 @@ constexpr std::array<ArgumentSource, 11> CardReversal(const char* trancode) {
         F(Q::kApprovedCode),                 // 9 ApprovedCode
         F(Q::kResponseText),                 // 10 ResponseText
         F(Q::kResponseCode),                 // 11 ResponseCode
-    };
+    });
 }
 constexpr auto kAuthReverseTran = CardReversal("0");
 constexpr auto kCaptReverseTran = CardReversal("1");
 
-// --- Qel_PointTransaction (20) -----------------------------------------------
+// --- Qel_PointTransaction ----------------------------------------------------
 // DoPointUsageTran: ccno, expdate, orderid, amount, CurrencyCode.
 enum { kPntCcno, kPntExpdate, kPntOrderid, kPntAmount, kPntCurrency };
 
-constexpr ArgumentSource kPointUsageTran[20] = {
+constexpr ArgumentSource kPointUsageTran[] = {
     S(Q::kOwnIP),                // 1 ownip
     S(Q::kHostIP),               // 2 hostip
     S(Q::kPort),                 // 3 port
@@ -250,7 +262,7 @@ constexpr ArgumentSource kPointUsageTran[20] = {
 };
 // DoPointInquiryTran: ccno, expdate. The balance that poscomm writes as Point
 // and PointTL lands in TPPoint and TPPointTL.
-constexpr ArgumentSource kPointInquiryTran[20] = {
+constexpr ArgumentSource kPointInquiryTran[] = {
     S(Q::kOwnIP),         // 1 ownip
     S(Q::kHostIP),        // 2 hostip
     S(Q::kPort),          // 3 port
@@ -273,10 +285,10 @@ constexpr ArgumentSource kPointInquiryTran[20] = {
     F(Q::kPointTL),       // 20 TPPointTL
 };
 
-// --- Qel_PointReversal (14) --------------------------------------------------
+// --- Qel_PointReversal -------------------------------------------------------
 // DoPointReverseTran: hostlogkey. The balance that poscomm writes as Point and
 // PointTL lands in TPPoint and TPPointTL.
-constexpr ArgumentSource kPointReverseTran[14] = {
+constexpr ArgumentSource kPointReverseTran[] = {
     S(Q::kOwnIP),           // 1 ownip
     S(Q::kHostIP),          // 2 hostip
     S(Q::kPort),            // 3 port
@@ -293,11 +305,11 @@ constexpr ArgumentSource kPointReverseTran[14] = {
     F(Q::kTPPointTL),       // 14 PointTL
 };
 
-// --- Qel_VFTTransaction_KOI (30): host address first -------------------------
+// --- Qel_VFTTransaction_KOI: host address first ------------------------------
 // DoVFTInquiry: ccno, amount, instnumber, vftcode.
 enum { kVinCcno, kVinAmount, kVinInstnumber, kVinVftcode };
 
-constexpr ArgumentSource kVFTInquiry[30] = {
+constexpr ArgumentSource kVFTInquiry[] = {
     S(Q::kHostIP),                           // 1 hostip
     S(Q::kOwnIP),                            // 2 ownip
     S(Q::kPort),                             // 3 port
@@ -333,7 +345,7 @@ constexpr ArgumentSource kVFTInquiry[30] = {
 // DoVFTSale: ccno, expdate, cvc, orderid, amount, CurrencyCode, instnumber, vftcode.
 enum { kVsCcno, kVsExpdate, kVsCvc, kVsOrderid, kVsAmount, kVsCurrency, kVsInstnumber, kVsVftcode };
 
-constexpr ArgumentSource kVFTSale[30] = {
+constexpr ArgumentSource kVFTSale[] = {
     S(Q::kHostIP),                           // 1 hostip
     S(Q::kOwnIP),                            // 2 ownip
     S(Q::kPort),                             // 3 port
@@ -366,9 +378,9 @@ constexpr ArgumentSource kVFTSale[30] = {
     F(Q::kResponseText, kLongResponseSize),  // 30 ResponseText
 };
 
-// --- Qel_VFTTransaction (29) -------------------------------------------------
+// --- Qel_VFTTransaction ------------------------------------------------------
 // DoVFTSaleReverse: hostlogkey, authcode.
-constexpr ArgumentSource kVFTSaleReverse[29] = {
+constexpr ArgumentSource kVFTSaleReverse[] = {
     S(Q::kHostIP),                           // 1 hostip
     S(Q::kOwnIP),                            // 2 ownip
     S(Q::kPort),                             // 3 port
@@ -400,10 +412,10 @@ constexpr ArgumentSource kVFTSaleReverse[29] = {
     F(Q::kResponseText, kLongResponseSize),  // 29 ResponseText
 };
 
-// --- Qel_KOIInquiryTransaction (20) ------------------------------------------
+// --- Qel_KOIInquiryTransaction -----------------------------------------------
 // DoKOIInquiryTran: ccno. The count goes out as it was; the ten campaign
 // records fill the campaign table.
-constexpr ArgumentSource kKOIInquiryTran[20] = {
+constexpr ArgumentSource kKOIInquiryTran[] = {
     S(Q::kHostIP),                           // 1 hostip
     S(Q::kOwnIP),                            // 2 ownip
     S(Q::kPort),                             // 3 port
@@ -493,6 +505,15 @@ constexpr bool RowsInMethodOrder() {
     return true;
 }
 static_assert(RowsInMethodOrder(), "the rows are in the order of Method");
+
+constexpr bool EveryTableFitsItsExport() {
+    for (const TransactionMethod& row : kMethods) {
+        if (row.arguments.count != ExportArity(row.which)) return false;
+    }
+    return true;
+}
+static_assert(EveryTableFitsItsExport(),
+              "an argument table has one position for each parameter of its export");
 
 // The method's private copies of its arguments; wiped when the call ends,
 // since they may hold a card number or CVV2.
