@@ -1,7 +1,7 @@
 #include "tools/poshost/card_answer.h"
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/field_table.h"
+#include "tools/poshost/frame_bytes.h"
 
 namespace poshost {
 namespace {
@@ -75,8 +75,8 @@ std::string Head(const std::string& leading, const std::string& reqno, const std
 }  // namespace
 
 void CloseFrame(std::string& message) {
-    message += static_cast<char>(poscomm::kETX);
-    message += static_cast<char>(poscomm::ComputeLRC(message.data() + 1, message.size() - 1));
+    message += static_cast<char>(kETX);
+    message += static_cast<char>(ComputeLRC(message.data() + 1, message.size() - 1));
 }
 
 std::string BuildCardApproval(const CardApproval& a) {

@@ -5,7 +5,7 @@
 #include <openssl/params.h>
 
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/util/util.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 
@@ -34,7 +34,7 @@ CardTokenKey::CardTokenKey() {
         }
         EVP_MAC_free(hmac);
     }
-    poscomm::SecureWipe(&key[0], key.size());
+    SecureWipe(&key[0], key.size());
 }
 
 CardTokenKey::~CardTokenKey() { EVP_MAC_CTX_free(prepared_); }
@@ -56,7 +56,7 @@ std::string CardTokenKey::Token(const std::string& ccno) const {
         token += kHex[digest[i] >> 4];
         token += kHex[digest[i] & 15];
     }
-    poscomm::SecureWipe(digest, sizeof digest);
+    SecureWipe(digest, sizeof digest);
     return token;
 }
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/field_trace.h"
+#include "tools/poshost/frame_bytes.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -93,7 +94,7 @@ bool IsPointType(const std::string& text) {
 
 // Offset of the ETX that ends the message (the byte before the LRC).
 std::size_t EtxOffset(const std::string& message) {
-    const auto etx = message.find(static_cast<char>(poscomm::kETX), 1);
+    const auto etx = message.find(static_cast<char>(kETX), 1);
     return etx == std::string::npos ? 0 : etx;
 }
 
@@ -130,8 +131,8 @@ bool ParseCard(const std::string& m, std::size_t etx, CardRequest& r, std::strin
     r.authcode = Trimmed(v["authcode"]);
     r.multpoint = v["multpoint"];
     r.extpoint = v["extpoint"];
-    poscomm::SecureWipe(&v["ccno"][0], v["ccno"].size());
-    poscomm::SecureWipe(&v["cvc"][0], v["cvc"].size());
+    SecureWipe(&v["ccno"][0], v["ccno"].size());
+    SecureWipe(&v["cvc"][0], v["cvc"].size());
 
     const std::string& code = r.processingCode;
     if (code == "73" || code == "55" || code == "63" || code == "65") {
@@ -319,14 +320,14 @@ const char* CardMessageName(CardMessage message) {
 }
 
 CardRequest::~CardRequest() {
-    poscomm::SecureWipe(&ccno[0], ccno.size());
-    poscomm::SecureWipe(&expdate[0], expdate.size());
-    poscomm::SecureWipe(&cvc[0], cvc.size());
+    SecureWipe(&ccno[0], ccno.size());
+    SecureWipe(&expdate[0], expdate.size());
+    SecureWipe(&cvc[0], cvc.size());
 }
 
 bool ParseCardRequest(const std::string& message, CardRequest& request, std::string& error) {
     const std::size_t etx = EtxOffset(message);
-    if (etx == 0 || message.empty() || message[0] != static_cast<char>(poscomm::kSTX)) {
+    if (etx == 0 || message.empty() || message[0] != static_cast<char>(kSTX)) {
         error = "not a framed message";
         return false;
     }

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/card_answer.h"
 #include "tools/poshost/card_number_check.h"
 #include "tools/poshost/card_privacy.h"
@@ -12,6 +11,7 @@
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/host_error_answer.h"
 #include "tools/poshost/host_simulator.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -106,7 +106,7 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     facts.reqno = r.reqno;
     facts.mode = mode;
     Outcome outcome = scenario_.Select(facts);
-    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    SecureWipe(&facts.card[0], facts.card.size());
     handled.outcome = outcome;
 
     using Answer = Outcome::Answer;

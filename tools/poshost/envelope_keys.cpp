@@ -2,15 +2,16 @@
 
 #include <fstream>
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/field_table.h"
+#include "tools/poshost/frame_bytes.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 
 bool AddEnvelopeKey(const std::string& entry, KeyConfig& keys, std::string& error) {
     const auto equals = entry.find('=');
     const std::string mid = Trimmed(entry.substr(0, equals == std::string::npos ? 0 : equals));
-    if (equals == std::string::npos || mid.size() != 10 || !poscomm::IsDigits(mid.c_str()) ||
+    if (equals == std::string::npos || mid.size() != 10 || !IsDigits(mid) ||
         Trimmed(entry.substr(equals + 1)).empty()) {
         // The entry holds a key: the reason names only the merchant part.
         error = "an envelope key is MID=KEYTEXT with a ten-digit MID (merchant part \"" + mid + "\")";
@@ -36,7 +37,7 @@ bool LoadEnvelopeKeyFile(const std::string& path, KeyConfig& keys, std::string& 
             error = path + " line " + std::to_string(number) + ": " + error;
             ok = false;
         }
-        poscomm::SecureWipe(&line[0], line.size());
+        SecureWipe(&line[0], line.size());
     }
     return ok;
 }

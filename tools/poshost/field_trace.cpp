@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/card_privacy.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -52,7 +52,7 @@ std::string SafeFieldValue(const char* name, std::string_view value) {
         const auto last = card.find_last_not_of(' ');
         card.erase(last == std::string::npos ? 0 : last + 1);
         std::string masked = MaskCardNumber(card);
-        poscomm::SecureWipe(&card[0], card.size());
+        SecureWipe(&card[0], card.size());
         return masked;
     }
     return Printable(value);

@@ -19,9 +19,9 @@
 #include <system_error>
 #include <thread>
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/book_store.h"
 #include "tools/poshost/escaped_text.h"
+#include "tools/poshost/secure_wipe.h"
 #include "tools/poshost/truncated_answer.h"
 
 namespace poshost {
@@ -86,7 +86,7 @@ bool SendAll(int socket, const char* bytes, std::size_t count) {
 struct Connection {
     explicit Connection(int s) : socket(s) {}
     ~Connection() {
-        poscomm::SecureWipe(&wire[0], wire.size());
+        SecureWipe(&wire[0], wire.size());
         ::close(socket);
     }
     Connection(const Connection&) = delete;
@@ -429,8 +429,8 @@ void HostServer::Serve(int socket, const char* address) {
             feed_->Finish(published, taken.count(), "no answer: held for --silence-ms, then closed",
                           "115");
     }
-    poscomm::SecureWipe(&handled.answer[0], handled.answer.size());
-    poscomm::SecureWipe(&answer[0], answer.size());
+    SecureWipe(&handled.answer[0], handled.answer.size());
+    SecureWipe(&answer[0], answer.size());
 }
 
 }  // namespace poshost

@@ -1,10 +1,10 @@
 #include "tools/poshost/host_simulator.h"
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/book_store.h"
 #include "tools/poshost/card_answer.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/card_request.h"
+#include "tools/poshost/frame_bytes.h"
 
 namespace poshost {
 
@@ -21,14 +21,14 @@ std::string HostTextFor(const std::string& code, const std::string& reason) {
 }
 
 std::string BareTextAnswer(const std::string& text) {
-    std::string answer = std::string(1, static_cast<char>(poscomm::kSTX)) + text;
+    std::string answer = std::string(1, static_cast<char>(kSTX)) + text;
     CloseFrame(answer);
     return answer;
 }
 
 std::string EchoOf(const Outcome& outcome, const std::string& number) {
     if (!outcome.wrongEcho) return number;
-    if (number.empty() || !poscomm::IsDigits(number.c_str())) return std::string(number.size(), '9');
+    if (number.empty() || !IsDigits(number)) return std::string(number.size(), '9');
     std::string next = number;
     for (auto digit = next.rbegin(); digit != next.rend(); ++digit) {
         if (*digit != '9') {
@@ -73,7 +73,7 @@ HandledRequest HostSimulator::Handle(const std::string& message, const std::stri
     const std::string& length = handled.outcome.lengthText;
     if (length.size() == 4 && answer.size() > 8 && answer.compare(1, 2, "SS") == 0) {
         answer.replace(3, 4, length);
-        answer.back() = static_cast<char>(poscomm::ComputeLRC(answer.data() + 1, answer.size() - 2));
+        answer.back() = static_cast<char>(ComputeLRC(answer.data() + 1, answer.size() - 2));
     }
     return handled;
 }

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/escaped_text.h"
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/host_error_answer.h"
 #include "tools/poshost/host_simulator.h"
 #include "tools/poshost/koi_messages.h"
+#include "tools/poshost/secure_wipe.h"
 #include "tools/poshost/vft_messages.h"
 
 namespace poshost {
@@ -84,7 +84,7 @@ HandledRequest HostSimulator::HandleKoi(const std::string& message) {
     RequestFacts facts = Facts("koi", r.mid, r.tid);
     facts.card = r.ccno;
     handled.outcome = scenario_.Select(facts);
-    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
     r.transSeqNo = EchoOf(o, r.transSeqNo);
     if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);
@@ -133,7 +133,7 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     facts.amount = r.amount;
     facts.vftcode = r.vftcode;
     handled.outcome = scenario_.Select(facts);
-    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
     r.transSeqNo = EchoOf(o, r.transSeqNo);
     if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);
@@ -202,7 +202,7 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
     }
     if (r.transactionCode != "75") facts.amount = r.amount;
     handled.outcome = scenario_.Select(facts);
-    poscomm::SecureWipe(&facts.card[0], facts.card.size());
+    SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
     r.transSeqNo = EchoOf(o, r.transSeqNo);
     if (o.answer == Answer::Text || o.answer == Answer::HostError) return Special(handled);

@@ -1,8 +1,8 @@
 #include "tools/poshost/koi_messages.h"
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/length_frame.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -33,7 +33,7 @@ const Layout kKoiRefusal = {{"responseText", 120, K::Text}};
 
 }  // namespace
 
-KoiRequest::~KoiRequest() { poscomm::SecureWipe(&ccno[0], ccno.size()); }
+KoiRequest::~KoiRequest() { SecureWipe(&ccno[0], ccno.size()); }
 
 bool ParseKoiRequest(const std::string& frame, KoiRequest& request, std::string& error) {
     std::string payload;
@@ -49,8 +49,8 @@ bool ParseKoiRequest(const std::string& frame, KoiRequest& request, std::string&
     request.tid = v["tid"];
     request.transSeqNo = v["transSeqNo"];
     request.ccno = v["ccno"];
-    poscomm::SecureWipe(&v["ccno"][0], v["ccno"].size());
-    poscomm::SecureWipe(&payload[0], payload.size());
+    SecureWipe(&v["ccno"][0], v["ccno"].size());
+    SecureWipe(&payload[0], payload.size());
     return read && at == payload.size();
 }
 

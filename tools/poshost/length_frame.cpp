@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "tools/poshost/frame_bytes.h"
+
 namespace poshost {
 
 namespace {
 
 // The host frame: STX, "SS", the frame's whole length in four digits, the
 // payload, ETX, and the LRC: the exclusive-or from the first "S" through ETX.
-constexpr char kSTX = 0x02;
-constexpr char kETX = 0x03;
 constexpr std::size_t kHeader = 7;   // STX, "SS", four digits
 constexpr std::size_t kTrailer = 2;  // ETX, LRC
 constexpr std::size_t kLargestFrame = 9999;
@@ -21,14 +21,14 @@ std::string LengthFramed(const std::string& payload) {
     if (payload.empty() || length > kLargestFrame) return std::string();
     char digits[5];
     std::snprintf(digits, sizeof digits, "%04zu", length);
-    std::string frame = std::string(1, kSTX) + "SS" + digits + payload + kETX;
-    char lrc = 0;
-    for (std::size_t i = 1; i < frame.size(); ++i) lrc ^= frame[i];
-    return frame + lrc;
+    std::string frame =
+        std::string(1, static_cast<char>(kSTX)) + "SS" + digits + payload + static_cast<char>(kETX);
+    return frame + static_cast<char>(ComputeLRC(frame.data() + 1, frame.size() - 1));
 }
 
 bool LengthFramePayload(const std::string& frame, std::string& payload) {
-    if (frame.size() < kHeader + kTrailer || frame[0] != kSTX || frame.compare(1, 2, "SS") != 0)
+    if (frame.size() < kHeader + kTrailer || frame[0] != static_cast<char>(kSTX) ||
+        frame.compare(1, 2, "SS") != 0)
         return false;
     for (std::size_t i = 3; i < kHeader; ++i)
         if (frame[i] < '0' || frame[i] > '9') return false;

@@ -2,7 +2,7 @@
 #define POSHOST_LENGTH_FRAME_H
 
 // The frames with the "SS" length header (KOI, VFT, host error answer):
-// written with the library's packet formatter, read by checking the header.
+// written from the frame's layout, read by checking the header.
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/util/util.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -56,7 +56,7 @@ std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& reque
     std::memcpy(plain, wire.data(), kCipherFrame);
     poscomm::DecryptMessage(request.keyText.c_str(), plain, plain);
     const std::size_t length = FrameLength(plain);
-    poscomm::SecureWipe(plain, sizeof plain);
+    SecureWipe(plain, sizeof plain);
 
     std::size_t cut = (length / 2) / kBlock * kBlock;
     if (cut < kBlock) cut = kBlock;
@@ -65,7 +65,7 @@ std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& reque
         std::memcpy(seen, wire.data(), cut);
         poscomm::DecryptMessage(request.keyText.c_str(), seen, seen);
         const bool holds = FrameCheckHolds(seen);
-        poscomm::SecureWipe(seen, sizeof seen);
+        SecureWipe(seen, sizeof seen);
         if (!holds) break;
     }
     return wire.substr(0, cut < kBlock ? kBlock : cut);

@@ -1,8 +1,8 @@
 #include "tools/poshost/vft_messages.h"
 
-#include "poscomm/util/util.h"
 #include "tools/poshost/field_table.h"
 #include "tools/poshost/length_frame.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -116,12 +116,12 @@ bool Flag(const std::string& flags, std::size_t position) {
 
 }  // namespace
 
-VftInquiryRequest::~VftInquiryRequest() { poscomm::SecureWipe(&ccno[0], ccno.size()); }
+VftInquiryRequest::~VftInquiryRequest() { SecureWipe(&ccno[0], ccno.size()); }
 
 VftSaleRequest::~VftSaleRequest() {
-    poscomm::SecureWipe(&ccno[0], ccno.size());
-    poscomm::SecureWipe(&expdate[0], expdate.size());
-    poscomm::SecureWipe(&cvc[0], cvc.size());
+    SecureWipe(&ccno[0], ccno.size());
+    SecureWipe(&expdate[0], expdate.size());
+    SecureWipe(&cvc[0], cvc.size());
 }
 
 bool ParseVftInquiryRequest(const std::string& frame, VftInquiryRequest& r, std::string& error) {
@@ -144,8 +144,8 @@ bool ParseVftInquiryRequest(const std::string& frame, VftInquiryRequest& r, std:
     r.instnumber = v["instnumber"];
     r.vftcode = v["vftcode"];
     r.amount = v["amount"];
-    poscomm::SecureWipe(&v["ccno"][0], v["ccno"].size());
-    poscomm::SecureWipe(&payload[0], payload.size());
+    SecureWipe(&v["ccno"][0], v["ccno"].size());
+    SecureWipe(&payload[0], payload.size());
     return read;
 }
 
@@ -191,8 +191,8 @@ bool ParseVftSaleRequest(const std::string& frame, VftSaleRequest& r, std::strin
     r.authcode = v["authcode"];
     r.koicode = v["koicode"];
     for (const char* secret : {"ccno", "cvc", "expdate"})
-        poscomm::SecureWipe(&v[secret][0], v[secret].size());
-    poscomm::SecureWipe(&payload[0], payload.size());
+        SecureWipe(&v[secret][0], v[secret].size());
+    SecureWipe(&payload[0], payload.size());
     return read;
 }
 

@@ -4,7 +4,8 @@
 
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
-#include "poscomm/util/util.h"
+#include "tools/poshost/frame_bytes.h"
+#include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -39,10 +40,10 @@ DecodedRequest DecodePlain(const std::string& wire, const std::string& peerAddre
         decoded.ok = true;
         decoded.keyText = key;
         decoded.message = frame;
-        poscomm::SecureWipe(&frame[0], frame.size());
+        SecureWipe(&frame[0], frame.size());
         break;
     }
-    poscomm::SecureWipe(block, sizeof block);
+    SecureWipe(block, sizeof block);
     if (!decoded.ok) decoded.error = "no key text opens the request";
     return decoded;
 }
@@ -77,10 +78,10 @@ DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
         decoded.ok = true;
         decoded.keyText = key;
         decoded.message = frame;
-        poscomm::SecureWipe(&frame[0], frame.size());
+        SecureWipe(&frame[0], frame.size());
         break;
     }
-    poscomm::SecureWipe(block, sizeof block);
+    SecureWipe(block, sizeof block);
     if (!decoded.ok) decoded.error = "no envelope key of merchant " + decoded.mid + " opens the request";
     return decoded;
 }
@@ -88,13 +89,13 @@ DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
 }  // namespace
 
 DecodedRequest::~DecodedRequest() {
-    poscomm::SecureWipe(&keyText[0], keyText.size());
-    poscomm::SecureWipe(&message[0], message.size());
+    SecureWipe(&keyText[0], keyText.size());
+    SecureWipe(&message[0], message.size());
 }
 
 bool IsEnvelope(const std::string& received) {
     return received.size() >= kEnvelopeHeader + 7 &&
-           received[0] == static_cast<char>(poscomm::kSTX) && received.compare(1, 2, "SS") == 0 &&
+           received[0] == static_cast<char>(kSTX) && received.compare(1, 2, "SS") == 0 &&
            LengthDigits(received) && received.compare(7, 7, kEnvelopeMarker) == 0;
 }
 
@@ -106,9 +107,9 @@ std::size_t ExpectedRequestLength(const std::string& received) {
 }
 
 std::string FrameInBlock(const unsigned char* block) {
-    if (block[0] != poscomm::kSTX) return std::string();
-    if (!poscomm::CheckLRCToEnd(block + 1, static_cast<int>(kCipherFrame))) return std::string();
-    const void* etx = std::memchr(block + 1, poscomm::kETX, kCipherFrame - 2);
+    if (block[0] != kSTX) return std::string();
+    if (!CheckLRCToEnd(block + 1, kCipherFrame)) return std::string();
+    const void* etx = std::memchr(block + 1, kETX, kCipherFrame - 2);
     if (!etx) return std::string();
     const std::size_t end = static_cast<const unsigned char*>(etx) - block + 2;
     return std::string(reinterpret_cast<const char*>(block), end);
@@ -149,7 +150,7 @@ std::string EncodeAnswer(const std::string& answer, const DecodedRequest& reques
         else
             error = "the answer could not be enciphered";
     }
-    poscomm::SecureWipe(block, sizeof block);
+    SecureWipe(block, sizeof block);
     return wire;
 }
 
