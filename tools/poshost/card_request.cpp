@@ -274,13 +274,14 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
     }
     std::size_t fixedAt = currencyAt - LayoutWidth(fixed);
     // Card number and expiry date stand unpadded in front of the amount.
-    const std::string cardData = m.substr(at, fixedAt - at);
+    std::string cardData = m.substr(at, fixedAt - at);
     if (cardData.size() >= 4) {
         r.ccno = cardData.substr(0, cardData.size() - 4);
         r.expdate = cardData.substr(cardData.size() - 4);
     } else {
         r.ccno = cardData;
     }
+    SecureWipe(&cardData[0], cardData.size());
     TraceRead("ccno", at, r.ccno);
     TraceRead("expdate", at + r.ccno.size(), r.expdate);
     if (!ReadFields(fixed, m, fixedAt, v, error)) return false;
