@@ -4,7 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
-#include "poscomm/cipher/cipher.h"
+#include "tools/poshost/host_keys.h"
 #include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
@@ -15,10 +15,10 @@ std::string MaskCardNumber(const std::string& ccno) {
 }
 
 CardTokenKey::CardTokenKey() {
-    const poscomm::LibraryKeys& keys = poscomm::GetLibraryKeys();
+    const HostKeys& keys = ConfiguredHostKeys();
     std::string key = "poshost card token:";
-    if (keys.cipherPhrase24) key += keys.cipherPhrase24;
-    if (keys.cipherPhrase12) key += keys.cipherPhrase12;
+    key += keys.phrase24;
+    key += keys.phrase12;
     EVP_MAC* hmac = EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr);
     if (hmac) {
         char digest[] = OSSL_DIGEST_NAME_SHA2_256;

@@ -13,11 +13,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "poscomm/cipher/cipher.h"
 #include "tools/poshost/book_store.h"
 #include "tools/poshost/campaign_table.h"
 #include "tools/poshost/console/console_server.h"
 #include "tools/poshost/envelope_keys.h"
+#include "tools/poshost/host_keys.h"
 #include "tools/poshost/host_log.h"
 #include "tools/poshost/host_server.h"
 #include "tools/poshost/host_simulator.h"
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
     }
 
     if (!keyfile.empty()) ::setenv("POSCOMM_KEYFILE", keyfile.c_str(), 1);
-    const poscomm::LibraryKeys& libraryKeys = poscomm::GetLibraryKeys();
-    if (!libraryKeys.cipherPhrase24 || !libraryKeys.cipherPhrase12)
+    const poshost::HostKeys& hostKeys = poshost::ConfiguredHostKeys();
+    if (!hostKeys.HasPhrases())
         return Fail("the cipher phrases are not configured (POSCOMM_CIPHER_PHRASE_24 and "
                     "POSCOMM_CIPHER_PHRASE_12, or a key file)");
 
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     log.SetQuiet(quiet);
     log.SetJsonLines(logFormat == "json");
     if (!logFile.empty() && !log.OpenFile(logFile)) return Fail("cannot write the log " + logFile);
-    if (!libraryKeys.envelopeDefaultKey)
+    if (hostKeys.envelopeDefaultKey[0] == '\0')
         log.Write("no default envelope key configured: envelopes need --envelope-key");
 
     std::string error;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "poscomm/cipher/cipher.h"
+#include "tools/poshost/frame_cipher.h"
 #include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
@@ -54,7 +54,7 @@ std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& reque
 
     unsigned char plain[kWireCapacity] = {};
     std::memcpy(plain, wire.data(), kCipherFrame);
-    poscomm::DecryptMessage(request.keyText.c_str(), plain, plain);
+    DecipherMessage(request.keyText, plain);
     const std::size_t length = FrameLength(plain);
     SecureWipe(plain, sizeof plain);
 
@@ -63,7 +63,7 @@ std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& reque
     for (; cut >= kBlock; cut -= kBlock) {
         unsigned char seen[kWireCapacity] = {};
         std::memcpy(seen, wire.data(), cut);
-        poscomm::DecryptMessage(request.keyText.c_str(), seen, seen);
+        DecipherMessage(request.keyText, seen);
         const bool holds = FrameCheckHolds(seen);
         SecureWipe(seen, sizeof seen);
         if (!holds) break;

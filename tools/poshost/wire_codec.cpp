@@ -4,6 +4,7 @@
 
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
+#include "tools/poshost/frame_cipher.h"
 #include "tools/poshost/frame_bytes.h"
 #include "tools/poshost/secure_wipe.h"
 
@@ -32,9 +33,8 @@ DecodedRequest DecodePlain(const std::string& wire, const std::string& peerAddre
     unsigned char block[kWireCapacity];
     for (const std::string& key : candidates) {
         std::memset(block, 0, sizeof block);
-        if (poscomm::DecryptMessage(key.c_str(), reinterpret_cast<const unsigned char*>(wire.data()),
-                                    block) != 0)
-            continue;
+        std::memcpy(block, wire.data(), kCipherFrame);
+        if (!DecipherMessage(key, block)) continue;
         std::string frame = FrameInBlock(block);
         if (frame.empty()) continue;
         decoded.ok = true;
@@ -68,8 +68,8 @@ DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
         unsigned length = 0;
         const char* keyText = key.c_str();
         if (key.empty()) {
-            const char* fallback = poscomm::GetLibraryKeys().envelopeDefaultKey;
-            if (!fallback) continue;
+            const char* fallback = ConfiguredHostKeys().envelopeDefaultKey;
+            if (fallback[0] == '\0') continue;
             keyText = fallback;
         }
         if (!envelope.Decrypt(keyText, reinterpret_cast<char*>(block), &length)) continue;
@@ -143,9 +143,7 @@ std::string EncodeAnswer(const std::string& answer, const DecodedRequest& reques
         else
             error = envelope.GetErrorText();
     } else {
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(block);
-        if (poscomm::EncryptMessage(request.keyText.c_str(), bytes, bytes) ==
-            static_cast<int>(kCipherFrame))
+        if (EncipherMessage(request.keyText, reinterpret_cast<unsigned char*>(block)))
             wire.assign(block, kCipherFrame);
         else
             error = "the answer could not be enciphered";

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/poshost/frame_cipher.h"
+
 namespace poshost {
 
-constexpr std::size_t kCipherFrame = 1056;
 constexpr std::size_t kWireCapacity = 2048;
 
 struct KeyConfig {
