@@ -1,6 +1,6 @@
 // The host's own cipher path (its key formation, Crypto++'s Triple DES and
-// 3-Way) against the library's: the same key texts must give the same bytes
-// in both directions, and the same texts must be refused.
+// 3-Way, its envelope) against the library's: the same key texts must give
+// the same bytes in both directions, and the same texts must be refused.
 
 #include "tools/poshost/frame_cipher.h"
 
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/secure_envelope.h"
 #include "support/test_keys.h"
+#include "tools/poshost/envelope_frame.h"
 #include "tools/poshost/host_keys.h"
 
 namespace {
@@ -63,6 +65,95 @@ TEST(PoshostFrameCipher, RefusesTheKeyTextsThatTheLibraryRefuses) {
         // A zero byte ends the terminal's key text: "1111\0x" is "1111".
         EXPECT_EQ(poshost::EncipherMessage(keyText, frame.data()), !libraryRefuses);
         EXPECT_EQ(!poshost::DecipherMessage(keyText, frame.data()), libraryRefuses);
+    }
+}
+
+// Enveloped mode: the key text over the base phrases, short, exactly 12,
+// between 12 and 24, longer than 24 and longer than the 99 the envelope takes.
+TEST(PoshostFrameCipher, SealsAndOpensEnvelopesAsTheLibrary) {
+    const std::string keyTexts[] = {"8,chars!",
+                                    "11,22,33,44",
+                                    "12,34,56,78,90",
+                                    "30-character-envelope-key-text",
+                                    std::string(120, 'k') + ",",
+                                    ""};  // empty: the default key, merchant id zeros
+    std::mt19937 random(1100);
+    for (const std::string& keyText : keyTexts) {
+        SCOPED_TRACE(keyText);
+        Bytes plain = RandomFrame(random);
+        std::string error;
+        const std::string ours =
+            poshost::SealEnvelope("0123456789", " 2.3.4", keyText, plain.data(), error);
+        ASSERT_EQ(ours.size(), 1100u) << error;
+
+        std::vector<char> buffer(2048);
+        std::memcpy(buffer.data(), plain.data(), plain.size());
+        poscomm::CSecureEnvelope envelope;
+        envelope.SetMid("0123456789");
+        envelope.SetVersionText(" 2.3.4");
+        int length = 0;
+        ASSERT_EQ(envelope.Build(keyText.c_str(), buffer.data(), &length), 1100);
+        EXPECT_EQ(ours, std::string(buffer.data(), 1100));
+
+        poshost::EnvelopeContents contents;
+        ASSERT_TRUE(poshost::ReadEnvelope(ours, contents, error)) << error;
+        EXPECT_EQ(contents.mid, keyText.empty() ? "0000000000" : "0123456789");
+        Bytes opened(poshost::kCipherFrame);
+        // Under merchant id zeros any key text opens with the default key.
+        ASSERT_TRUE(
+            poshost::OpenEnvelope(contents, keyText.empty() ? "any" : keyText, opened.data()));
+        EXPECT_TRUE(opened == plain);
+    }
+}
+
+TEST(PoshostFrameCipher, ReadsTheEnvelopeFieldsAsTheLibraryDoes) {
+    std::string error;
+    const Bytes plain(poshost::kCipherFrame, 0x02);
+    const std::string whole =
+        poshost::SealEnvelope("9876543210", "", "11,22,33", plain.data(), error);
+    ASSERT_EQ(whole.size(), 1088u) << error;  // no version field
+    EXPECT_EQ(whole.substr(0, 23), "\x02SS1088ENCTRVX1NNNNNNNN");
+    EXPECT_EQ(whole.substr(23, 7), std::string("\x98\x76\x54\x32\x10\x10\x56", 7));
+
+    struct Case {
+        const char* name;
+        std::string wire;
+        bool read;
+    };
+    std::string shortBlock = whole;  // a block length of 0999 in a frame of 1088
+    shortBlock[28] = 0x09;
+    shortBlock[29] = static_cast<char>(0x99);
+    std::string longBlock = whole;  // 1057 bytes: past the 1058 - 30 that arrived
+    longBlock[28] = 0x10;
+    longBlock[29] = 0x59;
+    std::string otherMarker = whole;
+    otherMarker[7] = 'X';
+    const Case cases[] = {
+        {"whole", whole, true},
+        {"length field disagrees", whole.substr(0, 1087), false},
+        {"block longer than what arrived", longBlock, false},
+        {"block shorter than the frame", shortBlock, true},
+        {"marker not compared", otherMarker, true},
+        {"too short for the fields", "\x02SS0029" + std::string(22, 'N'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        poshost::EnvelopeContents ours;
+        poscomm::CSecureEnvelope theirs;
+        EXPECT_EQ(poshost::ReadEnvelope(c.wire, ours, error), c.read);
+        EXPECT_EQ(theirs.Read(c.wire.data(), static_cast<unsigned>(c.wire.size())) == 1, c.read);
+        if (c.read) {
+            EXPECT_EQ(ours.mid, theirs.GetMid());
+        }
+    }
+}
+
+TEST(PoshostFrameCipher, RefusesToSealForAMerchantIdThatIsNotTenDigits) {
+    const Bytes plain(poshost::kCipherFrame, 0x02);
+    for (const char* mid : {"012345678", "01234A6789"}) {
+        std::string error;
+        EXPECT_EQ(poshost::SealEnvelope(mid, " 2.3.4", "11,22", plain.data(), error), "");
+        EXPECT_NE(error.find(mid), std::string::npos);
     }
 }
 

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#include "poscomm/cipher/cipher.h"
-#include "poscomm/framing/secure_envelope.h"
-#include "tools/poshost/frame_cipher.h"
+#include "tools/poshost/envelope_frame.h"
 #include "tools/poshost/frame_bytes.h"
 #include "tools/poshost/secure_wipe.h"
 
@@ -51,28 +49,21 @@ DecodedRequest DecodePlain(const std::string& wire, const std::string& peerAddre
 DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
     DecodedRequest decoded;
     decoded.mode = "envelope";
-    poscomm::CSecureEnvelope envelope;
-    if (!envelope.Read(wire.data(), static_cast<unsigned>(wire.size()))) {
-        decoded.error = envelope.GetErrorText();
-        return decoded;
-    }
-    decoded.mid = envelope.GetMid();
+    EnvelopeContents envelope;
+    if (!ReadEnvelope(wire, envelope, decoded.error)) return decoded;
+    decoded.mid = envelope.mid;
     // The merchant's own key texts first, then the default key.
     std::vector<std::string> candidates;
     auto range = keys.envelopeKeys.equal_range(decoded.mid);
     for (auto it = range.first; it != range.second; ++it) candidates.push_back(it->second);
     candidates.push_back(std::string());
+    std::string defaultKey = ConfiguredHostKeys().envelopeDefaultKey;
     unsigned char block[kWireCapacity];
     for (const std::string& key : candidates) {
         std::memset(block, 0, sizeof block);
-        unsigned length = 0;
-        const char* keyText = key.c_str();
-        if (key.empty()) {
-            const char* fallback = ConfiguredHostKeys().envelopeDefaultKey;
-            if (fallback[0] == '\0') continue;
-            keyText = fallback;
-        }
-        if (!envelope.Decrypt(keyText, reinterpret_cast<char*>(block), &length)) continue;
+        // The empty candidate stands for the default key.
+        const std::string& keyText = key.empty() ? defaultKey : key;
+        if (!OpenEnvelope(envelope, keyText, block)) continue;
         std::string frame = FrameInBlock(block);
         if (frame.empty()) continue;
         decoded.ok = true;
@@ -82,6 +73,7 @@ DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
         break;
     }
     SecureWipe(block, sizeof block);
+    SecureWipe(&defaultKey[0], defaultKey.size());
     if (!decoded.ok) decoded.error = "no envelope key of merchant " + decoded.mid + " opens the request";
     return decoded;
 }
@@ -131,19 +123,13 @@ std::string EncodeAnswer(const std::string& answer, const DecodedRequest& reques
     std::memset(block, 0, sizeof block);
     std::memcpy(block, answer.data(), answer.size());
     if (corruptLrc) block[answer.size() - 1] ^= 0x5A;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(block);
     std::string wire;
     if (request.mode == "envelope") {
-        poscomm::CSecureEnvelope envelope;
         // Answers to the default key go back under it (merchant id zeros).
-        envelope.SetMid(request.keyText.empty() ? "0000000000" : request.mid.c_str());
-        envelope.SetVersionText(" 2.3.4");
-        int length = 0;
-        if (envelope.Build(request.keyText.c_str(), block, &length) > 0)
-            wire.assign(block, static_cast<std::size_t>(length));
-        else
-            error = envelope.GetErrorText();
+        wire = SealEnvelope(request.mid, " 2.3.4", request.keyText, bytes, error);
     } else {
-        if (EncipherMessage(request.keyText, reinterpret_cast<unsigned char*>(block)))
+        if (EncipherMessage(request.keyText, bytes))
             wire.assign(block, kCipherFrame);
         else
             error = "the answer could not be enciphered";
