@@ -1,6 +1,6 @@
 #include "tools/poshost/host_keys.h"
 
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -115,15 +115,15 @@ std::vector<char> ReadKeyFile(const std::string& path) {
     return contents;
 }
 
-// The folder of the running program, with a trailing slash; empty when it
-// cannot be found.
+// The folder of the program as the loader names it (the path it was started
+// by), with a trailing slash; empty when that path has no folder.
 std::string ProgramFolder() {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return std::string();
-    std::string folder(path, static_cast<std::size_t>(length));
-    const std::size_t slash = folder.find_last_of('/');
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&ProgramFolder), &info) == 0 || info.dli_fname == nullptr)
+        return std::string();
+    const std::string path = info.dli_fname;
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
