@@ -2,10 +2,9 @@
 #define POSCOMM_INQUIRY_FIELD_TABLE_H
 
 // What the KOI and VFT messages add to the framing's layout tables: request
-// rows that name where each field's content comes from and when it is sent,
-// and a reader that takes an answer's fields from the received frame without
-// ever reading past it. Their checks are CheckRule tables
-// (util/check_rule.h).
+// rows that name where each field's content comes from and when it is sent.
+// Their checks are CheckRule tables (util/check_rule.h); their answers are
+// read by AnswerReader (framing/answer_reader.h).
 
 #include <cstddef>
 #include <string>
@@ -35,32 +34,6 @@ int AddFields(CPacketFormater& formatter, const Message& message,
     }
     return 1;
 }
-
-// Reads fixed-width fields of a received frame from a cursor onwards, never
-// past `end` (the end of the frame's payload, or of the bytes received when
-// that is sooner): a field that runs past it is cut there, one that starts
-// behind it is empty.
-class FieldReader {
-  public:
-    FieldReader(const char* frame, int end, int& cursor) : frame(frame), end(end), cursor(cursor) {}
-
-    // Copies the field into out (width + 1 bytes) with a terminator and moves
-    // the cursor on by its width; a Text field loses its blanks at both ends.
-    void Read(char* out, const FieldLayout& field);
-    void Read(char* out, int width);
-    void Skip(int width) { cursor += width; }
-    // True when the `width` characters at the cursor are `text`.
-    bool At(const char* text, int width) const;
-
-  private:
-    const char* frame;
-    int end;
-    int& cursor;
-};
-
-// Where the payload of a received frame ends: the frame length of its header
-// less ETX and LRC, bounded by the bytes actually received.
-int PayloadEnd(int frameLength, int receivedCount);
 
 }  // namespace poscomm
 

@@ -2,81 +2,94 @@
 #include "poscomm/inquiry/vft_inquiry_response.h"
 
 #include <cstring>
+#include <iterator>
 
-#include "poscomm/inquiry/field_table.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-// clang-format off
-// Offsets from STX; 0 to 6 hold STX, "SS" and the length, 7 to 18 are not read.
-struct AnswerPosition {
-    const char* name;
-    int offset;
-    int width;
-};
-// One row per CVFTInquiryResponse::Field, in its order.
-const AnswerPosition kPositions[] = {
-    // name             offset  width
-    {"ResponseCode",    19,     2},    // "00": approved
-    {"InstNumber",      21,     2},    // approved
-    {"InstAmount",      23,     12},   // approved
-    {"VFTAmount",       35,     12},   // approved
-    {"VFTRate",         47,     6},    // approved
-    {"VFTDayCount",     53,     4},    // approved
-    {"ResponseText",    21,     120},  // not approved
-};
-// clang-format on
+using Fields = CVFTInquiryResponse::Fields;
+using Field = AnswerField<Fields>;
 
-bool IsLengthHeader(const char* frame, int count) {
-    if (count < 7 || frame[1] != 'S' || frame[2] != 'S') return false;
-    for (int i = 3; i < 7; ++i) {
-        if (frame[i] < '0' || frame[i] > '9') return false;
-    }
-    return true;
+// clang-format off
+// Read as sent; offset 0 to 6 hold STX, "SS" and the length, then:
+constexpr Field kApproved[] = {
+    {{"not read",     12,  FieldKind::Bytes},  nullptr},                                           //  7
+    {{"ResponseCode", 2,   FieldKind::Text},   [](Fields& f) -> char* { return f.ResponseCode; }},  // 19, "00": approved
+    {{"InstNumber",   2,   FieldKind::Number}, [](Fields& f) -> char* { return f.InstNumber; }},    // 21
+    {{"InstAmount",   12,  FieldKind::Number}, [](Fields& f) -> char* { return f.InstAmount; }},    // 23
+    {{"VFTAmount",    12,  FieldKind::Number}, [](Fields& f) -> char* { return f.VFTAmount; }},     // 35
+    {{"VFTRate",      6,   FieldKind::Number}, [](Fields& f) -> char* { return f.VFTRate; }},       // 47
+    {{"VFTDayCount",  4,   FieldKind::Number}, [](Fields& f) -> char* { return f.VFTDayCount; }},   // 53
+};
+// Not approved: the text from 21, over where the approval's figures lie.
+constexpr Field kRefusal[] = {
+    {{"ResponseText", 120, FieldKind::Text},   [](Fields& f) -> char* { return f.ResponseText; }},  // 21
+};
+// then ETX, LRC
+// clang-format on
+constexpr int kRefusalOffset = FieldOffset(kApproved, 2, kFramePayloadOffset);
+static_assert(FieldOffset(kApproved, 1, kFramePayloadOffset) == 19 && kRefusalOffset == 21 &&
+                  FieldOffset(kApproved, 6, kFramePayloadOffset) == 53,
+              "VFT inquiry answer layout");
+
+// The row of each CVFTInquiryResponse::Field, which follow the tables' order.
+static_assert(std::size(kApproved) == 7 &&
+                  static_cast<int>(CVFTInquiryResponse::Field::ResponseText) == 6,
+              "one row per field of the approval, then the text");
+const Field& RowOf(CVFTInquiryResponse::Field field) {
+    const int index = static_cast<int>(field);
+    return index < static_cast<int>(CVFTInquiryResponse::Field::ResponseText) ? kApproved[index + 1]
+                                                                              : kRefusal[0];
 }
 
-int HeaderLength(const char* frame) {
-    char digits[5] = {frame[3], frame[4], frame[5], frame[6], '\0'};
-    return static_cast<int>(TextToInt(digits));
+bool HasLengthTag(const AnswerReader& reader) {
+    return reader.Holds(kFrameHeader[0].width, "SS", kFrameHeader[1].width);
 }
 
 }  // namespace
 
-CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) : payloadEnd(0) {
+CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
     if (count < 0 || bytes == nullptr) count = 0;
     if (count > kPacketCapacity) count = kPacketCapacity;
+    int frameLength = 0;
     if (count != 0) {
-        SetText(count, bytes);
+        length = count;
     } else {
-        SetText(7, bytes);
-        if (bytes[1] != 'S' || bytes[2] != 'S') {
-            SetText(0, bytes);
+        // The header says how long the answer is.
+        const AnswerReader header(bytes, kFramePayloadOffset);
+        if (!HasLengthTag(header)) {
             errorCode = 301;
             return;
         }
-        int length = IsLengthHeader(bytes, 7) ? HeaderLength(bytes) : 0;
+        length = header.ReadFrameLength(frameLength) ? frameLength : 0;
         if (length > kPacketCapacity) length = kPacketCapacity;
-        SetText(length, bytes);
     }
     // Reads end with the frame that the header announces, never behind the
     // bytes that are held.
-    payloadEnd = GetLength();
-    if (IsLengthHeader(Bytes(), GetLength()))
-        payloadEnd = PayloadEnd(HeaderLength(Bytes()), GetLength());
+    AnswerReader reader(bytes, length);
+    if (HasLengthTag(reader) && reader.ReadFrameLength(frameLength))
+        reader.EndAtPayload(frameLength);
+    reader.MoveTo(kFramePayloadOffset);
+    ReadFields(reader, kApproved, f, Blanks::Kept);
+    reader.MoveTo(kRefusalOffset);
+    ReadFields(reader, kRefusal, f, Blanks::Kept);
+}
+
+CVFTInquiryResponse::~CVFTInquiryResponse() {
+    SecureWipe(&f, sizeof f);
 }
 
 char* CVFTInquiryResponse::Read(Field field, char* out) const {
-    const AnswerPosition& position = kPositions[static_cast<int>(field)];
-    int cursor = position.offset;
-    FieldReader(Bytes(), payloadEnd, cursor).Read(out, position.width);
+    // The rows' outputs only name where a field is kept; nothing is written.
+    std::strcpy(out, RowOf(field).output(const_cast<Fields&>(f)));
     return out;
 }
 
 bool CVFTInquiryResponse::IsApproved() const {
-    char code[3];
-    return std::strcmp(GetResponseCode(code), "00") == 0;
+    return std::strcmp(f.ResponseCode, "00") == 0;
 }
 
 }  // namespace poscomm

@@ -1,21 +1,27 @@
 #ifndef POSCOMM_INQUIRY_VFT_INQUIRY_RESPONSE_H
 #define POSCOMM_INQUIRY_VFT_INQUIRY_RESPONSE_H
 
-// The VFT inquiry answer, stored as received and read by character position.
-// Each read copies its field (fewer characters, or none, where the frame ends
-// earlier) into the caller's buffer with a terminator and returns it; the
-// buffer holds the field's width + 1 bytes.
-
-#include "poscomm/inquiry/string_message.h"
+// The VFT inquiry answer, read in place from the received bytes when it is
+// made. Each read copies its field (fewer characters, or none, where the
+// frame ends earlier) into the caller's buffer with a terminator and returns
+// it; the buffer holds the field's width + 1 bytes.
 
 namespace poscomm {
 
-class CVFTInquiryResponse : public CStringMessage {
+class CVFTInquiryResponse {
   public:
     // Note the count first. A count of 0 takes the length from the frame's
     // header; when characters 1 and 2 are not "SS", GetErrorCode() is 301 and
     // nothing is held.
     CVFTInquiryResponse(int count, const char* bytes);
+    ~CVFTInquiryResponse();
+    CVFTInquiryResponse(const CVFTInquiryResponse&) = delete;
+    CVFTInquiryResponse& operator=(const CVFTInquiryResponse&) = delete;
+
+    // The bytes of the answer that were read, at most 2048.
+    int GetLength() const { return length; }
+    // 0, or 301 when the answer could not be read.
+    int GetErrorCode() const { return errorCode; }
 
     bool IsApproved() const;  // ResponseCode "00"
 
@@ -39,8 +45,21 @@ class CVFTInquiryResponse : public CStringMessage {
     char* GetVFTDayCount(char* out) const { return Read(Field::VFTDayCount, out); }    // 4
     char* GetResponseText(char* out) const { return Read(Field::ResponseText, out); }  // 120
 
+    // Each field as read, with its terminator.
+    struct Fields {
+        char ResponseCode[2 + 1];
+        char InstNumber[2 + 1];
+        char InstAmount[12 + 1];
+        char VFTAmount[12 + 1];
+        char VFTRate[6 + 1];
+        char VFTDayCount[4 + 1];
+        char ResponseText[120 + 1];
+    };
+
   private:
-    int payloadEnd;  // reads stop here: the frame's ETX, or the last byte received
+    int length = 0;
+    int errorCode = 0;
+    Fields f{};
 };
 
 }  // namespace poscomm
