@@ -13,17 +13,10 @@ AnswerReader::AnswerReader(const char* bytes, int end)
 AnswerReader AnswerReader::ToFirstETX(const char* bytes, int count) {
     if (bytes == nullptr || count <= 1) return AnswerReader(bytes, count);
     const void* etx = std::memchr(bytes + 1, kETX, static_cast<size_t>(count - 1));
-    return AnswerReader(bytes,
+    AnswerReader reader(bytes,
                         etx ? static_cast<int>(static_cast<const char*>(etx) - bytes) : count);
-}
-
-unsigned char AnswerReader::At(int offset) const {
-    return offset >= 0 && offset < end ? static_cast<unsigned char>(bytes[offset]) : 0;
-}
-
-bool AnswerReader::Holds(int offset, const char* text, int width) const {
-    return offset >= 0 && width >= 0 && offset <= end - width &&
-           std::memcmp(bytes + offset, text, static_cast<size_t>(width)) == 0;
+    reader.mayHoldETX = etx == nullptr;
+    return reader;
 }
 
 bool AnswerReader::Contains(int offset, const char* text) const {
@@ -34,26 +27,6 @@ bool AnswerReader::Contains(int offset, const char* text) const {
         if (i == n) return true;
     }
     return false;
-}
-
-void AnswerReader::Read(int offset, const FieldLayout& field, char* out, Blanks blanks) const {
-    if (out == nullptr) return;
-    const int width = field.width > 0 ? field.width : 0;
-    std::memset(out, 0, static_cast<size_t>(width) + 1);
-    if (offset >= 0 && offset < end) {
-        const int count = end - offset < width ? end - offset : width;
-        std::memcpy(out, bytes + offset, static_cast<size_t>(count));
-    }
-    EndAtFrameEnd(out);
-    if (blanks == Blanks::Trimmed &&
-        (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText)) {
-        TrimBlanks(out);
-    }
-}
-
-void AnswerReader::ReadNext(const FieldLayout& field, char* out, Blanks blanks) {
-    Read(position, field, out, blanks);
-    position += field.width;
 }
 
 bool AnswerReader::ReadFrameLength(int& length) const {

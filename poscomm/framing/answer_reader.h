@@ -11,8 +11,10 @@
 // and the output it fills), walked by ReadFields from the reader's position.
 
 #include <cstddef>
+#include <cstring>
 
 #include "poscomm/framing/field_layout.h"
+#include "poscomm/util/util.h"
 
 namespace poscomm {
 
@@ -60,7 +62,50 @@ class AnswerReader {
     const char* bytes;
     int end;
     int position = 0;
+    bool mayHoldETX = true;  // false when the end is the frame's first ETX
 };
+
+// The readers of single fields are inline: an answer's table is walked
+// field by field on every transaction.
+inline unsigned char AnswerReader::At(int offset) const {
+    return offset >= 0 && offset < end ? static_cast<unsigned char>(bytes[offset]) : 0;
+}
+
+inline bool AnswerReader::Holds(int offset, const char* text, int width) const {
+    return offset >= 0 && width >= 0 && offset <= end - width &&
+           std::memcmp(bytes + offset, text, static_cast<std::size_t>(width)) == 0;
+}
+
+inline void AnswerReader::Read(int offset, const FieldLayout& field, char* out,
+                               Blanks blanks) const {
+    if (out == nullptr) return;
+    const int width = field.width > 0 ? field.width : 0;
+    int count = 0;
+    if (offset >= 0 && offset < end) count = end - offset < width ? end - offset : width;
+    if (count > 0) std::memcpy(out, bytes + offset, static_cast<std::size_t>(count));
+    if (count == width) {
+        out[width] = '\0';  // the common case: a whole field and its terminator
+    } else {
+        std::memset(out + count, 0, static_cast<std::size_t>(width - count) + 1);
+    }
+    // A text ends at the frame's ETX (the first one before a zero byte); a
+    // card answer holds none, as it ends at its first.
+    if (mayHoldETX) {
+        if (char* etx =
+                static_cast<char*>(std::memchr(out, kETX, static_cast<std::size_t>(count)))) {
+            if (std::memchr(out, 0, static_cast<std::size_t>(etx - out)) == nullptr) *etx = '\0';
+        }
+    }
+    if (blanks == Blanks::Trimmed &&
+        (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText)) {
+        TrimBlanks(out);
+    }
+}
+
+inline void AnswerReader::ReadNext(const FieldLayout& field, char* out, Blanks blanks) {
+    Read(position, field, out, blanks);
+    position += field.width;
+}
 
 // One row of an answer table: the field and the output it fills (null: the
 // field is passed over).
