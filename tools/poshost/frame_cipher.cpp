@@ -18,10 +18,15 @@ using TripleDesDecryption = CryptoPP::ECB_Mode<CryptoPP::DES_EDE3>::Decryption;
 using ThreeWayEncryption = CryptoPP::ECB_Mode<CryptoPP::ThreeWay>::Encryption;
 using ThreeWayDecryption = CryptoPP::ECB_Mode<CryptoPP::ThreeWay>::Decryption;
 
-template <typename Run>
-bool WithKeys(bool formed, const FrameKeys& keys, unsigned char* frame, Run run) {
-    if (!formed) return false;
-    run(keys, frame);
+using FormKeys = bool (*)(const HostKeys&, const std::string&, FrameKeys&);
+using Transform = void (*)(const FrameKeys&, unsigned char*);
+
+// Forms the keys with this process's base phrases, then runs the transform.
+bool WithConfiguredKeys(FormKeys form, Transform transform, const std::string& keyText,
+                        unsigned char* frame) {
+    FrameKeys keys;
+    if (!form(ConfiguredHostKeys(), keyText, keys)) return false;
+    transform(keys, frame);
     return true;
 }
 
@@ -42,27 +47,19 @@ void DecipherFrame(const FrameKeys& keys, unsigned char* frame) {
 }
 
 bool EncipherMessage(const std::string& keyText, unsigned char* frame) {
-    FrameKeys keys;
-    return WithKeys(FormMessageKeys(ConfiguredHostKeys(), keyText, keys), keys, frame,
-                    EncipherFrame);
+    return WithConfiguredKeys(FormMessageKeys, EncipherFrame, keyText, frame);
 }
 
 bool DecipherMessage(const std::string& keyText, unsigned char* frame) {
-    FrameKeys keys;
-    return WithKeys(FormMessageKeys(ConfiguredHostKeys(), keyText, keys), keys, frame,
-                    DecipherFrame);
+    return WithConfiguredKeys(FormMessageKeys, DecipherFrame, keyText, frame);
 }
 
 bool EncipherEnvelopeBlock(const std::string& keyText, unsigned char* frame) {
-    FrameKeys keys;
-    return WithKeys(FormEnvelopeKeys(ConfiguredHostKeys(), keyText, keys), keys, frame,
-                    EncipherFrame);
+    return WithConfiguredKeys(FormEnvelopeKeys, EncipherFrame, keyText, frame);
 }
 
 bool DecipherEnvelopeBlock(const std::string& keyText, unsigned char* frame) {
-    FrameKeys keys;
-    return WithKeys(FormEnvelopeKeys(ConfiguredHostKeys(), keyText, keys), keys, frame,
-                    DecipherFrame);
+    return WithConfiguredKeys(FormEnvelopeKeys, DecipherFrame, keyText, frame);
 }
 
 }  // namespace poshost
