@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "tools/poshost/frame_bytes.h"
 #include "tools/poshost/frame_cipher.h"
 #include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
 
-constexpr unsigned char kEndMarker = 0x03;
 constexpr std::size_t kHeaderEnd = 7;  // STX, "SS", four digits
 // Whole blocks of both ciphers (8 and 12 bytes): a cut here leaves every
 // block that arrived whole.
@@ -26,7 +26,7 @@ std::size_t FrameLength(const unsigned char* frame) {
         return length <= kCipherFrame ? length : 0;
     }
     for (std::size_t i = 1; i + 1 < kCipherFrame; ++i)
-        if (frame[i] == kEndMarker) return i + 2;
+        if (frame[i] == kETX) return i + 2;
     return 0;
 }
 
@@ -42,7 +42,7 @@ bool FrameCheckHolds(const unsigned char* frame) {
     }
     unsigned char lrc = 0;
     std::size_t i = 1;
-    for (; i < kCipherFrame && frame[i] != kEndMarker; ++i) lrc ^= frame[i];
+    for (; i < kCipherFrame && frame[i] != kETX; ++i) lrc ^= frame[i];
     lrc ^= frame[i];
     return lrc == frame[i + 1];
 }
