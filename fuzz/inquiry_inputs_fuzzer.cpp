@@ -26,6 +26,7 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/inquiry/inquiry.h"
 #include "poscomm/util/util.h"
+#include "support/request_frame.h"
 
 using namespace poscomm;
 using namespace poscomm_fuzz;
@@ -53,7 +54,8 @@ void RequireCheckCode(int code) {
 void KOIRequest(CallerTexts& t) {
     try {
         const CKOIInquiryRequest request(t.At(0), t.At(1), t.At(2), t.At(3));
-        RequireFrame(request.GetData(), request.GetLength());
+        const std::string frame = ::test::RequestFrame(request);
+        RequireFrame(frame.data(), static_cast<int>(frame.size()));
         Require(std::strlen(request.GetTransSeqNo()) == 4, "sequence number of four digits");
     } catch (const CPacketFormaterException& e) {
         RequireCheckCode(e.GetCode());
@@ -79,7 +81,8 @@ void VFTSaleRequest(CallerTexts& t, const char* code) {
         const CVFTSaleRequest request(t.At(0), t.At(1), t.At(2), code,
                                       t.At(4), t.At(5), t.At(6), t.At(7), t.At(8), t.At(9),
                                       t.At(10), t.At(11), t.At(12), t.At(13), t.At(14), t.At(15));
-        RequireFrame(request.GetData(), request.GetLength());
+        const std::string frame = ::test::RequestFrame(request);
+        RequireFrame(frame.data(), static_cast<int>(frame.size()));
     } catch (const CPacketFormaterException& e) {
         RequireCheckCode(e.GetCode());
     }

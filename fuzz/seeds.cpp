@@ -17,6 +17,7 @@
 #include "poscomm/framing/secure_envelope.h"
 #include "poscomm/inquiry/inquiry.h"
 #include "poscomm/util/util.h"
+#include "support/request_frame.h"
 
 using namespace poscomm;
 
@@ -301,11 +302,11 @@ void HostRequests(Corpus& c) {
     c.Add(target, 0x00, "PNTU" + head + "4938410000000018" "1226" "000000000100" +
                             "ORDER0000000000000000001" "TL" " 2.3.4");
     poscomm::CKOIInquiryRequest koi("0123456789", "12345678", "0042", "4938410000003004");
-    c.Add(target, 0x01, std::string(koi.GetData(), static_cast<size_t>(koi.GetLength())));
+    c.Add(target, 0x01, ::test::RequestFrame(koi));
     poscomm::CVFTSaleRequest vft("0123456789", "12345678", "0042", "54", "4938410000000018", "1226",
                                  "123", "", "6", "VF06", "120000", "TL",
                                  "ORDER00000000000000000V1", "", "", "");
-    c.Add(target, 0x01, std::string(vft.GetData(), static_cast<size_t>(vft.GetLength())));
+    c.Add(target, 0x01, ::test::RequestFrame(vft));
 }
 
 }  // namespace

@@ -26,13 +26,16 @@ struct InquiryContext {
     int AnswerLength() const { return received.length; }
 };
 
-// Lays the request (at most 1056 bytes of it) into the context's zero-filled
-// request buffer and runs the exchange with the key text, plain; the
-// context's result is the exchange's (see ExchangeWithHost). Each step is a
-// line in the trace.
+// Runs the exchange of the request that the flow wrote into the context's
+// request buffer (zeros behind it; the whole cipher frame travels) with the
+// key text, plain; the context's result is the exchange's (see ExchangeWithHost). Each
+// step is a line in the trace.
 int RunInquiryExchange(InquiryContext& context, const char* host, const char* port,
-                       const char* keyText, const char* request, int requestLength,
-                       const ExchangeTiming& timing, const CallTrace& trace);
+                       const char* keyText, const ExchangeTiming& timing, const CallTrace& trace);
+
+// Copies the first 1056 bytes of a request laid out elsewhere into the
+// context's request buffer.
+void CopyRequest(InquiryContext& context, const char* request, int requestLength);
 
 // An answer without length field (the host's plain text reply): its bytes
 // between the start marker and the end marker go to ResponseText, the first
@@ -49,13 +52,23 @@ bool ReportCommonAnswer(const InquiryContext& context, char* ApprovedCode, char*
 // alike. True when the flow's own answer message is to read the answer; false
 // when the flow ends with context.result: the exchange's failure, or 100
 // after a host error answer or an answer without length field.
+// The request is the one the flow wrote into context.buffers.request.
+template <typename FlowArgs>
+bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, int requestLength,
+                          const ExchangeTiming& timing, const CallTrace& trace) {
+    context.requestLength = requestLength;
+    RunInquiryExchange(context, a.hostip, a.port, a.ownip, timing, trace);
+    if (context.result != kInquiryCompleted) return false;
+    return !ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode);
+}
+
+// The same for a request laid out elsewhere: its first 1056 bytes are copied
+// into the context's request buffer first.
 template <typename FlowArgs>
 bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, const char* request,
                           int requestLength, const ExchangeTiming& timing, const CallTrace& trace) {
-    context.requestLength = requestLength;
-    RunInquiryExchange(context, a.hostip, a.port, a.ownip, request, requestLength, timing, trace);
-    if (context.result != kInquiryCompleted) return false;
-    return !ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode);
+    CopyRequest(context, request, requestLength);
+    return ExchangeForOwnAnswer(context, a, requestLength, timing, trace);
 }
 
 // The flows' own transaction sequence number: "%04d" of a three-digit random

@@ -29,8 +29,9 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
     MakeTransSeqNo(transSeqNo);
 
     const CKOIInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno);
-    if (!ExchangeForOwnAnswer(context, a, request.GetData(), request.GetLength(), timing, trace))
-        return context.result;
+    // Written where it is sent from; 51 bytes always fit.
+    const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
+    if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
     const CKOIInquiryResponse answer(context.Answer(), context.AnswerLength());
     // The host echoes the sequence number; another number is not our answer.

@@ -43,8 +43,9 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     const CVFTSaleRequest request(a.mid, a.tid, transSeqNo, transactionCode, a.ccno, a.expdate,
                                   a.cvc, a.extField, a.instnumber, a.vftcode, a.amount,
                                   a.CurrencyCode, a.orderid, a.koicode, a.hostlogkey, a.authcode);
-    if (!ExchangeForOwnAnswer(context, a, request.GetData(), request.GetLength(), timing, trace))
-        return context.result;
+    // Written where it is sent from; the frame is far shorter than 1056 bytes.
+    const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
+    if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
     const CVFTSaleResponse answer(context.Answer(), context.AnswerLength());
     const CVFTSaleResponse::Fields& f = answer.GetFields();

@@ -7,7 +7,6 @@
 // both), and the layout and check tables they are written with.
 
 #include "poscomm/inquiry/field_checks.h"
-#include "poscomm/inquiry/field_table.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"
 #include "poscomm/inquiry/koi_inquiry_response.h"
 #include "poscomm/inquiry/string_message.h"

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
 #include "poscomm/util/util.h"
 
@@ -23,19 +24,30 @@ const CheckRule<CKOIInquiryRequest> CKOIInquiryRequest::kChecks[] = {
      [](const CKOIInquiryRequest& m) { return MaskedCardNumber(m.ccno); }},
 };
 
-using M = CKOIInquiryRequest;
+namespace {
 
-// clang-format off
+// What the frame is written from: the checked texts.
+struct KOIRequestValues {
+    const char* mid;
+    const char* tid;
+    const char* transSeqNo;
+    const char* ccno;
+};
+
+using F = WireField<KOIRequestValues>;
+using V = KOIRequestValues;
+
 // Offset 0: STX, "SS" and the length 0051; then:
-const WireField<M> M::kLayout[] = {
-    //  name          width  kind                offset
-    {{"tag",          4,  FieldKind::Marker}, [](const M&) { return "RERU"; }, nullptr},           //  7
-    {{"mid",          10, FieldKind::Number}, [](const M& m) -> const char* { return m.mid; }, nullptr},         // 11
-    {{"tid",          8,  FieldKind::Number}, [](const M& m) -> const char* { return m.tid; }, nullptr},         // 21
-    {{"transSeqNo",   4,  FieldKind::Number}, [](const M& m) -> const char* { return m.transSeqNo; }, nullptr},  // 29
-    {{"ccno",         16, FieldKind::Number}, [](const M& m) -> const char* { return m.ccno; }, nullptr},        // 33
+constexpr F kLayout[] = {
+    F::Marker("tag", "RERU"),                                //  7
+    F::Number("mid", 10, &V::mid),                           // 11
+    F::Number("tid", 8, &V::tid),                            // 21
+    CutToWidth(F::Number("transSeqNo", 4, &V::transSeqNo)),  // 29: the library's own, cut to four
+    F::Number("ccno", 16, &V::ccno),                         // 33
 };  // 49: ETX, LRC
-// clang-format on
+static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 51, "the KOI request frame");
+
+}  // namespace
 
 CKOIInquiryRequest::CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo,
                                        const char* ccno)
@@ -44,25 +56,24 @@ CKOIInquiryRequest::CKOIInquiryRequest(const char* mid, const char* tid, const c
     CopyBounded(this->tid, tid, sizeof this->tid - 1);
     CopyBounded(this->transSeqNo, transSeqNo, sizeof this->transSeqNo - 1);
     CopyBounded(this->ccno, ccno, sizeof this->ccno - 1);
-    if (Build() == 0) {
-        const CTARVIXReqException failure(GetErrorCode(), GetErrorText());
+    std::string errorText;
+    const int errorCode = RunChecks(*this, kChecks, &errorText);
+    if (errorCode != 0) {
+        const CTARVIXReqException failure(errorCode, errorText);
         SecureWipe(this->ccno, sizeof this->ccno);
-        SecureWipe(data, sizeof data);
         throw failure;
     }
 }
 
 CKOIInquiryRequest::~CKOIInquiryRequest() {
     SecureWipe(ccno, sizeof ccno);
-    SecureWipe(data, sizeof data);
 }
 
-int CKOIInquiryRequest::Build() {
-    errorCode = RunChecks(*this, kChecks, &errorText);
-    if (errorCode != 0) return 0;
-    if (AddFields(*this, *this, kLayout) == 0) return 0;
-    if (AddMessageLength() == 0 || AddFraming() == 0) return 0;
-    return GetLength();
+int CKOIInquiryRequest::WriteFrame(unsigned char* buffer, int capacity) const {
+    const KOIRequestValues values{mid, tid, transSeqNo, ccno};
+    FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
+    writer.Put(kLayout, values);
+    return writer.Finish();
 }
 
 }  // namespace poscomm

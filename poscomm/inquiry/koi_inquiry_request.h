@@ -1,24 +1,26 @@
 #ifndef POSCOMM_INQUIRY_KOI_INQUIRY_REQUEST_H
 #define POSCOMM_INQUIRY_KOI_INQUIRY_REQUEST_H
 
-// The KOI inquiry request: which campaigns apply to a card. Checked and built
-// in the constructor, which throws CTARVIXReqException on the first failed
-// check; GetData() and GetLength() then give the 51-byte frame.
+// The KOI inquiry request: which campaigns apply to a card. Checked in the
+// constructor, which throws CTARVIXReqException on the first failed check;
+// WriteFrame then lays out the 51-byte frame where the caller needs it.
 
 #include "poscomm/framing/framing.h"
-#include "poscomm/inquiry/field_table.h"
 #include "poscomm/util/check_rule.h"
 
 namespace poscomm {
 
-class CKOIInquiryRequest : public CHostMessage {
+class CKOIInquiryRequest {
   public:
     // A null text counts as empty.
     CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo, const char* ccno);
-    ~CKOIInquiryRequest() override;
+    ~CKOIInquiryRequest();
+    CKOIInquiryRequest(const CKOIInquiryRequest&) = delete;
+    CKOIInquiryRequest& operator=(const CKOIInquiryRequest&) = delete;
 
-    int Build() override;
-    int Parse() override { return 0; }  // this message only goes out
+    // Writes the frame into buffer (capacity bytes, zeroed behind the frame);
+    // its length, or 0 when it does not fit (the buffer is then wiped).
+    int WriteFrame(unsigned char* buffer, int capacity) const;
 
     // The sequence number as sent (zero-padded to four digits).
     const char* GetTransSeqNo() const { return transSeqNo; }
@@ -32,7 +34,6 @@ class CKOIInquiryRequest : public CHostMessage {
     char ccno[16 + 2];
 
     static const CheckRule<CKOIInquiryRequest> kChecks[];
-    static const WireField<CKOIInquiryRequest> kLayout[];
 };
 
 }  // namespace poscomm

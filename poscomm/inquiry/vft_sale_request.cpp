@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
 #include "poscomm/util/util.h"
 
@@ -127,42 +128,61 @@ bool IsSale(const R::Fields& f) {
 }
 }  // namespace
 
-// clang-format off
-// Offset 0: STX, "SS" and the length; then, in wire order:
-const WireField<R> R::kLayout[] = {
-    //  name                width  kind             content, sent when
-    {{"tag",             4,  FieldKind::Marker}, [](const R&) { return "VFTO"; }, nullptr},            //  7
-    {{"mid",             10, FieldKind::Number}, [](const R& m) -> const char* { return m.f.mid; }, nullptr},  // 11
-    {{"tid",             8,  FieldKind::Number}, [](const R& m) -> const char* { return m.f.tid; }, nullptr},  // 21
-    {{"transSeqNo",      4,  FieldKind::Number},
-     [](const R& m) -> const char* { return m.f.transSeqNo; }, nullptr},                                     // 29
-    {{"transactionCode", 2,  FieldKind::Number},
-     [](const R& m) -> const char* { return m.f.transactionCode; }, nullptr},                                // 33
-    {{"vftcode",         4,  FieldKind::Text},   // "XXXX" but for a sale
-     [](const R& m) -> const char* { return IsSale(m.f) ? m.f.vftcode : "XXXX"; }, nullptr},                // 35
-    {{"flags",           8,  FieldKind::Text},   [](const R& m) -> const char* { return m.f.flags; }, nullptr},  // 39
-    {{"ccno",            27, FieldKind::Text},   [](const R& m) -> const char* { return m.f.ccno; }, nullptr},   // 47
-    {{"separator",       1,  FieldKind::Marker}, [](const R&) { return "="; }, nullptr},                           // 74
-    {{"expdate",         4,  FieldKind::Number}, [](const R& m) -> const char* { return m.f.expdate; }, nullptr}, // 75
-    {{"cvc",             3,  FieldKind::Number}, [](const R& m) -> const char* { return m.f.cvc; },
-     [](const R& m) { return m.f.cvcPresent != 0; }},
-    {{"extField",        24, FieldKind::Text},   [](const R& m) -> const char* { return m.f.extField; },
-     [](const R& m) { return m.f.extFieldPresent != 0; }},
-    {{"amount",          12, FieldKind::Number}, [](const R& m) -> const char* { return m.f.amount; }, nullptr},
-    {{"CurrencyCode",    2,  FieldKind::Text},   [](const R& m) -> const char* { return m.f.CurrencyCode; }, nullptr},
-    {{"instnumber",      2,  FieldKind::Text},   // "XX" but for a sale
-     [](const R& m) -> const char* { return IsSale(m.f) ? m.f.instnumber : "XX"; }, nullptr},
-    {{"orderid",         24, FieldKind::Text},   // a sale's order id, or the order id a "75" reverses
-     [](const R& m) -> const char* { return IsSale(m.f) ? m.f.orderid : m.f.hostlogkey; },
-     [](const R& m) { return m.f.orderidPresent != 0; }},
-    {{"hostlogkey",      18, FieldKind::Text},   [](const R& m) -> const char* { return m.f.hostlogkey; },
-     [](const R& m) { return m.f.hostlogkeyPresent != 0; }},
-    {{"authcode",        6,  FieldKind::Text},   [](const R& m) -> const char* { return m.f.authcode; },
-     [](const R& m) { return m.f.authcodePresent != 0; }},
-    {{"koicode",         1,  FieldKind::Number}, [](const R& m) -> const char* { return m.f.koicode; },
-     [](const R& m) { return m.f.flags[3] == 'Y'; }},
+namespace {
+
+// What the frame is written from: the checked texts, or the fixed texts that
+// stand in for them; null where a field is not sent.
+struct VFTSaleValues {
+    const char* mid;
+    const char* tid;
+    const char* transSeqNo;
+    const char* transactionCode;
+    const char* vftcode;
+    const char* flags;
+    const char* ccno;
+    const char* expdate;
+    const char* cvc;
+    const char* extField;
+    const char* amount;
+    const char* CurrencyCode;
+    const char* instnumber;
+    const char* orderid;
+    const char* hostlogkey;
+    const char* authcode;
+    const char* koicode;
+};
+
+using F = WireField<VFTSaleValues>;
+using V = VFTSaleValues;
+
+// Offset 0: STX, "SS" and the length; then, in wire order. Longer texts are
+// refused by the checks, but for the rows marked "cut": the currency (cut
+// when copied), an additional reference of 25 characters, and the card
+// fields of a transaction code other than "54", "75" and "66", which are not
+// checked (the exports never send such a code).
+constexpr F kLayout[] = {
+    F::Marker("tag", "VFTO"),                                     //  7
+    F::Number("mid", 10, &V::mid),                                // 11
+    F::Number("tid", 8, &V::tid),                                 // 21
+    F::Number("transSeqNo", 4, &V::transSeqNo),                   // 29
+    F::Number("transactionCode", 2, &V::transactionCode),         // 33
+    F::Text("vftcode", 4, &V::vftcode),                           // 35: "XXXX" but for a sale
+    F::Text("flags", 8, &V::flags),                               // 39
+    CutToWidth(F::Text("ccno", 27, &V::ccno)),                    // 47
+    F::Marker("separator", "="),                                  // 74
+    CutToWidth(F::Number("expdate", 4, &V::expdate)),             // 75
+    Optional(F::Number("cvc", 3, &V::cvc)),                       // 79, when flagged
+    Optional(CutToWidth(F::Text("extField", 24, &V::extField))),  // when flagged
+    CutToWidth(F::Number("amount", 12, &V::amount)),
+    CutToWidth(F::Text("CurrencyCode", 2, &V::CurrencyCode)),
+    F::Text("instnumber", 2, &V::instnumber),                     // "XX" but for a sale
+    Optional(F::Text("orderid", 24, &V::orderid)),  // a sale's order id, or the one a "75" reverses
+    Optional(F::Text("hostlogkey", 18, &V::hostlogkey)),
+    Optional(F::Text("authcode", 6, &V::authcode)),
+    Optional(F::Number("koicode", 1, &V::koicode)),               // when flagged
 };  // then ETX, LRC
-// clang-format on
+
+}  // namespace
 
 CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* transSeqNo,
                                  const char* transactionCode, const char* ccno, const char* expdate,
@@ -188,8 +208,10 @@ CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* t
     CopyField(f.koicode, koicode);
     CopyField(f.hostlogkey, hostlogkey);
     CopyField(f.authcode, authcode);
-    if (Build() == 0) {
-        const CTARVIXReqException failure(GetErrorCode(), GetErrorText());
+    std::string errorText;
+    const int errorCode = Check(errorText);
+    if (errorCode != 0) {
+        const CTARVIXReqException failure(errorCode, errorText);
         Wipe();
         throw failure;
     }
@@ -201,18 +223,17 @@ CVFTSaleRequest::~CVFTSaleRequest() {
 
 void CVFTSaleRequest::Wipe() {
     SecureWipe(&f, sizeof f);
-    SecureWipe(data, sizeof data);
 }
 
-int CVFTSaleRequest::Build() {
-    errorCode = RunChecks(*this, kCommonChecks, &errorText);
-    if (errorCode != 0) return 0;
+int CVFTSaleRequest::Check(std::string& errorText) {
+    int errorCode = RunChecks(*this, kCommonChecks, &errorText);
+    if (errorCode != 0) return errorCode;
 
     const bool sale = IsSale(f);
     const bool reversal = Is(f.transactionCode, "75");
     if (sale) {
         errorCode = RunChecks(*this, kSaleChecks, &errorText);
-        if (errorCode != 0) return 0;
+        if (errorCode != 0) return errorCode;
     } else if (reversal || Is(f.transactionCode, "66")) {
         // The card fields of the earlier sale are not sent again.
         std::strcpy(f.ccno, "0000000000000000");
@@ -228,14 +249,38 @@ int CVFTSaleRequest::Build() {
         const bool byOrderId = reversal && std::strlen(f.hostlogkey) == 24;
         errorCode = byOrderId ? RunChecks(*this, kOrderReferenceChecks, &errorText)
                               : RunChecks(*this, kHostLogKeyChecks, &errorText);
-        if (errorCode != 0) return 0;
+        if (errorCode != 0) return errorCode;
     }
 
     PadRight(f.ccno, 27, ' ');
     PadLeft(f.amount, 12, '0');
-    if (AddFields(*this, *this, kLayout) == 0) return 0;
-    if (AddMessageLength() == 0 || AddFraming() == 0) return 0;
-    return GetLength();
+    return 0;
+}
+
+int CVFTSaleRequest::WriteFrame(unsigned char* buffer, int capacity) const {
+    const bool sale = IsSale(f);
+    VFTSaleValues values{};
+    values.mid = f.mid;
+    values.tid = f.tid;
+    values.transSeqNo = f.transSeqNo;
+    values.transactionCode = f.transactionCode;
+    values.vftcode = sale ? f.vftcode : "XXXX";
+    values.flags = f.flags;
+    values.ccno = f.ccno;
+    values.expdate = f.expdate;
+    values.cvc = f.cvcPresent != 0 ? f.cvc : nullptr;
+    values.extField = f.extFieldPresent != 0 ? f.extField : nullptr;
+    values.amount = f.amount;
+    values.CurrencyCode = f.CurrencyCode;
+    values.instnumber = sale ? f.instnumber : "XX";
+    values.orderid = f.orderidPresent == 0 ? nullptr : sale ? f.orderid : f.hostlogkey;
+    values.hostlogkey = f.hostlogkeyPresent != 0 ? f.hostlogkey : nullptr;
+    values.authcode = f.authcodePresent != 0 ? f.authcode : nullptr;
+    values.koicode = f.flags[3] == 'Y' ? f.koicode : nullptr;
+
+    FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
+    writer.Put(kLayout, values);
+    return writer.Finish();
 }
 
 }  // namespace poscomm

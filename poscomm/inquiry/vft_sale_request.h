@@ -3,17 +3,18 @@
 
 // The VFT sale request and its relatives: a sale on an instalment plan
 // ("54"), the reversal of such a sale ("75") and the operation "66" that
-// refers to an earlier sale and may carry an amount. The constructor checks,
-// normalises and builds the frame and throws CTARVIXReqException on the
-// first failed check.
+// refers to an earlier sale and may carry an amount. The constructor checks
+// and normalises the texts and throws CTARVIXReqException on the first failed
+// check; WriteFrame then lays out the frame where the caller needs it.
+
+#include <string>
 
 #include "poscomm/framing/framing.h"
-#include "poscomm/inquiry/field_table.h"
 #include "poscomm/util/check_rule.h"
 
 namespace poscomm {
 
-class CVFTSaleRequest : public CHostMessage {
+class CVFTSaleRequest {
   public:
     // The texts as checked and sent. Each buffer is one character wider than
     // its wire field, so that a longer text fails its field's check instead of
@@ -50,14 +51,20 @@ class CVFTSaleRequest : public CHostMessage {
                     const char* vftcode, const char* amount, const char* CurrencyCode,
                     const char* orderid, const char* koicode, const char* hostlogkey,
                     const char* authcode);
-    ~CVFTSaleRequest() override;
+    ~CVFTSaleRequest();
+    CVFTSaleRequest(const CVFTSaleRequest&) = delete;
+    CVFTSaleRequest& operator=(const CVFTSaleRequest&) = delete;
 
-    int Build() override;
-    int Parse() override { return 0; }  // this message only goes out
+    // Writes the frame into buffer (capacity bytes, zeroed behind the frame);
+    // its length, or 0 when it does not fit (the buffer is then wiped).
+    int WriteFrame(unsigned char* buffer, int capacity) const;
 
     const Fields& GetFields() const { return f; }
 
   private:
+    // The checks of the transaction code's kind, in order: 0 when all hold,
+    // else the first failure's code, with its text in errorText.
+    int Check(std::string& errorText);
     void Wipe();
 
     Fields f;
@@ -66,7 +73,6 @@ class CVFTSaleRequest : public CHostMessage {
     static const CheckRule<CVFTSaleRequest> kSaleChecks[];
     static const CheckRule<CVFTSaleRequest> kOrderReferenceChecks[];
     static const CheckRule<CVFTSaleRequest> kHostLogKeyChecks[];
-    static const WireField<CVFTSaleRequest> kLayout[];
 };
 
 }  // namespace poscomm

@@ -30,6 +30,7 @@
 #include "poscomm/inquiry/vft_sale_response.h"
 #include "poscomm/util/util.h"
 #include "support/in_process_host.h"
+#include "support/request_frame.h"
 #include "tools/poshost/host_server.h"
 
 namespace {
@@ -434,6 +435,11 @@ TEST_F(PoshostServer, KeepsPointBalances) {
 }
 
 // Frames with the "SS" header go out and back enciphered with "1111".
+std::string Deciphered(const char* data, int length);
+std::string Deciphered(const std::string& frame) {
+    return Deciphered(frame.data(), static_cast<int>(frame.size()));
+}
+
 std::string Deciphered(const char* data, int length) {
     unsigned char block[2048] = {};
     std::memcpy(block, data, static_cast<std::size_t>(length));
@@ -447,7 +453,7 @@ std::string Deciphered(const char* data, int length) {
 
 TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
     poscomm::CKOIInquiryRequest request("0123456789", "12345678", "0042", "4938410000003004");
-    const std::string answer = Deciphered(request.GetData(), request.GetLength());
+    const std::string answer = Deciphered(test::RequestFrame(request));
     ASSERT_FALSE(answer.empty());
     const int length = std::stoi(answer.substr(3, 4));
     poscomm::CKOIInquiryResponse response(answer.data(), length);
@@ -460,7 +466,7 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
 
     // Nine campaigns in the table; eight fill the cipher frame.
     poscomm::CKOIInquiryRequest many("0123456789", "12345678", "0044", "4938410000003095");
-    const std::string full = Deciphered(many.GetData(), many.GetLength());
+    const std::string full = Deciphered(test::RequestFrame(many));
     ASSERT_FALSE(full.empty());
     poscomm::CKOIInquiryResponse eight(full.data(), std::stoi(full.substr(3, 4)));
     EXPECT_STREQ(eight.CampMessageCount, "8");
@@ -468,7 +474,7 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
     EXPECT_EQ(eight.CampRecord[8][0], '\0');
 
     poscomm::CKOIInquiryRequest none("0123456789", "12345678", "0043", "4938410000000026");
-    const std::string refusal = Deciphered(none.GetData(), none.GetLength());
+    const std::string refusal = Deciphered(test::RequestFrame(none));
     poscomm::CKOIInquiryResponse refused(refusal.data(), std::stoi(refusal.substr(3, 4)));
     EXPECT_STREQ(refused.ResponseCode, "88");
     EXPECT_STREQ(refused.ResponseText, "0088 NO CAMPAIGN FOR THIS CARD");
@@ -477,20 +483,20 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
 TEST_F(PoshostServer, ShapesTheInquiryAnswersOnRequest) {
     // Another sequence number in the echo.
     poscomm::CKOIInquiryRequest echo("0123456789", "12345678", "0042", "4938410000008003");
-    const std::string wrong = Deciphered(echo.GetData(), echo.GetLength());
+    const std::string wrong = Deciphered(test::RequestFrame(echo));
     poscomm::CKOIInquiryResponse other(wrong.data(), std::stoi(wrong.substr(3, 4)));
     EXPECT_STREQ(other.transSeqNo, "0043");
 
     // A bare text answer: STX, text, ETX, LRC, no length header.
     poscomm::CKOIInquiryRequest text("0123456789", "12345678", "0042", "4938410000008011");
-    const std::string bare = Deciphered(text.GetData(), text.GetLength());
+    const std::string bare = Deciphered(test::RequestFrame(text));
     const std::string words = "0077 HOST IS CLOSED FOR THE DAY";
     EXPECT_EQ(bare.substr(0, words.size() + 2), "\x02" + words + "\x03");
     EXPECT_TRUE(poscomm::CheckLRCToEnd(bare.data() + 1, 1056));
 
     // A length header that is not four digits, in a frame whose LRC holds.
     poscomm::CKOIInquiryRequest length("0123456789", "12345678", "0042", "4938410000008029");
-    const std::string framed = Deciphered(length.GetData(), length.GetLength());
+    const std::string framed = Deciphered(test::RequestFrame(length));
     EXPECT_EQ(framed.substr(1, 6), "SS00A1");
     EXPECT_TRUE(poscomm::CheckLRCToEnd(framed.data() + 1, 1056));
 }
@@ -526,7 +532,7 @@ TEST_F(PoshostServer, RunsAVftSaleAndItsReversal) {
     poscomm::CVFTSaleRequest sale("0123456789", "12345678", "0042", "54", "4938410000000018",
                                   "1226", "123", "", "6", "VF06", "120000", "TL",
                                   "ORDER00000000000000000V1", "", "", "");
-    std::string answer = Deciphered(sale.GetData(), sale.GetLength());
+    std::string answer = Deciphered(test::RequestFrame(sale));
     ASSERT_FALSE(answer.empty());
     poscomm::CVFTSaleResponse approved(answer.data(), std::stoi(answer.substr(3, 4)));
     ASSERT_TRUE(approved.IsApproved());
@@ -537,10 +543,10 @@ TEST_F(PoshostServer, RunsAVftSaleAndItsReversal) {
 
     poscomm::CVFTSaleRequest reversal("0123456789", "12345678", "0043", "75", "", "", "", "", "",
                                       "", "", "", "", "", f.hostlogkey, f.authcode);
-    answer = Deciphered(reversal.GetData(), reversal.GetLength());
+    answer = Deciphered(test::RequestFrame(reversal));
     poscomm::CVFTSaleResponse reversed(answer.data(), std::stoi(answer.substr(3, 4)));
     EXPECT_TRUE(reversed.IsApproved());
-    answer = Deciphered(reversal.GetData(), reversal.GetLength());
+    answer = Deciphered(test::RequestFrame(reversal));
     poscomm::CVFTSaleResponse twice(answer.data(), std::stoi(answer.substr(3, 4)));
     EXPECT_FALSE(twice.IsApproved());
     EXPECT_STREQ(twice.GetFields().ResponseCode, "95");

@@ -9,6 +9,7 @@
 #include "poscomm/inquiry/vft_inquiry_response.h"
 #include "poscomm/inquiry/vft_sale_request.h"
 #include "poscomm/inquiry/vft_sale_response.h"
+#include "support/request_frame.h"
 #include "tests/poshost/frame_text.h"
 #include "tools/poshost/vft_messages.h"
 
@@ -55,9 +56,7 @@ TEST(PoshostVftMessages, ReadsTheSaleFamilyAsTheLibraryWritesIt) {
                                          c.hostlogkey, c.authcode);
         poshost::VftSaleRequest r;
         std::string error;
-        ASSERT_TRUE(poshost::ParseVftSaleRequest(
-            std::string(request.GetData(), static_cast<std::size_t>(request.GetLength())), r, error))
-            << error;
+        ASSERT_TRUE(poshost::ParseVftSaleRequest(test::RequestFrame(request), r, error)) << error;
         EXPECT_EQ(r.mid, "0123456789");
         EXPECT_EQ(r.tid, "12345678");
         EXPECT_EQ(r.transSeqNo, "0042");

@@ -7,6 +7,7 @@
 #include "inquiry_frames.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"
 #include "poscomm/inquiry/koi_inquiry_response.h"
+#include "support/request_frame.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using inquiry_test::kTid;
 
 TEST(KOIInquiryRequest, LaysOutTheFiftyOneByteFrame) {
     const CKOIInquiryRequest request(kMid, kTid, "7", kCard);
-    EXPECT_EQ(Bytes(request.GetData(), request.GetLength()),
+    EXPECT_EQ(test::RequestFrame(request),
               Framed("SS0051RERU" "0123456789" "12345678" "0007" "4543210000000011"));
     EXPECT_STREQ(request.GetTransSeqNo(), "0007");
 }

@@ -5,6 +5,7 @@
 
 #include "inquiry_frames.h"
 #include "poscomm/inquiry/vft_sale_request.h"
+#include "support/request_frame.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ SaleInputs Reversal(const std::string& code) {
 }
 
 std::string FrameOf(const CVFTSaleRequest& request) {
-    return Bytes(request.GetData(), request.GetLength());
+    return test::RequestFrame(request);
 }
 
 struct GoldenCase {
