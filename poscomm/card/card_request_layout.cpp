@@ -1,6 +1,7 @@
 // The request messages of card and point transactions. Each layout is a
-// table of fields in the order they travel, walked by one writer; the writer
-// appends the LRC (exclusive-or of every byte after STX through ETX).
+// table of fields in the order they travel, written by the frame writer
+// inside a frame without tag and length: STX, the fields, ETX and the LRC
+// (exclusive-or of every byte after STX through ETX).
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/frame_writer.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -51,158 +53,109 @@ struct RequestValues {
     const char* pointReference;
 };
 
-using Value = const char* RequestValues::*;
-
-enum class RequestFieldKind {
-    kConstant,     // fixed text
-    kAlphanumeric, // left-justified, blank-padded to width; a longer text is written whole
-    kNumeric,      // right-justified, zero-padded to width; a longer text is written whole
-    kVariable,     // written with its own length
-};
-
-struct RequestField {
-    const char* name;
-    size_t width;
-    RequestFieldKind kind;
-    Value value;
-    const char* constant;
-    bool optional;
-};
-
-constexpr size_t TextLength(const char* text) {
-    size_t n = 0;
-    while (text[n] != '\0') ++n;
-    return n;
-}
-
-constexpr RequestField Constant(const char* name, const char* text) {
-    return {name, TextLength(text), RequestFieldKind::kConstant, nullptr, text, false};
-}
-constexpr RequestField Constant(const char* text) { return Constant(text, text); }
-constexpr RequestField Alphanumeric(const char* name, size_t width, Value value) {
-    return {name, width, RequestFieldKind::kAlphanumeric, value, nullptr, false};
-}
-constexpr RequestField Numeric(const char* name, size_t width, Value value) {
-    return {name, width, RequestFieldKind::kNumeric, value, nullptr, false};
-}
-constexpr RequestField Variable(const char* name, Value value) {
-    return {name, 0, RequestFieldKind::kVariable, value, nullptr, false};
-}
-constexpr RequestField Optional(RequestField field) {
-    field.optional = true;
-    return field;
-}
-
+using F = WireField<RequestValues>;
 using V = RequestValues;
-constexpr RequestField kStart = Constant("STX", "\x02");
-constexpr RequestField kEnd = Constant("ETX", "\x03");
 constexpr const char* kSixteenZeros = "0000000000000000";
 
+// Offsets count from the frame's STX (offset 0); the frame's ETX and LRC
+// follow the last field. A longer text is refused by the checks before the
+// layout, but on the rows marked "written whole", which those checks leave
+// open.
+
 // The start of every card and card reversal request.
-constexpr RequestField kCardRequestStart[] = {
-    kStart,                          // 0
-    Numeric("mid", 10, &V::mid),     // 1
-    Numeric("tid", 8, &V::tid),      // 11
-    Numeric("reqno", 3, &V::reqno),  // 19
+constexpr F kCardRequestStart[] = {
+    F::Number("mid", 10, &V::mid),     // 1
+    F::Number("tid", 8, &V::tid),      // 11
+    F::Number("reqno", 3, &V::reqno),  // 19
 };
 
 // The start of every point and point reversal request.
-constexpr RequestField kPointRequestStart[] = {
-    kStart,                                      // 0
-    Alphanumeric("pointtype", 4, &V::pointtype), // 1: "PNTU", "PNTI", "PNTR" or "PNTV"
-    Numeric("mid", 10, &V::mid),                 // 5
-    Numeric("tid", 8, &V::tid),                  // 15
-    Numeric("reqno", 3, &V::reqno),              // 23
+constexpr F kPointRequestStart[] = {
+    F::Text("pointtype", 4, &V::pointtype),  // 1: "PNTU", "PNTI", "PNTR" or "PNTV"
+    F::Number("mid", 10, &V::mid),           // 5
+    F::Number("tid", 8, &V::tid),            // 15
+    F::Number("reqno", 3, &V::reqno),        // 23
 };
 
 // Card transaction, from offset 22 up to the card data: the same for every
 // transaction code.
-constexpr RequestField kCardRequestHead[] = {
-    Constant("W"),                                                  // 22
-    Numeric("processing code", 2, &V::processingCode),              // 23
-    Constant("M"),                                                  // 25
-    Alphanumeric("campaign flag", 1, &V::campaignFlag),             // 26
-    Alphanumeric("extension flag", 1, &V::extensionFlag),           // 27
-    Alphanumeric("extra-point flag", 1, &V::extraPointFlag),        // 28
-    Alphanumeric("multiplier flag", 1, &V::multiplierFlag),         // 29
-    Alphanumeric("verification flag", 1, &V::verificationFlag),     // 30
-    Alphanumeric("ccno", 27, &V::ccno),                             // 31
-    Constant("="),                                                  // 58
+constexpr F kCardRequestHead[] = {
+    F::Marker("W", "W"),                                    // 22
+    F::Number("processing code", 2, &V::processingCode),    // 23
+    F::Marker("M", "M"),                                    // 25
+    F::Text("campaign flag", 1, &V::campaignFlag),          // 26
+    F::Text("extension flag", 1, &V::extensionFlag),        // 27
+    F::Text("extra-point flag", 1, &V::extraPointFlag),     // 28
+    F::Text("multiplier flag", 1, &V::multiplierFlag),      // 29
+    F::Text("verification flag", 1, &V::verificationFlag),  // 30
+    WrittenWhole(F::Text("ccno", 27, &V::ccno)),            // 31: unchecked for "1", "2", "4"
+    F::Marker("=", "="),                                    // 58
 };
 
 // The rest of an authorisation, instalment authorisation or sale ("0", "3",
 // "5"): the card data. Offsets move behind the optional fields.
-constexpr RequestField kCardDataRequest[] = {
-    Numeric("expdate", 4, &V::expdate),                    // 59
-    Constant("filler", kSixteenZeros),                     // 63
-    Numeric("amount", 12, &V::amount),                     // 79
-    Alphanumeric("cvc", 3, &V::cvc),                       // 91
-    Numeric("instalment count", 2, &V::instalmentCount),   // 94
-    Constant("no authcode", "      "),                     // 96
-    Numeric("multpoint", 2, &V::multpoint),                // 102
-    Numeric("extpoint", 6, &V::extpoint),                  // 104
-    Constant("filler", kSixteenZeros),                     // 110
-    Alphanumeric("orderid", 24, &V::orderid),              // 126
-    Optional(Alphanumeric("extField", 24, &V::extField)),  // 150, when flagged
-    Alphanumeric("CurrencyCode", 2, &V::CurrencyCode),
-    Optional(Variable("koicode", &V::koicode)),            // when flagged
-    Alphanumeric("versionText", 6, &V::versionText),
-    kEnd,
+constexpr F kCardDataRequest[] = {
+    F::Number("expdate", 4, &V::expdate),                           // 59
+    F::Marker("filler", kSixteenZeros),                             // 63
+    F::Number("amount", 12, &V::amount),                            // 79
+    F::Text("cvc", 3, &V::cvc),                                     // 91
+    F::Number("instalment count", 2, &V::instalmentCount),          // 94
+    F::Marker("no authcode", "      "),                             // 96
+    F::Number("multpoint", 2, &V::multpoint),                       // 102
+    F::Number("extpoint", 6, &V::extpoint),                         // 104
+    F::Marker("filler", kSixteenZeros),                             // 110
+    F::Text("orderid", 24, &V::orderid),                            // 126
+    Optional(WrittenWhole(F::Text("extField", 24, &V::extField))),  // 150, when flagged; unchecked
+    F::Text("CurrencyCode", 2, &V::CurrencyCode),
+    Optional(F::Variable("koicode", &V::koicode)),  // when flagged
+    F::Text("versionText", 6, &V::versionText),
 };
 
 // The rest of a capture, return or instalment capture ("1", "2", "4"): the
 // earlier transaction's host log key and authorisation code.
-constexpr RequestField kReferenceRequest[] = {
-    Constant("no expdate", "0000"),                       // 59
-    Constant("filler", kSixteenZeros),                    // 63
-    Numeric("amount", 12, &V::amount),                    // 79
-    Constant("no cvc", "000"),                            // 91
-    Numeric("instalment count", 2, &V::instalmentCount),  // 94
-    Alphanumeric("authcode", 6, &V::authcode),            // 96
-    Numeric("multpoint", 2, &V::multpoint),               // 102
-    Numeric("extpoint", 6, &V::extpoint),                 // 104
-    Constant("filler", kSixteenZeros),                    // 110
-    Alphanumeric("hostlogkey", 18, &V::hostlogkey),       // 126
-    Alphanumeric("CurrencyCode", 2, &V::CurrencyCode),    // 144
-    kEnd,                                                 // 146
+constexpr F kReferenceRequest[] = {
+    F::Marker("no expdate", "0000"),                        // 59
+    F::Marker("filler", kSixteenZeros),                     // 63
+    F::Number("amount", 12, &V::amount),                    // 79
+    F::Marker("no cvc", "000"),                             // 91
+    F::Number("instalment count", 2, &V::instalmentCount),  // 94
+    F::Text("authcode", 6, &V::authcode),                   // 96
+    F::Number("multpoint", 2, &V::multpoint),               // 102
+    F::Number("extpoint", 6, &V::extpoint),                 // 104
+    F::Marker("filler", kSixteenZeros),                     // 110
+    F::Text("hostlogkey", 18, &V::hostlogkey),              // 126
+    F::Text("CurrencyCode", 2, &V::CurrencyCode),           // 144
+};  // 146: ETX
+
+constexpr F kCardReversalRequest[] = {
+    F::Marker("Y", "Y"),                              // 22
+    F::Number("reversal code", 2, &V::reversalCode),  // 23
+    F::Text("reference type", 1, &V::referenceType),  // 25: "O" order id, "M" host log key
+    F::Variable("reference", &V::reference),          // 26: 24 or 18
 };
 
-constexpr RequestField kCardReversalRequest[] = {
-    Constant("Y"),                                         // 22
-    Numeric("reversal code", 2, &V::reversalCode),         // 23
-    Alphanumeric("reference type", 1, &V::referenceType),  // 25: "O" order id, "M" host log key
-    Variable("reference", &V::reference),                  // 26: 24 or 18
-    kEnd,
+constexpr F kPointRequest[] = {
+    F::Variable("ccno", &V::ccno),  // 26
+    F::Variable("expdate", &V::expdate),
+    F::Number("amount", 12, &V::pointAmount),
+    F::Variable("reference", &V::pointReference),  // 24 or 18
+    F::Variable("CurrencyCode", &V::CurrencyCode),
+    WrittenWhole(F::Text("versionText", 6, &V::versionText)),  // unchecked here
 };
 
-constexpr RequestField kPointRequest[] = {
-    Variable("ccno", &V::ccno),                // 26
-    Variable("expdate", &V::expdate),
-    Numeric("amount", 12, &V::pointAmount),
-    Variable("reference", &V::pointReference),  // 24 or 18
-    Variable("CurrencyCode", &V::CurrencyCode),
-    Alphanumeric("versionText", 6, &V::versionText),
-    kEnd,
+constexpr F kPointReversalRequest[] = {
+    F::Marker("filler", "000000000000000"),           // 26
+    F::Text("reference type", 1, &V::referenceType),  // 41: "1" order id, "0" host log key
+    F::Variable("reference", &V::reference),          // 42: 24 or 18
 };
 
-constexpr RequestField kPointReversalRequest[] = {
-    Constant("filler", "000000000000000"),                 // 26
-    Alphanumeric("reference type", 1, &V::referenceType),  // 41: "1" order id, "0" host log key
-    Variable("reference", &V::reference),                  // 42: 24 or 18
-    kEnd,
-};
-
-template <size_t N>
-constexpr size_t WidthOf(const RequestField (&fields)[N]) {
-    size_t width = 0;
-    for (const RequestField& field : fields) width += field.width;
-    return width;
-}
-
-static_assert(WidthOf(kCardRequestStart) == 22 && WidthOf(kPointRequestStart) == 26);
-static_assert(WidthOf(kCardRequestStart) + WidthOf(kCardRequestHead) == 59);
-static_assert(WidthOf(kCardRequestStart) + WidthOf(kCardRequestHead) +
-                  WidthOf(kReferenceRequest) == 147);  // the LRC follows
+constexpr int kStx = kFrameHeader[kFrameStxRow].width;
+constexpr int kEtx = kFrameHeader[kFrameEtxRow].width;
+static_assert(kStx + LayoutWidth(kCardRequestStart) == 22 &&
+              kStx + LayoutWidth(kPointRequestStart) == 26);
+static_assert(kStx + LayoutWidth(kCardRequestStart) + LayoutWidth(kCardRequestHead) == 59);
+static_assert(kStx + LayoutWidth(kCardRequestStart) + LayoutWidth(kCardRequestHead) +
+                  LayoutWidth(kReferenceRequest) + kEtx == 147);  // the LRC follows
 
 // Processing code of a card transaction; the instalment count it carries
 // ("00" or "01" is a single payment) picks the column.
@@ -231,62 +184,6 @@ constexpr ReversalCode kReversalCodes[] = {
     {"5", "75"},
     {"1", "77"},
     {"2", "67"},
-};
-
-// Writes a layout into the frame; remembers when a field would not fit,
-// keeping one byte for the LRC.
-class RequestWriter {
-public:
-    RequestWriter(unsigned char* frame, size_t frameSize) : frame(frame), frameSize(frameSize) {}
-
-    void Write(const RequestField* fields, size_t count, const RequestValues& values) {
-        for (size_t i = 0; i < count; ++i) Write(fields[i], values);
-    }
-
-    // Appends the LRC over every byte after the STX; the message length, or
-    // 0 when the message does not fit the frame.
-    size_t Finish() {
-        if (overflow || length < 1 || length + 1 > frameSize) return 0;
-        frame[length] = ComputeLRC(frame + 1, length - 1);
-        return length + 1;
-    }
-
-private:
-    void Write(const RequestField& field, const RequestValues& values) {
-        if (field.kind == RequestFieldKind::kConstant) return Put(field.constant, field.width);
-        const char* text = values.*field.value;
-        if (!text) {
-            if (field.optional) return;
-            text = "";
-        }
-        const size_t textLength = std::strlen(text);
-        const size_t padding = textLength < field.width ? field.width - textLength : 0;
-        if (field.kind == RequestFieldKind::kNumeric) Fill('0', padding);
-        Put(text, textLength);
-        if (field.kind == RequestFieldKind::kAlphanumeric) Fill(' ', padding);
-    }
-
-    bool Room(size_t count) {
-        if (overflow || count > frameSize || length + count > frameSize - 1) overflow = true;
-        return !overflow;
-    }
-
-    void Put(const char* text, size_t count) {
-        if (!Room(count)) return;
-        std::memcpy(frame + length, text, count);
-        length += count;
-    }
-
-    void Fill(char fill, size_t count) {
-        if (!Room(count)) return;
-        std::memset(frame + length, fill, count);
-        length += count;
-    }
-
-    unsigned char* frame;
-    size_t frameSize;
-    size_t length = 0;
-    bool overflow = false;
 };
 
 const char* Flag(bool on) { return on ? "Y" : "N"; }
@@ -321,20 +218,19 @@ const char* ReversalCodeFor(const char* trancode) {
 // the other.
 struct Layout {
     struct Part {
-        const RequestField* fields;
+        const F* fields;
         size_t count;
     };
     Part parts[3];
 };
 
 template <size_t S, size_t N>
-constexpr Layout LayoutOf(const RequestField (&start)[S], const RequestField (&body)[N]) {
+constexpr Layout LayoutOf(const F (&start)[S], const F (&body)[N]) {
     return {{{start, S}, {body, N}, {nullptr, 0}}};
 }
 
 template <size_t S, size_t H, size_t N>
-constexpr Layout LayoutOf(const RequestField (&start)[S], const RequestField (&head)[H],
-                          const RequestField (&body)[N]) {
+constexpr Layout LayoutOf(const F (&start)[S], const F (&head)[H], const F (&body)[N]) {
     return {{{start, S}, {head, H}, {body, N}}};
 }
 
@@ -409,13 +305,14 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
         return 0;
     }
 
+    // Only the cipher frame travels; the message must fit in it.
     const size_t frameSize = capacity < kCipherFrameSize ? capacity
                                                          : static_cast<size_t>(kCipherFrameSize);
-    RequestWriter writer(buffer, frameSize);
-    for (const Layout::Part& part : layout.parts) writer.Write(part.fields, part.count, values);
-    const size_t length = writer.Finish();
+    FrameWriter writer(buffer, static_cast<int>(frameSize), FrameShape::Bare);
+    for (const Layout::Part& part : layout.parts) writer.Put(part.fields, part.count, values);
+    const int length = writer.Finish();
     if (length == 0) SecureWipe(buffer, capacity);  // a cut message may hold card data
-    return static_cast<int>(length);
+    return length;
 }
 
 }  // namespace poscomm

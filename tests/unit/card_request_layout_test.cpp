@@ -328,6 +328,34 @@ TEST(CardRequestLayout, RefusesAMessageThatWouldNotFitTheFrame) {
     }
 }
 
+// The texts that no check bounds go out whole, moving what follows them: a
+// capture's card number, an extension, a point request's version text.
+TEST(CardRequestLayout, WritesTheUncheckedLongerTextsWhole) {
+    const struct {
+        const char* name;
+        int kind;
+        Change atWidth;
+        Change longer;  // the same text, three characters over its width
+        const char* text;
+    } cases[] = {
+        {"capture card number", 2, [](Texts& t) { t.trancode = "1"; t.ccno = std::string(27, '4'); },
+         [](Texts& t) { t.trancode = "1"; t.ccno = std::string(30, '4'); },
+         "444444444444444444444444444444="},
+        {"extension", 2, [](Texts& t) { t.extField = std::string(24, 'E'); },
+         [](Texts& t) { t.extField = std::string(27, 'E'); }, "EEEEEEEEEEEEEEEEEEEEEEEEEEETL"},
+        {"point version text", 6, [](Texts& t) { t.trancode = "PNTI"; t.versionText = "V2.3.4"; },
+         [](Texts& t) { t.trancode = "PNTI"; t.versionText = "V2.3.4.5."; }, "TLV2.3.4.5.\x03"},
+    };
+    for (const auto& c : cases) {
+        Texts atWidth, longer;
+        c.atWidth(atWidth);
+        c.longer(longer);
+        const std::string frame = Build(c.kind, longer);
+        EXPECT_EQ(frame.size(), Build(c.kind, atWidth).size() + 3) << c.name;
+        EXPECT_NE(frame.find(c.text), std::string::npos) << c.name;
+    }
+}
+
 TEST(CardRequestLayout, LaysNothingOutForUnvalidatedInputs) {
     Texts texts;
     CCardTransaction record(kKindCardTransaction);
