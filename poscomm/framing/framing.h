@@ -24,7 +24,6 @@ public:
     int AddMessageLength();
     int ShiftRight(int count);
     int AddFraming();
-    int ToPackedBCD(char* text, int count);
 
     const char* GetData() const { return reinterpret_cast<const char*>(data); }
     int GetLength() const { return length; }
@@ -37,6 +36,11 @@ protected:
     std::string errorText;
     int errorCode;
 };
+
+// Packs count capital hex digits into count / 2 bytes, in place; 1, or 0 with
+// errorText set (the text as it stands, half packed) when a pair is not two
+// such digits or count is odd.
+int ToPackedBCD(char* text, int count, std::string& errorText);
 
 // Inverse of ToPackedBCD, in place; the buffer holds 2 * count + 1 bytes.
 int PackedBCDToAscii(char* bytes, int count);

@@ -20,7 +20,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-int CPacketFormater::ToPackedBCD(char* text, int count) {
+int ToPackedBCD(char* text, int count, std::string& errorText) {
     const auto refuse = [&] {
         // The text as it stands at this moment, half packed; never read past
         // count bytes.

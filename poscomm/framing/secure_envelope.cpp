@@ -7,6 +7,7 @@
 
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/answer_reader.h"
+#include "poscomm/framing/frame_writer.h"
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/util/failure_text.h"
 #include "poscomm/util/util.h"
@@ -70,7 +71,8 @@ CSecureEnvelope::CSecureEnvelope()
       cursor(0),
       encryptedLength(0),
       encrypted{},
-      parsed(false) {
+      parsed(false),
+      errorText() {
     std::memcpy(flags, kNoFlags, sizeof flags);
 }
 
@@ -87,7 +89,6 @@ void CSecureEnvelope::SetVersionText(const char* text) {
 }
 
 int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
-    Reset();
     std::memcpy(flags, kNoFlags, sizeof flags);
     if (buffer == nullptr || length == nullptr) return 0;
     if (versionText[0] != '\0') flags[0] = 'Y';
@@ -108,40 +109,44 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
 
     char packedMid[kMidLength + 1];
     std::memcpy(packedMid, mid, sizeof packedMid);
-    if (!ToPackedBCD(packedMid, kMidLength)) {
+    if (!ToPackedBCD(packedMid, kMidLength, errorText)) {
         errorText = FailureText("BCD Conversion Error for MerchantID - %s", mid);
         return 0;
     }
     char packedLength[16];
     std::snprintf(packedLength, sizeof packedLength, "%04d", *length);
     const std::string lengthDigits = packedLength;
-    if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4)) {
+    if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4, errorText)) {
         errorText =
             FailureText("BCD Conversion Error for EncDataLength - %s", lengthDigits.c_str());
         return 0;
     }
 
-    // With a 1056-byte block these always fit.
-    AddField(*this, kEnvelopeHeader[0], kMarker);
-    AddField(*this, kEnvelopeHeader[1], formatVersion);
-    AddField(*this, kEnvelopeHeader[2], flags);
-    AddField(*this, kEnvelopeHeader[3], packedMid);
-    AddField(*this, kEnvelopeHeader[4], packedLength);
-    AddData(encrypted, *length);
-    if (flags[0] == 'Y') AddField(*this, kEnvelopeVersion, versionText);
+    // Written over the plain block, exactly as long as the envelope: with a
+    // 1056-byte block it always fits the 2048 bytes.
+    const bool versioned = flags[0] == 'Y';
+    const FieldLayout block = {"encrypted", *length, FieldKind::Bytes};
+    const int envelopeLength = kFrameOverhead + LayoutWidth(kEnvelopeHeader) + block.width +
+                               (versioned ? kEnvelopeVersion.width : 0);
+    FrameWriter writer(reinterpret_cast<unsigned char*>(buffer),
+                       envelopeLength < kPacketCapacity ? envelopeLength : kPacketCapacity,
+                       FrameShape::LengthFramed);
+    writer.Put(kEnvelopeHeader[0], kMarker);
+    writer.Put(kEnvelopeHeader[1], formatVersion);
+    writer.Put(kEnvelopeHeader[2], flags);
+    writer.Put(kEnvelopeHeader[3], packedMid);
+    writer.Put(kEnvelopeHeader[4], packedLength);
+    writer.Put(block, reinterpret_cast<const char*>(encrypted));
+    if (versioned) writer.Put(kEnvelopeVersion, versionText);
     encryptedLength = *length;
 
-    if (!AddMessageLength()) {
-        errorText = "Unable to add SS,MESSAGE_LENGTH";
-        return 0;
-    }
-    if (!AddFraming()) {
+    const int written = writer.Finish();
+    if (written == 0) {
         errorText = "Unable to add STX,ETX,LRC";
         return 0;
     }
-    std::memcpy(buffer, data, static_cast<size_t>(GetLength()));
-    *length = GetLength();
-    return GetLength();
+    *length = written;
+    return written;
 }
 
 int CSecureEnvelope::Read(const char* frame, unsigned count) {

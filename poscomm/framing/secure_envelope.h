@@ -12,6 +12,8 @@
 // text on Build, and merchant id "0000000000" on Decrypt, select the
 // library's default envelope key.
 
+#include <string>
+
 #include "poscomm/framing/framing.h"
 
 namespace poscomm {
@@ -20,10 +22,12 @@ constexpr int kMidLength = 10;
 constexpr int kEnvelopeVersionWidth = 12;
 constexpr int kEnvelopeKeyLimit = 99;
 
-class CSecureEnvelope : public CPacketFormater {
+class CSecureEnvelope {
   public:
     CSecureEnvelope();
-    ~CSecureEnvelope() override;  // wipes the blocks it holds
+    ~CSecureEnvelope();  // wipes the block it holds
+    CSecureEnvelope(const CSecureEnvelope&) = delete;
+    CSecureEnvelope& operator=(const CSecureEnvelope&) = delete;
 
     // The merchant id (cut to ten characters; Build requires ten digits) and
     // the version text (cut to twelve; empty leaves the version field out).
@@ -31,8 +35,9 @@ class CSecureEnvelope : public CPacketFormater {
     void SetVersionText(const char* text);
 
     // buffer holds the plain block (its first 1056 bytes are encrypted) and
-    // receives the envelope (at most 2048 bytes); *length receives the
-    // envelope's length. Returns that length, or 0 with errorText set.
+    // receives the envelope in its place (at most 2048 bytes; nothing behind
+    // the envelope is written); *length receives the envelope's length.
+    // Returns that length, or 0 with errorText set.
     int Build(const char* keyText, char* buffer, int* length);
     // Reads a received envelope of count bytes. 1, or 0 with errorText set;
     // an encrypted block that reaches past the bytes received or past 2048
@@ -50,6 +55,7 @@ class CSecureEnvelope : public CPacketFormater {
     const char* GetFormatVersion() const { return formatVersion; }
     const char* GetFlags() const { return flags; }
     int GetEncryptedLength() const { return encryptedLength; }
+    std::string GetErrorText() const { return errorText; }
 
   protected:
     char mid[kMidLength + 1];
@@ -60,6 +66,7 @@ class CSecureEnvelope : public CPacketFormater {
     int encryptedLength;
     unsigned char encrypted[kPacketCapacity];
     bool parsed;
+    std::string errorText;
 };
 
 }  // namespace poscomm

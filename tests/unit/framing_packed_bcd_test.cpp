@@ -37,17 +37,17 @@ const PackCase kPackCases[] = {
 
 TEST(PackedBCD, PacksPairsOfCapitalHexDigitsInPlace) {
     for (const PackCase& c : kPackCases) {
-        poscomm::CPacketFormater packet;
+        std::string errorText;
         // Exactly the text and its terminator, so that a read past them shows
         // under the address sanitizer.
         std::vector<char> bytes(c.text, c.text + std::strlen(c.text) + 1);
         char* text = bytes.data();
-        const int packed = packet.ToPackedBCD(text, c.count);
+        const int packed = poscomm::ToPackedBCD(text, c.count, errorText);
         EXPECT_EQ(packed, c.packed.empty() ? 0 : 1) << c.text;
         if (packed) {
             EXPECT_EQ(std::string(text, c.packed.size()), c.packed) << c.text;
         }
-        EXPECT_EQ(packet.GetErrorText(), c.errorText) << c.text;
+        EXPECT_EQ(errorText, c.errorText) << c.text;
     }
 }
 
@@ -72,9 +72,9 @@ TEST(PackedBCD, ExpandsBackInPlaceWithCapitals) {
 }
 
 TEST(PackedBCD, RoundTripsAMerchantId) {
-    poscomm::CPacketFormater packet;
+    std::string errorText;
     char mid[11] = "0123456789";
-    ASSERT_EQ(packet.ToPackedBCD(mid, 10), 1);
+    ASSERT_EQ(poscomm::ToPackedBCD(mid, 10, errorText), 1);
     ASSERT_EQ(poscomm::PackedBCDToAscii(mid, 5), 1);
     EXPECT_STREQ(mid, "0123456789");
 }
