@@ -67,11 +67,12 @@ void VFTInquiryRequest(CallerTexts& t) {
     char* transSeqNo = t.Writable(2, 5);
     char* instnumber = t.Writable(4, 3);
     CVFTInquiryRequest request(t.At(0), t.At(1), transSeqNo, t.At(3), instnumber, t.At(5), t.At(6));
+    const std::string frame = ::test::RequestFrame(request);
     if (request.GetErrorCode() == 0) {
-        RequireFrame(request.GetBuffer(kCipherFrameSize), request.GetLength());
+        RequireFrame(frame.data(), static_cast<int>(frame.size()));
     } else {
         RequireCheckCode(request.GetErrorCode());
-        Require(request.GetLength() == 0, "a refused request holds no frame");
+        Require(frame.empty(), "a refused request writes no frame");
     }
     Require(std::memchr(instnumber, 0, 3) != nullptr, "instnumber stays a text");
 }

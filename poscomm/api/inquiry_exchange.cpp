@@ -10,13 +10,6 @@
 
 namespace poscomm {
 
-void CopyRequest(InquiryContext& context, const char* request, int requestLength) {
-    if (request != nullptr && requestLength > 0) {
-        const int count = requestLength < kCipherFrameSize ? requestLength : kCipherFrameSize;
-        std::memcpy(context.buffers.request, request, static_cast<size_t>(count));
-    }
-}
-
 int RunInquiryExchange(InquiryContext& context, const char* host, const char* port,
                        const char* keyText, const ExchangeTiming& timing, const CallTrace& trace) {
     const HostExchange exchange = {FrameFamily::Inquiry, host,    port,

@@ -33,10 +33,6 @@ struct InquiryContext {
 int RunInquiryExchange(InquiryContext& context, const char* host, const char* port,
                        const char* keyText, const ExchangeTiming& timing, const CallTrace& trace);
 
-// Copies the first 1056 bytes of a request laid out elsewhere into the
-// context's request buffer.
-void CopyRequest(InquiryContext& context, const char* request, int requestLength);
-
 // An answer without length field (the host's plain text reply): its bytes
 // between the start marker and the end marker go to ResponseText, the first
 // numeric token of that text to ResponseCode.
@@ -60,15 +56,6 @@ bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, int reques
     RunInquiryExchange(context, a.hostip, a.port, a.ownip, timing, trace);
     if (context.result != kInquiryCompleted) return false;
     return !ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode);
-}
-
-// The same for a request laid out elsewhere: its first 1056 bytes are copied
-// into the context's request buffer first.
-template <typename FlowArgs>
-bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, const char* request,
-                          int requestLength, const ExchangeTiming& timing, const CallTrace& trace) {
-    CopyRequest(context, request, requestLength);
-    return ExchangeForOwnAnswer(context, a, requestLength, timing, trace);
 }
 
 // The flows' own transaction sequence number: "%04d" of a three-digit random

@@ -99,9 +99,9 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
     // A failed check is its code alone: the inquiry gives no text for it.
     if (request.GetErrorCode() != 0) return request.GetErrorCode();
-    if (!ExchangeForOwnAnswer(context, a, request.GetBuffer(kCipherFrameSize), request.GetLength(),
-                              timing, trace))
-        return context.result;
+    // Written where it is sent from; 69 bytes always fit.
+    const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
+    if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
     const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
     if (answer.GetErrorCode() != 0) return answer.GetErrorCode();

@@ -2,9 +2,9 @@
 #define POSCOMM_INQUIRY_INQUIRY_H
 
 // The KOI and VFT messages: the KOI campaign inquiry (request and answer),
-// the VFT plan inquiry (held in a growable string, CStringMessage), the VFT
-// sale / reversal / "66" request and its answer (with the host's side of
-// both), and the layout and check tables they are written with.
+// the VFT plan inquiry (its answer held in a growable string,
+// CStringMessage), the VFT sale / reversal / "66" request and its answer, and
+// the layout and check tables they are written with.
 
 #include "poscomm/inquiry/field_checks.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"

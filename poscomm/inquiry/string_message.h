@@ -1,9 +1,8 @@
 #ifndef POSCOMM_INQUIRY_STRING_MESSAGE_H
 #define POSCOMM_INQUIRY_STRING_MESSAGE_H
 
-// A host message held in one growable byte string instead of the 2048-byte
-// formatter: the VFT inquiry request is assembled by concatenation and framed
-// in place, its answer is stored unchanged and read by character positions.
+// A host message held in one growable byte string: the VFT inquiry answer is
+// stored unchanged and read by character positions.
 // A message of up to a whole packet lives inside the object; only a longer
 // one grows onto the heap. The bytes are wiped when the message goes.
 
@@ -31,12 +30,8 @@ class CStringMessage {
     // 0, or the result code of the check or read that failed when the
     // message was made; such a message holds no frame.
     int GetErrorCode() const { return errorCode; }
-    // Turns "SS", four placeholder zeros and the payload into a whole frame:
-    // the length counts STX to LRC, then STX, ETX and LRC are added.
-    void Finalize();
 
   protected:
-    void Append(const char* text);
     const char* Bytes() const { return bytes; }
 
     int errorCode = 0;
@@ -50,10 +45,6 @@ class CStringMessage {
     std::size_t capacity;
     int length;
 };
-
-// `text` padded with `fill` to `width` characters, at the end when `right`,
-// else at the front; a text of width or more characters comes back unchanged.
-std::string PadText(const std::string& text, int width, char fill, bool right);
 
 }  // namespace poscomm
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "poscomm/framing/field_layout.h"
+#include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
 #include "poscomm/util/check_rule.h"
 #include "poscomm/util/util.h"
@@ -49,51 +49,62 @@ const CheckRule<InquiryInputs> kChecks[] = {
      137, nullptr, nullptr},
 };
 
-// One field of the frame and where its text comes from; every text has its
-// field's width once the checks have passed, so the fields are joined as
-// they are.
-struct InquiryField {
-    FieldLayout layout;
-    const char* (*text)(const InquiryInputs&);
+// What the frame is written from: the checked texts, each as wide as its
+// field.
+struct VFTInquiryValues {
+    const char* mid;
+    const char* tid;
+    const char* transSeqNo;
+    const char* ccno;
+    const char* instnumber;
+    const char* vftcode;
+    const char* amount;
 };
 
-using In = InquiryInputs;
+using F = WireField<VFTInquiryValues>;
+using V = VFTInquiryValues;
 
-// clang-format off
-// Offset 0: STX; then, in wire order:
-const InquiryField kLayout[] = {
-    //  name          width  kind                  text                                                       offset
-    {{"header",       6,  FieldKind::Marker}, [](const In&) { return "SS0000"; }},                  //  1, length by Finalize
-    {{"tag",          4,  FieldKind::Marker}, [](const In&) { return "VFTS"; }},                    //  7
-    {{"mid",          10, FieldKind::Number}, [](const In& in) { return in.mid; }},                 // 11
-    {{"tid",          8,  FieldKind::Number}, [](const In& in) { return in.tid; }},                 // 21
-    {{"transSeqNo",   4,  FieldKind::Number}, [](const In& in) -> const char* { return in.transSeqNo; }},  // 29
-    {{"ccno",         16, FieldKind::Number}, [](const In& in) { return in.ccno; }},                // 33
-    {{"instnumber",   2,  FieldKind::Number}, [](const In& in) -> const char* { return in.instnumber; }},  // 49, at least 02
-    {{"vftcode",      4,  FieldKind::Bytes},  [](const In& in) { return in.vftcode; }},             // 51
-    {{"amount",       12, FieldKind::Number}, [](const In& in) -> const char* { return in.amount; }},      // 55
-};  // 67: ETX, LRC (69 bytes)
-// clang-format on
+// Offset 0: STX, "SS" and the length 0069; then, in wire order:
+constexpr F kLayout[] = {
+    F::Marker("tag", "VFTS"),                    //  7
+    F::Number("mid", 10, &V::mid),               // 11
+    F::Number("tid", 8, &V::tid),                // 21
+    F::Number("transSeqNo", 4, &V::transSeqNo),  // 29
+    F::Number("ccno", 16, &V::ccno),             // 33
+    F::Number("instnumber", 2, &V::instnumber),  // 49, at least 02
+    F::Text("vftcode", 4, &V::vftcode),          // 51
+    F::Number("amount", 12, &V::amount),         // 55
+};  // 67: ETX, LRC
+static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inquiry frame");
 
 }  // namespace
 
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
                                        const char* ccno, char* instnumber, const char* vftcode,
                                        const char* amount)
-    : amount() {
+    : mid(mid),
+      tid(tid),
+      transSeqNo(transSeqNo),
+      ccno(ccno),
+      instnumber(instnumber),
+      vftcode(vftcode),
+      amount(),
+      errorCode(0) {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
     errorCode = RunChecks(in, kChecks);
-    if (errorCode != 0) {
-        SecureWipe(this->amount, sizeof this->amount);
-        return;
-    }
-
-    for (const InquiryField& field : kLayout) Append(field.text(in));
-    Finalize();
+    if (errorCode != 0) SecureWipe(this->amount, sizeof this->amount);
 }
 
 CVFTInquiryRequest::~CVFTInquiryRequest() {
     SecureWipe(amount, sizeof amount);
+}
+
+int CVFTInquiryRequest::WriteFrame(unsigned char* buffer, int capacity) const {
+    if (errorCode != 0) return 0;
+    const VFTInquiryValues values{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount};
+    FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
+    writer.Put(kLayout, values);
+    return writer.Finish();
 }
 
 }  // namespace poscomm

@@ -2,25 +2,41 @@
 #define POSCOMM_INQUIRY_VFT_INQUIRY_REQUEST_H
 
 // The VFT inquiry request: what a plan would look like for a card, an amount
-// and an instalment count. Checked and framed in the constructor; a failed
-// check leaves its result code in GetErrorCode() and no frame (the export
-// gives no text for it). Otherwise the flow sends GetLength() bytes from
-// GetBuffer(1056).
-
-#include "poscomm/inquiry/string_message.h"
+// and an instalment count. Checked in the constructor; a failed check leaves
+// its result code in GetErrorCode() and no frame (the export gives no text
+// for it). Otherwise WriteFrame lays out the 69-byte frame where the flow
+// sends it from.
 
 namespace poscomm {
 
-class CVFTInquiryRequest : public CStringMessage {
+class CVFTInquiryRequest {
   public:
     // transSeqNo and instnumber are the caller's buffers (5 and 3 bytes at
-    // least) and are rewritten in place when they are padded.
+    // least) and are rewritten in place when they are padded. Every text must
+    // outlive the request: the frame is written from them.
     CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo, const char* ccno,
                        char* instnumber, const char* vftcode, const char* amount);
-    ~CVFTInquiryRequest() override;
+    ~CVFTInquiryRequest();
+    CVFTInquiryRequest(const CVFTInquiryRequest&) = delete;
+    CVFTInquiryRequest& operator=(const CVFTInquiryRequest&) = delete;
+
+    // 0, or the result code of the check that failed.
+    int GetErrorCode() const { return errorCode; }
+
+    // Writes the frame into buffer (capacity bytes, zeroed behind the frame);
+    // its length, or 0 when a check failed or it does not fit (the buffer is
+    // then wiped).
+    int WriteFrame(unsigned char* buffer, int capacity) const;
 
   private:
-    char amount[16];
+    const char* mid;
+    const char* tid;
+    const char* transSeqNo;
+    const char* ccno;
+    const char* instnumber;
+    const char* vftcode;
+    char amount[16];  // the caller's amount, checked and padded to 12 digits
+    int errorCode;
 };
 
 }  // namespace poscomm

@@ -83,10 +83,7 @@ TEST(PoshostVftMessages, AnswersThePlanInquiryInTheLibrarysLayout) {
                                         "VF06", "120000");
     poshost::VftInquiryRequest r;
     std::string error;
-    ASSERT_TRUE(poshost::ParseVftInquiryRequest(
-        std::string(request.GetBuffer(1056), static_cast<std::size_t>(request.GetLength())), r,
-        error))
-        << error;
+    ASSERT_TRUE(poshost::ParseVftInquiryRequest(test::RequestFrame(request), r, error)) << error;
     EXPECT_EQ(r.transSeqNo, "0042");
     EXPECT_EQ(r.instnumber, "06");
     EXPECT_EQ(r.amount, "000000120000");

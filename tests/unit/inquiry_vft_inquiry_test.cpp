@@ -7,6 +7,7 @@
 #include "inquiry_frames.h"
 #include "poscomm/inquiry/vft_inquiry_request.h"
 #include "poscomm/inquiry/vft_inquiry_response.h"
+#include "support/request_frame.h"
 
 namespace {
 
@@ -33,13 +34,15 @@ struct Buffers {
 TEST(VFTInquiryRequest, LaysOutTheSixtyNineByteFrameAndPadsTheCallersBuffers) {
     Buffers in("12", "3");
     CVFTInquiryRequest request(kMid, kTid, in.seq, kCard, in.inst, "VF01", "1500");
-    EXPECT_EQ(Bytes(request.GetBuffer(1056), request.GetLength()),
+    // The flow sends from a 1056-byte area: zeros behind the frame.
+    char area[1056];
+    std::memset(area, 0xAA, sizeof area);
+    const int length = request.WriteFrame(reinterpret_cast<unsigned char*>(area), 1056);
+    EXPECT_EQ(Bytes(area, length),
               Framed("SS0069VFTS" "0123456789" "12345678" "0012" "4543210000000011" "03" "VF01"
                      "000000001500"));
     EXPECT_STREQ(in.seq, "0012");
     EXPECT_STREQ(in.inst, "03");
-    // The flow sends from a 1056-byte area: zeros behind the frame.
-    const char* area = request.GetBuffer(1056);
     EXPECT_EQ(std::string(area + 69, 1056 - 69), std::string(1056 - 69, '\0'));
 }
 
@@ -62,7 +65,7 @@ TEST_P(VFTInquiryRequestChecks, FirstFailingCheckGivesItsCodeAndNoFrame) {
     Buffers in(c.seq, c.inst);
     CVFTInquiryRequest request(c.mid, c.tid, in.seq, c.ccno, in.inst, c.vftcode, c.amount);
     EXPECT_EQ(request.GetErrorCode(), c.code) << c.what;
-    EXPECT_EQ(request.GetLength(), c.code == 0 ? 69 : 0) << c.what;
+    EXPECT_EQ(test::RequestFrame(request).size(), c.code == 0 ? 69u : 0u) << c.what;
 }
 
 const std::string kSixteenChars(16, '1');
