@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "poscomm/framing/field_layout.h"
 #include "poscomm/util/util.h"
@@ -142,10 +143,28 @@ void ReadFields(AnswerReader& reader, const AnswerField<Target>* rows, std::size
     }
 }
 
+template <class Target>
+inline void ReadRow(AnswerReader& reader, const AnswerField<Target>& row, Target& target,
+                    Blanks blanks) {
+    if (row.output == nullptr) {
+        reader.Skip(row.field.width);
+    } else {
+        reader.ReadNext(row.field, row.output(target), blanks);
+    }
+}
+
+template <class Target, std::size_t N, std::size_t... I>
+inline void ReadRows(AnswerReader& reader, const AnswerField<Target> (&rows)[N], Target& target,
+                     Blanks blanks, std::index_sequence<I...>) {
+    (ReadRow(reader, rows[I], target, blanks), ...);
+}
+
+// A whole table, row by row, so that the compiler sees each row's width and
+// output (the tables are constants).
 template <class Target, std::size_t N>
 void ReadFields(AnswerReader& reader, const AnswerField<Target> (&rows)[N], Target& target,
                 Blanks blanks = Blanks::Trimmed) {
-    ReadFields(reader, rows, N, target, blanks);
+    ReadRows(reader, rows, target, blanks, std::make_index_sequence<N>());
 }
 
 }  // namespace poscomm
