@@ -82,11 +82,6 @@ static_assert(kFrameLengthOffset == 3 && kFramePayloadOffset == 7 && kFrameOverh
 static_assert(kFrameLengthOffset == kLengthFieldOffset && kFrameLengthWidth == kLengthFieldWidth,
               "the length field that ReadFrameLength (util/frame_length.h) reads");
 
-// Appends value as the field: Marker, Text and Number texts are cut to the
-// width and padded by their kind; Bytes copies width bytes from value. A null
-// value is the empty text. Returns AddData's 1 or 0.
-int AddField(CPacketFormater& packet, const FieldLayout& field, const char* value);
-
 }  // namespace poscomm
 
 #endif

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "poscomm/inquiry/string_message.h"
 #include "poscomm/inquiry/vft_inquiry_request.h"
 #include "poscomm/inquiry/vft_inquiry_response.h"
 #include "poscomm/inquiry/vft_sale_request.h"

@@ -20,17 +20,6 @@ static_assert(poscomm::FieldOffset(kSample, 2) == 9, "name follows tag and amoun
 static_assert(poscomm::FieldOffset(kSample, 1, 7) == 10, "offsets count from the start");
 static_assert(poscomm::LayoutWidth(kSample) == 16, "the widths add up");
 
-TEST(FieldLayout, WritesEachKindToItsWidth) {
-    poscomm::CPacketFormater packet;
-    ASSERT_EQ(poscomm::AddField(packet, kSample[0], "TAG"), 1);
-    ASSERT_EQ(poscomm::AddField(packet, kSample[1], "1500"), 1);
-    ASSERT_EQ(poscomm::AddField(packet, kSample[2], "ABCDEFG"), 1);  // cut to 5
-    ASSERT_EQ(poscomm::AddField(packet, kSample[3], "\0z"), 1);
-    ASSERT_EQ(poscomm::AddField(packet, kSample[2], nullptr), 1);
-    EXPECT_EQ(std::string(packet.GetData(), static_cast<size_t>(packet.GetLength())),
-              std::string("TAG001500ABCDE\0z     ", 21));
-}
-
 TEST(FieldLayout, ReadsAFieldBackAtItsOffset) {
     const char frame[] = "TAG001500 AB  \0z";
     const poscomm::AnswerReader reader(frame, sizeof frame);

@@ -61,6 +61,21 @@ TEST(FrameWriter, PadsEachKindAndLeavesANullOptionalOut) {
               Framed("TV000000     X  "));
 }
 
+TEST(FrameWriter, AlignsRightAndCopiesBytesZerosIncluded) {
+    FrameWriter writer(nullptr, 0, FrameShape::Bare);  // no buffer: nothing fits
+    EXPECT_EQ(writer.Finish(), 0);
+    unsigned char buffer[16];
+    FrameWriter bytes(buffer, sizeof buffer, FrameShape::Bare);
+    bytes.Put({"version", 5, poscomm::FieldKind::RightAlignedText}, "2.3");
+    bytes.Put({"raw", 2, poscomm::FieldKind::Bytes}, "\0z");
+    const int length = bytes.Finish();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(length)),
+              Framed(std::string("  2.3\0z", 7)));
+    FrameWriter refused(buffer, sizeof buffer, FrameShape::Bare);
+    refused.Put({"raw", 2, poscomm::FieldKind::Bytes}, nullptr);
+    EXPECT_EQ(refused.Finish(), 0);
+}
+
 TEST(FrameWriter, CountsTheWholeFrameInTheLengthField) {
     EXPECT_EQ(Write(kSample, {nullptr, "7", "N", nullptr}, FrameShape::LengthFramed),
               Framed("SS0022TV000007N    "));

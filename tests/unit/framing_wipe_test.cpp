@@ -29,8 +29,6 @@ bool CardSurvivesRelease(Fill fill) {
 }
 
 TEST(Wipe, FramesAndReceivedBytesDoNotOutliveTheirObjects) {
-    EXPECT_FALSE(CardSurvivesRelease<poscomm::CPacketFormater>(
-        [](poscomm::CPacketFormater& packet) { packet.AddData(kCard, 16); }));
     EXPECT_FALSE(
         CardSurvivesRelease<poscomm::CHostErrorMessage>([](poscomm::CHostErrorMessage& message) {
             const std::string frame = std::string("\x02SS0147TVXERRYNNNNNNN0012") + kCard +
