@@ -403,6 +403,27 @@ TEST(CardExportInputs, ReturnDoesNothing) {
     EXPECT_STREQ(buffer, "abc");
 }
 
+// The envelope names the merchant in packed BCD, where "03" is the byte of
+// the frame's ETX: the answer of such a merchant opens with its own key.
+TEST(CardExportEnvelope, AMerchantIdWithTheETXByteIsAnsweredInItsEnvelope) {
+    for (const char* mid : {"0300000000", "1203034503"}) {
+        SCOPED_TRACE(mid);
+        PoshostProcess host(
+            std::vector<std::string>{"--envelope-key", std::string(mid) + "=" + MerchantKeyList()});
+        ASSERT_TRUE(host.Running()) << host.Output();
+        Outputs o;
+        const std::string orderid = NextOrderId();
+        EXPECT_EQ(Qel_CCTransaction(MerchantKeyList().c_str(), "127.0.0.1", host.Port(), mid, kTid,
+                                    kApprovedCard, kExpiry, "1500", "TL", o.authcode, "5", kCvc,
+                                    "0", orderid.c_str(), o.ApprovedCode, o.ResponseText,
+                                    o.ResponseCode, o.hostlogkey, "001", "00", "000000",
+                                    o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr,
+                                    nullptr, o.Point, o.PointTL, o.TPPoint, o.TPPointTL),
+                  100);
+        EXPECT_STREQ(o.ApprovedCode, "1") << o.ResponseText;
+    }
+}
+
 TEST(CardExportNames, PairedNamesAreOneFunctionInTheSharedLibrary) {
     void* library = dlopen(POSCOMM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

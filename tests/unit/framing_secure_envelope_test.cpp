@@ -234,6 +234,27 @@ TEST(SecureEnvelope, DecryptNeedsASuccessfulRead) {
     EXPECT_EQ(outLength, 7u);
 }
 
+// The merchant id and the block length travel as packed BCD: any byte is a
+// pair of digits, 0x03 (the frame's ETX) and 0x00 included.
+TEST(SecureEnvelope, ReadTakesEveryPackedDigitPair) {
+    for (const char* mid : {"0300000000", "0000000003", "1203034503", "0000000000"}) {
+        SCOPED_TRACE(mid);
+        const Built sealed = BuildEnvelope(mid, kVersion, kKeyText, kRequest);
+        ASSERT_EQ(sealed.result, 1100);
+        CSecureEnvelope envelope;
+        ASSERT_EQ(envelope.Read(sealed.frame.data(), 1100), 1);
+        EXPECT_STREQ(envelope.GetMid(), mid);
+        EXPECT_EQ(envelope.GetEncryptedLength(), 1056);
+        std::vector<char> out(2048);
+        unsigned outLength = 0;
+        // "0000000000" selects the default key; every other merchant its own.
+        if (std::strcmp(mid, "0000000000") != 0) {
+            ASSERT_EQ(envelope.Decrypt(kKeyText, out.data(), &outLength), 1);
+            EXPECT_EQ(std::string(out.data(), 1056), std::string(kRequest.data(), 1056));
+        }
+    }
+}
+
 TEST(SecureEnvelope, AHostAnswersInTheSameShape) {
     // Terminal: request envelope.
     const Built request = BuildEnvelope("0123456789", kVersion, kKeyText, kRequest);
