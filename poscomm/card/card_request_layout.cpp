@@ -239,8 +239,16 @@ constexpr Layout LayoutOf(const F (&start)[S], const F (&head)[H], const F (&bod
 int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned char* buffer,
                                    size_t capacity) const {
     if (!buffer) return 0;
-    std::memset(buffer, 0, capacity);
-    if (!validated) return 0;
+    // Only the cipher frame travels; the message must fit in it. The writer
+    // zeroes the frame, the rest of the buffer is zeroed here.
+    const size_t frameSize = capacity < kCipherFrameSize ? capacity
+                                                         : static_cast<size_t>(kCipherFrameSize);
+    std::memset(buffer + frameSize, 0, capacity - frameSize);
+    const auto nothing = [&] {
+        std::memset(buffer, 0, frameSize);
+        return 0;
+    };
+    if (!validated) return nothing();
 
     RequestValues values{};
     values.mid = in.mid;
@@ -275,7 +283,7 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
         values.verificationFlag = Flag(!Equals(in.cvc, "XXX"));
         values.extField = extended ? in.extField : nullptr;
         values.koicode = campaignRequested ? in.koicode : nullptr;
-        if (!values.processingCode) return 0;
+        if (!values.processingCode) return nothing();
         const bool cardData = IsOneOf(in.trancode, {"0", "3", "5"});
         layout = cardData ? LayoutOf(kCardRequestStart, kCardRequestHead, kCardDataRequest)
                           : LayoutOf(kCardRequestStart, kCardRequestHead, kReferenceRequest);
@@ -284,7 +292,7 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     case kKindCardReversal:
         values.reversalCode = ReversalCodeFor(in.trancode);
         values.referenceType = referenceIsOrderId ? "O" : "M";
-        if (!values.reversalCode) return 0;
+        if (!values.reversalCode) return nothing();
         layout = LayoutOf(kCardRequestStart, kCardReversalRequest);
         break;
     case kKindPointTransaction: {
@@ -302,12 +310,9 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
         layout = LayoutOf(kPointRequestStart, kPointReversalRequest);
         break;
     default:
-        return 0;
+        return nothing();
     }
 
-    // Only the cipher frame travels; the message must fit in it.
-    const size_t frameSize = capacity < kCipherFrameSize ? capacity
-                                                         : static_cast<size_t>(kCipherFrameSize);
     FrameWriter writer(buffer, static_cast<int>(frameSize), FrameShape::Bare);
     for (const Layout::Part& part : layout.parts) writer.Put(part.fields, part.count, values);
     const int length = writer.Finish();

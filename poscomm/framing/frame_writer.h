@@ -11,6 +11,7 @@
 //   const int length = writer.Finish();  // 0: did not fit, buffer wiped
 
 #include <cstddef>
+#include <cstring>
 
 #include "poscomm/framing/field_layout.h"
 
@@ -97,7 +98,7 @@ class FrameWriter {
     // (null: the empty text), padded by the kind to the width; a longer text
     // by the field's overflow rule. Bytes copies width bytes (null is refused).
     // Once a field does not fit or is refused, nothing more is written.
-    void Put(const FieldLayout& field, const char* text);
+    inline void Put(const FieldLayout& field, const char* text);
 
     // Appends every row of a table, taking each text from values.
     template <class Values>
@@ -122,9 +123,9 @@ class FrameWriter {
     int Finish();
 
   private:
-    bool Room(int count);
-    void Write(const char* bytes, int count);
-    void Fill(char fill, int count);
+    inline bool Room(int count);
+    inline void Write(const char* bytes, int count);
+    inline void Fill(char fill, int count);
 
     unsigned char* buffer;
     int capacity;
@@ -132,6 +133,62 @@ class FrameWriter {
     int length = 0;
     bool failed = false;
 };
+
+// The writer's steps are inline: a request's table is walked once per call,
+// on the path of every transaction.
+
+void FrameWriter::Put(const FieldLayout& field, const char* text) {
+    if (failed) return;
+    if (text == nullptr) text = field.constant;
+    if (field.kind == FieldKind::Bytes) {
+        if (text == nullptr) {
+            failed = true;
+            return;
+        }
+        return Write(text, field.width);
+    }
+    if (text == nullptr) text = "";
+    // The text's length, reading no more than one character past the width.
+    const void* end = std::memchr(text, '\0', static_cast<std::size_t>(field.width) + 1);
+    int count = end == nullptr ? field.width + 1 : static_cast<int>(static_cast<const char*>(end) - text);
+    if (count > field.width) {
+        switch (field.overflow) {
+            case Overflow::Refused:
+                failed = true;
+                return;
+            case Overflow::Cut:
+                count = field.width;
+                break;
+            case Overflow::Whole:
+                count += static_cast<int>(std::strlen(text + count));
+                break;
+        }
+    }
+    const int padding = field.width > count ? field.width - count : 0;
+    if (field.kind == FieldKind::Number) Fill('0', padding);
+    if (field.kind == FieldKind::RightAlignedText) Fill(' ', padding);
+    Write(text, count);
+    if (field.kind == FieldKind::Text || field.kind == FieldKind::Marker) Fill(' ', padding);
+}
+
+// Room for count more bytes; the LRC's byte stays free until Finish.
+bool FrameWriter::Room(int count) {
+    const int lrc = kFrameHeader[kFrameLrcRow].width;
+    if (failed || count < 0 || count > capacity - lrc - length) failed = true;
+    return !failed;
+}
+
+void FrameWriter::Write(const char* bytes, int count) {
+    if (count == 0 || !Room(count)) return;
+    std::memcpy(buffer + length, bytes, static_cast<std::size_t>(count));
+    length += count;
+}
+
+void FrameWriter::Fill(char fill, int count) {
+    if (count == 0 || !Room(count)) return;
+    std::memset(buffer + length, fill, static_cast<std::size_t>(count));
+    length += count;
+}
 
 }  // namespace poscomm
 
