@@ -49,20 +49,9 @@ const CheckRule<InquiryInputs> kChecks[] = {
      137, nullptr, nullptr},
 };
 
-// What the frame is written from: the checked texts, each as wide as its
-// field.
-struct VFTInquiryValues {
-    const char* mid;
-    const char* tid;
-    const char* transSeqNo;
-    const char* ccno;
-    const char* instnumber;
-    const char* vftcode;
-    const char* amount;
-};
-
-using F = WireField<VFTInquiryValues>;
-using V = VFTInquiryValues;
+// Every text is as wide as its field once the checks have passed.
+using F = WireField<CVFTInquiryRequest::Texts>;
+using V = CVFTInquiryRequest::Texts;
 
 // Offset 0: STX, "SS" and the length 0069; then, in wire order:
 constexpr F kLayout[] = {
@@ -82,12 +71,7 @@ static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inq
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
                                        const char* ccno, char* instnumber, const char* vftcode,
                                        const char* amount)
-    : mid(mid),
-      tid(tid),
-      transSeqNo(transSeqNo),
-      ccno(ccno),
-      instnumber(instnumber),
-      vftcode(vftcode),
+    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount},
       amount(),
       errorCode(0) {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
@@ -101,9 +85,8 @@ CVFTInquiryRequest::~CVFTInquiryRequest() {
 
 int CVFTInquiryRequest::WriteFrame(unsigned char* buffer, int capacity) const {
     if (errorCode != 0) return 0;
-    const VFTInquiryValues values{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount};
     FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
-    writer.Put(kLayout, values);
+    writer.Put(kLayout, texts);
     return writer.Finish();
 }
 

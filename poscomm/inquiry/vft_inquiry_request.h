@@ -28,13 +28,20 @@ class CVFTInquiryRequest {
     // then wiped).
     int WriteFrame(unsigned char* buffer, int capacity) const;
 
+    // The texts the frame is written from: the caller's, but the amount,
+    // which is the request's own copy.
+    struct Texts {
+        const char* mid;
+        const char* tid;
+        const char* transSeqNo;
+        const char* ccno;
+        const char* instnumber;
+        const char* vftcode;
+        const char* amount;
+    };
+
   private:
-    const char* mid;
-    const char* tid;
-    const char* transSeqNo;
-    const char* ccno;
-    const char* instnumber;
-    const char* vftcode;
+    Texts texts;
     char amount[16];  // the caller's amount, checked and padded to 12 digits
     int errorCode;
 };
