@@ -218,6 +218,17 @@ std::string ReadTrace() {
     return text;
 }
 
+// Whether digits stand in text as a number of their own, not inside a longer one.
+bool HoldsNumber(const std::string& text, const std::string& digits) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
+        const size_t end = at + digits.size();
+        if ((at == 0 || !isDigit(text[at - 1])) && (end == text.size() || !isDigit(text[end])))
+            return true;
+    }
+    return false;
+}
+
 // A card sale through the driver against a host that answers it, traced as
 // the exports trace it.
 void CardSale(bool enveloped) {
@@ -310,10 +321,13 @@ TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
     EXPECT_NE(trace.find("card 4938********0018"), std::string::npos) << trace;
     EXPECT_NE(trace.find("frame check: the LRC holds"), std::string::npos) << trace;
     const std::string secrets[] = {kCard, kPlainKey, kEnvelopeKey, kAnswerCodes, phrase,
-                                   poscomm::test::kTestPhrase12, "987" /* the CVV2 */};
+                                   poscomm::test::kTestPhrase12};
     for (const std::string& secret : secrets)
         EXPECT_EQ(trace.find(secret), std::string::npos) << "the trace shows " << secret << ":\n"
                                                          << trace;
+    // The CVV2 as a number of its own: the loopback host's port, which the
+    // trace names, may hold its three digits.
+    EXPECT_FALSE(HoldsNumber(trace, "987")) << "the trace shows the CVV2:\n" << trace;
 }
 
 }  // namespace
