@@ -61,7 +61,7 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -x i386 >/dev/null; then
     $sudo dpkg --add-architecture i386
   fi
   echo "installing: ${missing[*]}"
@@ -69,7 +69,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if [[ " ${packages[*]} " == *" locales "* ]] && ! locale -a 2>/dev/null | grep -qix "$comma_locale\.utf-\?8"; then
+if [[ " ${packages[*]} " == *" locales "* ]] && ! locale -a 2>/dev/null | grep -ix "$comma_locale\.utf-\?8" >/dev/null; then
   echo "generating the locale $comma_locale.UTF-8"
   $sudo localedef -i "$comma_locale" -c -f UTF-8 "$comma_locale.UTF-8"
 fi

@@ -48,9 +48,9 @@ scripts/package-deb.sh "$work/deb"
 for deb in "$work"/deb/*.deb; do
   dpkg-deb -I "$deb" >/dev/null && dpkg-deb -c "$deb" >/dev/null
 done
-dpkg-deb -c "$work"/deb/libposcomm2_*.deb | grep -q 'libposcomm\.so\.2 ->' \
+dpkg-deb -c "$work"/deb/libposcomm2_*.deb | grep 'libposcomm\.so\.2 ->' >/dev/null \
   || { echo "libposcomm2 lacks libposcomm.so.2"; exit 1; }
-if dpkg-deb -c "$work"/deb/libposcomm2_*.deb | grep -q 'libposcomm\.so -> '; then
+if dpkg-deb -c "$work"/deb/libposcomm2_*.deb | grep 'libposcomm\.so -> ' >/dev/null; then
   echo "the runtime package holds the development link"; exit 1
 fi
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)

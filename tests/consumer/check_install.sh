@@ -95,7 +95,7 @@ else
     local what=$1 output status; shift
     output=$(timeout 60 "$@" 2>&1); status=$?
     echo "  $what: $(echo "$output" | tr '\n' ' ' | cut -c1-110)"
-    [ $status -eq 0 ] && echo "$output" | grep -qi approved || fail "$what (status $status)"
+    [ $status -eq 0 ] && grep -qi approved <<<"$output" || fail "$what (status $status)"
   }
   [ -x "$work/cmake/sale" ] && expect_approved "sale (find_package)" "$work/cmake/sale" 127.0.0.1 "$port"
   # Without a run path of its own, as the README builds it.

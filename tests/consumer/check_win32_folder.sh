@@ -31,7 +31,7 @@ trap 'kill $poshost_pid 2>/dev/null; wineserver -k 2>/dev/null; wait $server 2>/
 timeout 300 wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 winebin=$(command -v wine)
 wine() { timeout 120 "$winebin" "$@" </dev/null 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-registered() { wine reg query 'HKCR\posauto.QELTarvixClass\CLSID' | grep -q '{'; }
+registered() { wine reg query 'HKCR\posauto.QELTarvixClass\CLSID' | grep '{' >/dev/null; }
 
 (cd "$sdk" && wine cmd /c register.cmd) | sed 's/^/  register.cmd: /'
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "register.cmd"
@@ -48,7 +48,7 @@ else
   # From the folder itself: poscomm.dll is found in the current folder.
   output=$(cd "$sdk" && wine cscript //nologo 'examples\sale.vbs' "${sale[@]}")
   echo "$output" | sed 's/^/  sale.vbs: /'
-  echo "$output" | grep -q '^approved *1$' || fail "sale.vbs against poshost"
+  grep -q '^approved *1$' <<<"$output" || fail "sale.vbs against poshost"
 
   i686-w64-mingw32-g++ -O2 -Wall -Wextra -Werror -static -o "$sdk/sale_win32.exe" "$sdk/examples/sale_win32.cpp" \
     || fail "examples/sale_win32.cpp does not build"
