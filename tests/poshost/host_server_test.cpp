@@ -390,6 +390,20 @@ int ThreadsOfThisProcess() {
     return count;
 }
 
+// The thread count once the threads that have been joined are gone from
+// /proc: the kernel wakes a joiner before it takes the ended thread's entry
+// away, so the count may stay one higher for a moment. A thread that is still
+// held (20000 ms here) keeps it higher for the whole two seconds.
+int ThreadsOnceSettled(int expected) {
+    const auto until = Clock::now() + std::chrono::milliseconds(2000);
+    int count = ThreadsOfThisProcess();
+    while (count != expected && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = ThreadsOfThisProcess();
+    }
+    return count;
+}
+
 // A connection in a long pause (delay, split) or silence does not outlive
 // the server: Stop ends the pause at once and every connection thread is
 // joined before the server goes.
@@ -420,7 +434,7 @@ TEST(PoshostServerStop, JoinsEveryConnectionThreadWhateverItWaitsFor) {
         host.reset();
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
         client.join();
-        EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
+        EXPECT_EQ(ThreadsOnceSettled(threadsBefore), threadsBefore);
     }
 }
 
