@@ -46,7 +46,7 @@ class AnswerReader {
     bool Contains(int offset, const char* text) const;
 
     // Copies the field at offset into out (width + 1 bytes): what the answer
-    // holds of it, ended at an ETX, zeros behind. Nothing for a null out.
+    // holds of it, a text ended at an ETX, zeros behind. Nothing for a null out.
     void Read(int offset, const FieldLayout& field, char* out,
               Blanks blanks = Blanks::Trimmed) const;
     // The same at the position, which then moves on by the field's width.
@@ -90,8 +90,9 @@ inline void AnswerReader::Read(int offset, const FieldLayout& field, char* out,
         std::memset(out + count, 0, static_cast<std::size_t>(width - count) + 1);
     }
     // A text ends at the frame's ETX (the first one before a zero byte); a
-    // card answer holds none, as it ends at its first.
-    if (mayHoldETX) {
+    // card answer holds none, as it ends at its first. Bytes are binary and
+    // never end there: packed BCD "03" is the byte 0x03.
+    if (mayHoldETX && field.kind != FieldKind::Bytes) {
         if (char* etx =
                 static_cast<char*>(std::memchr(out, kETX, static_cast<std::size_t>(count)))) {
             if (std::memchr(out, 0, static_cast<std::size_t>(etx - out)) == nullptr) *etx = '\0';

@@ -184,16 +184,15 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     reader.Read(kFormatVersionOffset, kEnvelopeHeader[1], formatVersion);
     reader.Read(kFlagsOffset, kEnvelopeHeader[2], flags);
 
-    // The packed BCD fields are binary: every byte is a pair of digits, 0x03
-    // (the frame's ETX) and 0x00 included, so they are copied as they are.
+    // The packed BCD fields are bytes: every byte is a pair of digits, 0x03
+    // (the frame's ETX) and 0x00 included.
     char expanded[2 * kMidLength + 1] = {};
-    std::memcpy(expanded, frame + kMidOffset, static_cast<size_t>(kEnvelopeHeader[3].width));
+    reader.Read(kMidOffset, kEnvelopeHeader[3], expanded);
     PackedBCDToAscii(expanded, kEnvelopeHeader[3].width);
     CopyBounded(mid, expanded, kMidLength);
 
     std::memset(expanded, 0, sizeof expanded);
-    std::memcpy(expanded, frame + kEncryptedLengthOffset,
-                static_cast<size_t>(kEnvelopeHeader[4].width));
+    reader.Read(kEncryptedLengthOffset, kEnvelopeHeader[4], expanded);
     PackedBCDToAscii(expanded, kEnvelopeHeader[4].width);
     const long blockLength = TextToInt(expanded);
     // The host's length must stay inside both what arrived and our area.

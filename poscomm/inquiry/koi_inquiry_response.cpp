@@ -17,7 +17,7 @@ using CampSlot = char[kCampRecordSize];
 // Offset 0: STX, "SS" and the length; then, read as sent:
 constexpr AnswerField<Answer> kHead[] = {
     //  name            width  kind                   offset
-    {{"hostEcho",       8,     FieldKind::Bytes},     // 7
+    {{"hostEcho",       8,     FieldKind::Text},      // 7
      [](Answer& a) -> char* { return a.hostEcho; }},
     {{"transSeqNo",     4,     FieldKind::Number},    // 15
      [](Answer& a) -> char* { return a.transSeqNo; }},
@@ -34,14 +34,14 @@ constexpr AnswerField<Answer> kCount[] = {
 // CampMessageCount records of 120 bytes from 24; the slot keeps the code at
 // 0, its terminator at 1 and the message from 2:
 constexpr AnswerField<CampSlot> kRecord[] = {
-    {{"CampCode",       1,     FieldKind::Bytes},
+    {{"CampCode",       1,     FieldKind::Text},
      [](CampSlot& slot) -> char* { return slot; }},
-    {{"CampMessage",    119,   FieldKind::Bytes},     // kept as sent
+    {{"CampMessage",    119,   FieldKind::Text},      // kept as sent
      [](CampSlot& slot) -> char* { return slot + 2; }},
 };
 // behind the records:
 constexpr AnswerField<Answer> kTrailer[] = {
-    {{"trailer",        12,    FieldKind::Bytes},
+    {{"trailer",        12,    FieldKind::Text},
      [](Answer& a) -> char* { return a.trailer; }},
 };
 // Any other ResponseCode:
@@ -79,10 +79,10 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
         const char digit = CampMessageCount[0];
         const int records = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
         for (int i = 0; i < records && i < kCampRecordSlots; ++i) {
-            ReadFields(reader, kRecord, CampRecord[i]);
+            ReadFields(reader, kRecord, CampRecord[i], Blanks::Kept);
             TransliterateTurkish(CampRecord[i] + 2);
         }
-        ReadFields(reader, kTrailer, *this);
+        ReadFields(reader, kTrailer, *this, Blanks::Kept);
     } else {
         ReadFields(reader, kRefusal, *this);
         TransliterateTurkish(ResponseText);

@@ -65,12 +65,15 @@ TEST(AnswerReader, NeverReadsPastTheAnswersEnd) {
     EXPECT_FALSE(reader.Holds(10, " CD\x03", 4));
     EXPECT_EQ(reader.At(13), 0);
 
-    // Without a length, an answer ends at the bytes received, and a text at ETX.
+    // Without a length, an answer ends at the bytes received, and a text at
+    // ETX; bytes are binary and hold the 0x03 like any other byte.
     const AnswerReader held(frame.data(), 16);
     held.Read(7, kRaw, out);
     EXPECT_STREQ(out, " AB CD");
-    held.Read(10, kRaw, out);
+    held.Read(10, kText, out, Blanks::Kept);
     EXPECT_STREQ(out, " CD");
+    held.Read(10, kRaw, out);
+    EXPECT_EQ(std::string(out, 7), std::string(" CD\x03LB\0", 7));
 
     // A card answer ends at its first ETX.
     const AnswerReader card =
