@@ -83,14 +83,13 @@ std::string WithoutTimeStamps(const std::string& log) {
     return rest;
 }
 
-// The host's own identifiers drawn at random, the card token (a keyed digest
-// in hex) and the six-character authorisation code, without their values:
-// their digits spell the CVV2 now and then, and they are neither card data
-// nor keys.
-std::string WithoutHostIdentifiers(const std::string& text) {
-    static const std::regex token("\"token\":\"[0-9a-f]*\"");
-    static const std::regex authcode("(authcode(\":\"|=))[0-9A-Z]{6}");
-    return std::regex_replace(std::regex_replace(text, token, "\"token\":\"\""), authcode, "$1");
+// The host's own values that differ from run to run, without their texts:
+// the journal's time stamps (whose milliseconds spell the CVV2's three digits
+// once in a thousand), the card token (a keyed digest in hex) and the
+// six-character authorisation code. None is card data or a key.
+std::string WithoutHostVariables(const std::string& text) {
+    static const std::regex variables("(\"(at|token|authcode)\":\"|authcode=)[^\" ]*");
+    return std::regex_replace(text, variables, "$1");
 }
 
 class ProgramSecrets : public testing::Test {
@@ -215,8 +214,8 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
     const std::string log = ReadFile(dir + "/host.log");
     const std::string journal = ReadFile(dir + "/host.journal");
     EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n" << log;
-    ExpectNoSecrets(WithoutHostIdentifiers(WithoutTimeStamps(log)), "the host log");
-    ExpectNoSecrets(WithoutHostIdentifiers(journal), "the host journal");
+    ExpectNoSecrets(WithoutHostVariables(WithoutTimeStamps(log)), "the host log");
+    ExpectNoSecrets(WithoutHostVariables(journal), "the host journal");
 
     const std::string trace = Joined(TraceLines(ReadFile(dir + "/posctl.trace")));
     EXPECT_NE(trace.find(std::string("card ") + kMaskedCard), std::string::npos)
