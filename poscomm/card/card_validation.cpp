@@ -14,11 +14,6 @@ namespace {
 
 using namespace card_texts;
 
-bool DigitsOfLength(const char* text, size_t shortest, size_t longest) {
-    const size_t length = LengthOf(text);
-    return IsDigits(text) && length >= shortest && length <= longest;
-}
-
 bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 // --- field rules -------------------------------------------------------------
@@ -26,23 +21,23 @@ bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= '
 // 1 to 5 digits naming a port that exists: 0 names none, and a value above
 // 65535 cut to 16 bits would dial another port.
 bool PortValid(const char* t) {
-    return DigitsOfLength(t, 1, 5) && NumericValue(t) >= 1 && NumericValue(t) <= 65535;
+    return IsDigitsOfLength(t, 1, 5) && NumericValue(t) >= 1 && NumericValue(t) <= 65535;
 }
-bool MidValid(const char* t) { return DigitsOfLength(t, 10, 10); }
-bool TidValid(const char* t) { return DigitsOfLength(t, 8, 8); }
-bool CardNumberValid(const char* t) { return DigitsOfLength(t, 16, 19); }
-bool ExpiryValid(const char* t) { return DigitsOfLength(t, 4, 4); }
-bool SequenceNumberValid(const char* t) { return DigitsOfLength(t, 3, 3); }
-bool InstalmentCountValid(const char* t) { return DigitsOfLength(t, 1, 2); }
-bool MultiplierValid(const char* t) { return DigitsOfLength(t, 2, 2); }
-bool ExtraPointsValid(const char* t) { return DigitsOfLength(t, 6, 6); }
+bool MidValid(const char* t) { return IsDigitsOfLength(t, 10, 10); }
+bool TidValid(const char* t) { return IsDigitsOfLength(t, 8, 8); }
+bool CardNumberValid(const char* t) { return IsDigitsOfLength(t, 16, 19); }
+bool ExpiryValid(const char* t) { return IsDigitsOfLength(t, 4, 4); }
+bool SequenceNumberValid(const char* t) { return IsDigitsOfLength(t, 3, 3); }
+bool InstalmentCountValid(const char* t) { return IsDigitsOfLength(t, 1, 2); }
+bool MultiplierValid(const char* t) { return IsDigitsOfLength(t, 2, 2); }
+bool ExtraPointsValid(const char* t) { return IsDigitsOfLength(t, 6, 6); }
 bool CurrencyValid(const char* t) { return IsOneOf(t, {"TL", "YT"}); }
 bool VersionValid(const char* t) { return LengthOf(t) == 6; }
 bool PointCodeValid(const char* t) { return IsOneOf(t, {"PNTI", "PNTU", "PNTR", "PNTV"}); }
 
 // "XXX" or "xxx" stands for a card without a verification value.
 bool VerificationValueValid(const char* t) {
-    return IsOneOf(t, {"XXX", "xxx"}) || DigitsOfLength(t, 3, 3);
+    return IsOneOf(t, {"XXX", "xxx"}) || IsDigitsOfLength(t, 3, 3);
 }
 
 bool OrderIdValid(const char* t) { return LengthOf(t) == 24 && IsReferenceText(t); }
@@ -114,7 +109,7 @@ public:
     // Digits, at most 12 (a longer amount is refused, never cut), kept
     // left-padded with "0" to 12.
     static bool Amount(Subject& s) {
-        if (!DigitsOfLength(s.in.amount, 1, 12)) return false;
+        if (!IsDigitsOfLength(s.in.amount, 1, 12)) return false;
         CopyBounded(s.record.amount, s.in.amount, 12);
         PadLeft(s.record.amount, 12, '0');
         return true;

@@ -7,10 +7,6 @@
 
 namespace poscomm {
 
-bool IsDigitsOfLength(const char* text, std::size_t count) {
-    return text != nullptr && std::strlen(text) == count && IsDigits(text);
-}
-
 bool PadDigitsToWidth(char* text, std::size_t width) {
     if (text == nullptr || std::strlen(text) > width || !IsDigits(text)) return false;
     PadLeft(text, width, '0');

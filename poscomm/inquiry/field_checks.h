@@ -7,8 +7,6 @@
 
 namespace poscomm {
 
-// Exactly `count` characters, all 0-9.
-bool IsDigitsOfLength(const char* text, std::size_t count);
 // One to `width` digits and nothing else; a text shorter than `width` is
 // rewritten in place as its value, zero-padded to `width` (the buffer holds
 // width + 1 bytes).

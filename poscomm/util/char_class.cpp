@@ -1,4 +1,6 @@
 // Character-class checks on plain ASCII ranges; the locale plays no part.
+#include <cstring>
+
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -38,6 +40,11 @@ bool IsAlnum(const char* text) {
 }
 bool IsReferenceText(const char* text) {
     return AllOf(text, true, IsReferenceChar);
+}
+bool IsDigitsOfLength(const char* text, std::size_t shortest, std::size_t longest) {
+    if (!IsDigits(text)) return false;
+    const std::size_t length = std::strlen(text);
+    return length >= shortest && length <= longest;
 }
 
 }  // namespace poscomm

@@ -21,6 +21,11 @@ bool IsDigits(const char* text);         // non-empty, all 0-9
 bool IsHexDigits(const char* text);      // non-empty, all 0-9 or A-F
 bool IsAlnum(const char* text);          // all 0-9 A-Z a-z; empty passes
 bool IsReferenceText(const char* text);  // all 0-9 A-Z a-z - . / \ _; empty passes
+// shortest to longest characters (exactly count), all 0-9
+bool IsDigitsOfLength(const char* text, std::size_t shortest, std::size_t longest);
+inline bool IsDigitsOfLength(const char* text, std::size_t count) {
+    return IsDigitsOfLength(text, count, count);
+}
 
 // --- standard conversions (locale-independent) ---------------------------------
 // Skips leading white space, takes an optional sign and the digits up to the
