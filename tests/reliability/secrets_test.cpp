@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,19 @@ std::string ReadTrace() {
 }
 
 // Whether digits stand in text as a number of their own, not inside a longer one.
+// The trace's lines without the time stamp and the process and thread
+// numbers in front of each, whose digits may spell the CVV2's.
+std::string WithoutLineHeads(const std::string& trace) {
+    std::istringstream lines(trace);
+    std::string line, rest;
+    while (std::getline(lines, line)) {
+        const auto first = line.find(' ');
+        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+        rest += (second == std::string::npos ? line : line.substr(second + 1)) + "\n";
+    }
+    return rest;
+}
+
 bool HoldsNumber(const std::string& text, const std::string& digits) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     for (size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
@@ -327,7 +341,8 @@ TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
                                                          << trace;
     // The CVV2 as a number of its own: the loopback host's port, which the
     // trace names, may hold its three digits.
-    EXPECT_FALSE(HoldsNumber(trace, "987")) << "the trace shows the CVV2:\n" << trace;
+    EXPECT_FALSE(HoldsNumber(WithoutLineHeads(trace), "987")) << "the trace shows the CVV2:\n"
+                                                               << trace;
 }
 
 }  // namespace
