@@ -58,17 +58,28 @@ std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& reque
     const std::size_t length = FrameLength(plain);
     SecureWipe(plain, sizeof plain);
 
-    std::size_t cut = (length / 2) / kBlock * kBlock;
-    if (cut < kBlock) cut = kBlock;
-    for (; cut >= kBlock; cut -= kBlock) {
+    // Whether the terminal's check fails on the first `cut` bytes, the rest
+    // of its frame zero.
+    const auto checkFails = [&](std::size_t cut) {
         unsigned char seen[kWireCapacity] = {};
         std::memcpy(seen, wire.data(), cut);
         DecipherMessage(request.keyText, seen);
         const bool holds = FrameCheckHolds(seen);
         SecureWipe(seen, sizeof seen);
-        if (!holds) break;
-    }
-    return wire.substr(0, cut < kBlock ? kBlock : cut);
+        return !holds;
+    };
+    // At a whole block at or below half the message, a block earlier while
+    // the check still holds; a short message has one or two such blocks, and
+    // when the check holds on each of them (once in 256 for one), at the
+    // last byte before the frame's end where it fails.
+    std::size_t cut = (length / 2) / kBlock * kBlock;
+    if (cut < kBlock) cut = kBlock;
+    for (; cut >= kBlock; cut -= kBlock)
+        if (checkFails(cut)) return wire.substr(0, cut);
+    const std::size_t end = length > 1 && length <= kCipherFrame ? length - 1 : kBlock;
+    for (cut = end; cut > 0; --cut)
+        if (checkFails(cut)) return wire.substr(0, cut);
+    return wire.substr(0, kBlock);
 }
 
 }  // namespace poshost

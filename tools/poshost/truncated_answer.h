@@ -10,8 +10,10 @@
 // the missing ones as whatever zero bytes decipher to. The cut is moved a
 // block earlier while the frame check of the terminal (the LRC up to the
 // first end marker, or over the length that an "SS" header gives) would
-// still hold on what the terminal deciphers, so that the fault is always an
-// LRC failure and never, in one run of some hundreds, an approval.
+// still hold on what the terminal deciphers, and to the last byte before
+// the frame's end where it fails should it hold at every block (a short
+// answer has one or two), so that the fault is always an LRC failure and
+// never an approval.
 
 #include <string>
 
