@@ -17,11 +17,15 @@
 #include <vector>
 
 #include "posctl/program_run.h"
+#include "reliability/secret_search.h"
 #include "support/loopback_peer.h"
 #include "support/silent_host.h"
 
 namespace {
 
+using poscomm_test::HoldsNumber;
+using poscomm_test::Joined;
+using poscomm_test::LinesWithoutHeads;
 using posctl_test::ProgramRun;
 using posctl_test::RunningProgram;
 using posctl_test::RunProgram;
@@ -49,38 +53,6 @@ std::string ReadFile(const std::string& path) {
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
-}
-
-// The trace's lines without the time stamp and the process and thread
-// numbers in front of each line, whose digits could spell the CVV2.
-std::vector<std::string> TraceLines(const std::string& trace) {
-    std::istringstream lines(trace);
-    std::vector<std::string> result;
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto first = line.find(' ');
-        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
-        result.push_back(second == std::string::npos ? line : line.substr(second + 1));
-    }
-    return result;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-// The log without the time stamp in front of each line, whose milliseconds
-// spell the CVV2's three digits once in a thousand lines.
-std::string WithoutTimeStamps(const std::string& log) {
-    std::istringstream lines(log);
-    std::string line, rest;
-    while (std::getline(lines, line)) {
-        const auto space = line.find(' ');
-        rest += (space == std::string::npos ? line : line.substr(space + 1)) + "\n";
-    }
-    return rest;
 }
 
 // The host's own values that differ from run to run, without their texts:
@@ -148,8 +120,7 @@ protected:
     static void ExpectNoSecrets(const std::string& text, const std::string& where) {
         for (const char* card : {kCard, kDeclinedCard, kCampaignCard, kRefusedCard})
             EXPECT_EQ(text.find(card), std::string::npos) << where << " shows a card number";
-        EXPECT_FALSE(std::regex_search(text, std::regex(std::string("(^|[^0-9])") + kCvc + "([^0-9]|$)")))
-            << where << " shows the CVV2";
+        EXPECT_FALSE(HoldsNumber(text, kCvc)) << where << " shows the CVV2";
         for (const std::string& key : {phrase24, phrase12, defaultKey, merchantKey})
             EXPECT_EQ(text.find(key), std::string::npos) << where << " shows a key";
     }
@@ -214,10 +185,10 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
     const std::string log = ReadFile(dir + "/host.log");
     const std::string journal = ReadFile(dir + "/host.journal");
     EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n" << log;
-    ExpectNoSecrets(WithoutHostVariables(WithoutTimeStamps(log)), "the host log");
+    ExpectNoSecrets(WithoutHostVariables(Joined(LinesWithoutHeads(log, 1))), "the host log");
     ExpectNoSecrets(WithoutHostVariables(journal), "the host journal");
 
-    const std::string trace = Joined(TraceLines(ReadFile(dir + "/posctl.trace")));
+    const std::string trace = Joined(LinesWithoutHeads(ReadFile(dir + "/posctl.trace"), 2));
     EXPECT_NE(trace.find(std::string("card ") + kMaskedCard), std::string::npos)
         << "the trace shows cards masked:\n" << trace;
     EXPECT_NE(trace.find("mode envelope"), std::string::npos) << trace;
@@ -295,7 +266,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         const std::string trace = ReadFile(path);
         unlink(path.c_str());
-        const std::vector<std::string> lines = TraceLines(trace);
+        const std::vector<std::string> lines = LinesWithoutHeads(trace, 2);
         ASSERT_EQ(lines.size(), c.lines.size()) << trace;
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.lines[i])))

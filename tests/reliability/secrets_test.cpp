@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <new>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include "poscomm/api/version_text.h"
 #include "reliability/guarded_outputs.h"
 #include "reliability/host_answers.h"
+#include "reliability/secret_search.h"
 #include "support/loopback_peer.h"
 #include "support/sale_inputs.h"
 #include "support/test_keys.h"
@@ -206,41 +208,10 @@ const std::string& TracePath() {
 // The trace's lines without their time stamp and process and thread numbers,
 // whose digits could spell the CVV2.
 std::string ReadTrace() {
-    std::string text;
-    std::FILE* file = std::fopen(TracePath().c_str(), "rb");
-    if (file == nullptr) return text;
-    char line[1024];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        const char* rest = std::strchr(line, ' ');
-        if (rest != nullptr) rest = std::strchr(rest + 1, ' ');
-        text += rest != nullptr ? rest + 1 : line;
-    }
-    std::fclose(file);
-    return text;
-}
-
-// Whether digits stand in text as a number of their own, not inside a longer one.
-// The trace's lines without the time stamp and the process and thread
-// numbers in front of each, whose digits may spell the CVV2's.
-std::string WithoutLineHeads(const std::string& trace) {
-    std::istringstream lines(trace);
-    std::string line, rest;
-    while (std::getline(lines, line)) {
-        const auto first = line.find(' ');
-        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
-        rest += (second == std::string::npos ? line : line.substr(second + 1)) + "\n";
-    }
-    return rest;
-}
-
-bool HoldsNumber(const std::string& text, const std::string& digits) {
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    for (size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
-        const size_t end = at + digits.size();
-        if ((at == 0 || !isDigit(text[at - 1])) && (end == text.size() || !isDigit(text[end])))
-            return true;
-    }
-    return false;
+    std::ifstream file(TracePath(), std::ios::binary);
+    std::stringstream all;
+    all << file.rdbuf();
+    return poscomm_test::Joined(poscomm_test::LinesWithoutHeads(all.str(), 2));
 }
 
 // A card sale through the driver against a host that answers it, traced as
@@ -341,8 +312,7 @@ TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
                                                          << trace;
     // The CVV2 as a number of its own: the loopback host's port, which the
     // trace names, may hold its three digits.
-    EXPECT_FALSE(HoldsNumber(WithoutLineHeads(trace), "987")) << "the trace shows the CVV2:\n"
-                                                               << trace;
+    EXPECT_FALSE(poscomm_test::HoldsNumber(trace, "987")) << "the trace shows the CVV2:\n" << trace;
 }
 
 }  // namespace
