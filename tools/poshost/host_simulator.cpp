@@ -5,6 +5,7 @@
 #include "tools/poshost/card_privacy.h"
 #include "tools/poshost/card_request.h"
 #include "tools/poshost/frame_bytes.h"
+#include "tools/poshost/length_frame.h"
 
 namespace poshost {
 
@@ -56,8 +57,8 @@ void HostSimulator::Settle(StateResult& result, HandledRequest& handled, Request
 HandledRequest HostSimulator::Handle(const std::string& message, const std::string& mode,
                                      RequestRecord* record) {
     HandledRequest handled;
-    if (message.size() > 11 && message.compare(1, 2, "SS") == 0) {
-        const std::string tag = message.substr(7, 4);
+    if (message.size() > kLengthHeader + 4 && HasLengthTag(message.data(), message.size())) {
+        const std::string tag = message.substr(kLengthHeader, 4);
         if (tag == "RERU") handled = HandleKoi(message);
         else if (tag == "VFTS") handled = HandleVftInquiry(message);
         else if (tag == "VFTO") handled = HandleVftSale(message, record);
@@ -71,8 +72,9 @@ HandledRequest HostSimulator::Handle(const std::string& message, const std::stri
     // A length header of the rule's choosing; the LRC still fits the frame.
     std::string& answer = handled.answer;
     const std::string& length = handled.outcome.lengthText;
-    if (length.size() == 4 && answer.size() > 8 && answer.compare(1, 2, "SS") == 0) {
-        answer.replace(3, 4, length);
+    if (length.size() == kLengthWidth && answer.size() > kLengthHeader + 1 &&
+        HasLengthTag(answer.data(), answer.size())) {
+        answer.replace(kLengthAt, kLengthWidth, length);
         answer.back() = static_cast<char>(ComputeLRC(answer.data() + 1, answer.size() - 2));
     }
     return handled;

@@ -8,16 +8,31 @@ namespace poshost {
 
 namespace {
 
-// The host frame: STX, "SS", the frame's whole length in four digits, the
-// payload, ETX, and the LRC: the exclusive-or from the first "S" through ETX.
-constexpr std::size_t kHeader = 7;   // STX, "SS", four digits
+// The header, the payload, ETX, and the LRC: the exclusive-or from the first
+// "S" through ETX.
 constexpr std::size_t kTrailer = 2;  // ETX, LRC
 constexpr std::size_t kLargestFrame = 9999;
 
 }  // namespace
 
+bool HasLengthTag(const char* bytes, std::size_t count) {
+    return count >= kLengthTagAt + 2 && bytes[kLengthTagAt] == 'S' &&
+           bytes[kLengthTagAt + 1] == 'S';
+}
+
+bool ReadLengthField(const char* bytes, std::size_t count, std::size_t& length) {
+    if (count < kLengthHeader || !HasLengthTag(bytes, count)) return false;
+    std::size_t value = 0;
+    for (std::size_t i = kLengthAt; i < kLengthHeader; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') return false;
+        value = value * 10 + static_cast<std::size_t>(bytes[i] - '0');
+    }
+    length = value;
+    return true;
+}
+
 std::string LengthFramed(const std::string& payload) {
-    const std::size_t length = kHeader + payload.size() + kTrailer;
+    const std::size_t length = kLengthHeader + payload.size() + kTrailer;
     if (payload.empty() || length > kLargestFrame) return std::string();
     char digits[5];
     std::snprintf(digits, sizeof digits, "%04zu", length);
@@ -27,13 +42,11 @@ std::string LengthFramed(const std::string& payload) {
 }
 
 bool LengthFramePayload(const std::string& frame, std::string& payload) {
-    if (frame.size() < kHeader + kTrailer || frame[0] != static_cast<char>(kSTX) ||
-        frame.compare(1, 2, "SS") != 0)
+    std::size_t length = 0;
+    if (frame.size() < kLengthHeader + kTrailer || frame[0] != static_cast<char>(kSTX) ||
+        !ReadLengthField(frame.data(), frame.size(), length) || length != frame.size())
         return false;
-    for (std::size_t i = 3; i < kHeader; ++i)
-        if (frame[i] < '0' || frame[i] > '9') return false;
-    if (std::stoul(frame.substr(3, 4)) != frame.size()) return false;
-    payload = frame.substr(kHeader, frame.size() - kHeader - kTrailer);
+    payload = frame.substr(kLengthHeader, frame.size() - kLengthHeader - kTrailer);
     return true;
 }
 

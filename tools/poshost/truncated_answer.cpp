@@ -4,12 +4,12 @@
 
 #include "tools/poshost/frame_bytes.h"
 #include "tools/poshost/frame_cipher.h"
+#include "tools/poshost/length_frame.h"
 #include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
 
-constexpr std::size_t kHeaderEnd = 7;  // STX, "SS", four digits
 // Whole blocks of both ciphers (8 and 12 bytes): a cut here leaves every
 // block that arrived whole.
 constexpr std::size_t kBlock = 24;
@@ -17,13 +17,10 @@ constexpr std::size_t kBlock = 24;
 // The frame's length: from an "SS" header, else up to the end marker and
 // the LRC behind it; 0 when neither is there.
 std::size_t FrameLength(const unsigned char* frame) {
-    if (frame[1] == 'S' && frame[2] == 'S') {
+    const char* text = reinterpret_cast<const char*>(frame);
+    if (HasLengthTag(text, kCipherFrame)) {
         std::size_t length = 0;
-        for (std::size_t i = 3; i < kHeaderEnd; ++i) {
-            if (frame[i] < '0' || frame[i] > '9') return 0;
-            length = length * 10 + (frame[i] - '0');
-        }
-        return length <= kCipherFrame ? length : 0;
+        return ReadLengthField(text, kCipherFrame, length) && length <= kCipherFrame ? length : 0;
     }
     for (std::size_t i = 1; i + 1 < kCipherFrame; ++i)
         if (frame[i] == kETX) return i + 2;
@@ -31,20 +28,14 @@ std::size_t FrameLength(const unsigned char* frame) {
 }
 
 // Whether the terminal's frame check holds on `frame` (kWireCapacity bytes,
-// zero behind the cipher frame).
+// zero behind the cipher frame): the LRC over the length that an "SS"
+// header gives, else up to the first end marker.
 bool FrameCheckHolds(const unsigned char* frame) {
-    if (frame[1] == 'S' && frame[2] == 'S') {
+    if (HasLengthTag(reinterpret_cast<const char*>(frame), kCipherFrame)) {
         const std::size_t length = FrameLength(frame);
-        if (length < 3) return false;
-        unsigned char lrc = 0;
-        for (std::size_t i = 1; i + 1 < length; ++i) lrc ^= frame[i];
-        return lrc == frame[length - 1];
+        return length >= 3 && ComputeLRC(frame + 1, length - 2) == frame[length - 1];
     }
-    unsigned char lrc = 0;
-    std::size_t i = 1;
-    for (; i < kCipherFrame && frame[i] != kETX; ++i) lrc ^= frame[i];
-    lrc ^= frame[i];
-    return lrc == frame[i + 1];
+    return CheckLRCToEnd(frame + 1, kCipherFrame);
 }
 
 }  // namespace

@@ -4,18 +4,21 @@
 
 #include "tools/poshost/envelope_frame.h"
 #include "tools/poshost/frame_bytes.h"
+#include "tools/poshost/length_frame.h"
 #include "tools/poshost/secure_wipe.h"
 
 namespace poshost {
 namespace {
 
-constexpr char kEnvelopeMarker[] = "ENCTRVX";
-constexpr std::size_t kEnvelopeHeader = 7;  // STX, "SS", four-digit length
+constexpr char kEnvelopeMarker[] = "ENCTRVX";  // behind the length header
+constexpr std::size_t kEnvelopeMarkerWidth = 7;
 
-bool LengthDigits(const std::string& received) {
-    for (std::size_t i = 3; i < 7; ++i)
-        if (received[i] < '0' || received[i] > '9') return false;
-    return true;
+// The envelope's frame length: false when the bytes are no envelope.
+bool EnvelopeLength(const std::string& received, std::size_t& length) {
+    return received.size() >= kLengthHeader + kEnvelopeMarkerWidth &&
+           received[0] == static_cast<char>(kSTX) &&
+           ReadLengthField(received.data(), received.size(), length) &&
+           received.compare(kLengthHeader, kEnvelopeMarkerWidth, kEnvelopeMarker) == 0;
 }
 
 DecodedRequest DecodePlain(const std::string& wire, const std::string& peerAddress,
@@ -86,15 +89,14 @@ DecodedRequest::~DecodedRequest() {
 }
 
 bool IsEnvelope(const std::string& received) {
-    return received.size() >= kEnvelopeHeader + 7 &&
-           received[0] == static_cast<char>(kSTX) && received.compare(1, 2, "SS") == 0 &&
-           LengthDigits(received) && received.compare(7, 7, kEnvelopeMarker) == 0;
+    std::size_t length = 0;
+    return EnvelopeLength(received, length);
 }
 
 std::size_t ExpectedRequestLength(const std::string& received) {
-    if (received.size() < kEnvelopeHeader + 7) return 0;
-    if (!IsEnvelope(received)) return kCipherFrame;
-    const std::size_t length = std::stoul(received.substr(3, 4));
+    if (received.size() < kLengthHeader + kEnvelopeMarkerWidth) return 0;
+    std::size_t length = 0;
+    if (!EnvelopeLength(received, length)) return kCipherFrame;
     return length > kWireCapacity ? kWireCapacity : length;
 }
 
