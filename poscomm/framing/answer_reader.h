@@ -130,20 +130,8 @@ constexpr int LayoutWidth(const AnswerField<Target> (&rows)[N]) {
     return FieldOffset(rows, N);
 }
 
-// Reads the rows one after another from the reader's position into target's
-// outputs; the position moves on by every row, filled or passed over.
-template <class Target>
-void ReadFields(AnswerReader& reader, const AnswerField<Target>* rows, std::size_t count,
-                Target& target, Blanks blanks = Blanks::Trimmed) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (rows[i].output == nullptr) {
-            reader.Skip(rows[i].field.width);
-        } else {
-            reader.ReadNext(rows[i].field, rows[i].output(target), blanks);
-        }
-    }
-}
-
+// One row: its field into target's output, or passed over; the position
+// moves on by the field's width either way.
 template <class Target>
 inline void ReadRow(AnswerReader& reader, const AnswerField<Target>& row, Target& target,
                     Blanks blanks) {
@@ -152,6 +140,14 @@ inline void ReadRow(AnswerReader& reader, const AnswerField<Target>& row, Target
     } else {
         reader.ReadNext(row.field, row.output(target), blanks);
     }
+}
+
+// Reads the rows one after another from the reader's position into target's
+// outputs.
+template <class Target>
+void ReadFields(AnswerReader& reader, const AnswerField<Target>* rows, std::size_t count,
+                Target& target, Blanks blanks = Blanks::Trimmed) {
+    for (std::size_t i = 0; i < count; ++i) ReadRow(reader, rows[i], target, blanks);
 }
 
 template <class Target, std::size_t N, std::size_t... I>
