@@ -9,6 +9,7 @@
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/framing/secure_envelope.h"
 #include "poscomm/net/host_connection.h"
+#include "poscomm/util/frame_length.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -29,8 +30,9 @@ enum ExchangeResult {
 constexpr int kSmallestFrame = 9;  // STX, "SS", four digits, ETX, LRC
 constexpr int kResponseCodeLimit = 4;
 
+// The deciphered answer has a length header ("SS" behind STX).
 bool HasLengthHeader(const unsigned char* answer) {
-    return answer[1] == 'S' && answer[2] == 'S';
+    return HasLengthTag(reinterpret_cast<const char*>(answer), kCipherFrameSize);
 }
 
 // The frame check of each family; leaves length at the inquiry frame's length.

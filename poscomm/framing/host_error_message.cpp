@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "poscomm/framing/answer_reader.h"
+#include "poscomm/util/frame_length.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -45,7 +46,7 @@ bool ValidIndex(int index) {
 
 bool IsHostErrorAnswer(const char* frame, int count) {
     if (frame == nullptr || count < kFlagsOffset) return false;
-    return std::memcmp(frame + kFrameHeader[0].width, "SS", 2) == 0 &&
+    return HasLengthTag(frame, count) &&
            std::memcmp(frame + kFramePayloadOffset, kTag, sizeof kTag - 1) == 0;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "poscomm/framing/answer_reader.h"
+#include "poscomm/util/frame_length.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -45,10 +46,6 @@ const Field& RowOf(CVFTInquiryResponse::Field field) {
                                                                               : kRefusal[0];
 }
 
-bool HasLengthTag(const AnswerReader& reader) {
-    return reader.Holds(kFrameHeader[0].width, "SS", kFrameHeader[1].width);
-}
-
 }  // namespace
 
 CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
@@ -60,7 +57,7 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
     } else {
         // The header says how long the answer is.
         const AnswerReader header(bytes, kFramePayloadOffset);
-        if (!HasLengthTag(header)) {
+        if (!HasLengthTag(bytes, kFramePayloadOffset)) {
             errorCode = 301;
             return;
         }
@@ -70,7 +67,7 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
     // Reads end with the frame that the header announces, never behind the
     // bytes that are held.
     AnswerReader reader(bytes, length);
-    if (HasLengthTag(reader) && reader.ReadFrameLength(frameLength))
+    if (HasLengthTag(bytes, length) && reader.ReadFrameLength(frameLength))
         reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
     ReadFields(reader, kApproved, f, Blanks::Kept);

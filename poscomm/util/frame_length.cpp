@@ -1,9 +1,14 @@
-// The one reader of the "SS" frame's four-digit length field.
+// The one reader of the "SS" frame's tag and four-digit length field.
 #include "poscomm/util/frame_length.h"
 
 #include "poscomm/util/util.h"
 
 namespace poscomm {
+
+bool HasLengthTag(const char* frame, int count) {
+    return frame != nullptr && count >= kLengthFieldOffset && frame[kLengthTagOffset] == 'S' &&
+           frame[kLengthTagOffset + 1] == 'S';
+}
 
 bool ReadFrameLength(const char* frame, int& length) {
     int value = 0;

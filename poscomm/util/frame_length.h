@@ -8,8 +8,12 @@
 
 namespace poscomm {
 
+constexpr int kLengthTagOffset = 1;    // behind STX
 constexpr int kLengthFieldOffset = 3;  // behind STX and "SS"
 constexpr int kLengthFieldWidth = 4;
+
+// True when the count bytes of frame hold the tag "SS" behind STX.
+bool HasLengthTag(const char* frame, int count);
 
 // True, with the field's value in length, when the four bytes of the length
 // field are all digits; false (length untouched) otherwise, a zero byte

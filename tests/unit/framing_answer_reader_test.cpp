@@ -3,6 +3,7 @@
 #include <string>
 
 #include "poscomm/framing/answer_reader.h"
+#include "poscomm/util/frame_length.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ TEST(AnswerReader, ReadsTheFourDigitFrameLengthWithinTheAnswer) {
     }
     int length = 0;
     EXPECT_FALSE(AnswerReader(nullptr, 11).ReadFrameLength(length));
+}
+
+TEST(AnswerReader, TheLengthTagIsSSBehindSTXWithinTheBytesHeld) {
+    EXPECT_TRUE(poscomm::HasLengthTag("\x02SS0011", 7));
+    EXPECT_TRUE(poscomm::HasLengthTag("\x02SS", 3));
+    EXPECT_FALSE(poscomm::HasLengthTag("\x02SS", 2));
+    EXPECT_FALSE(poscomm::HasLengthTag("\x02Ss0011", 7));
+    EXPECT_FALSE(poscomm::HasLengthTag("SS0011", 6));
+    EXPECT_FALSE(poscomm::HasLengthTag(nullptr, 7));
 }
 
 TEST(AnswerReader, NeverReadsPastTheAnswersEnd) {
