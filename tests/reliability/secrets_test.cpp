@@ -1,13 +1,15 @@
 // Card data and keys stay inside a call: the library prints nothing, and
 // when a call returns, no copy of the card number, the key text or the
-// answer is left in the memory it gave back, on the stack (the frames below
-// the caller's) or on the heap (every block freed during the call is read
+// answer is left in the memory it gave back, on the stack (the whole stack
+// of a thread that runs only the call) or on the heap (every block freed during the call is read
 // before it goes back). Each search is first shown to find a copy that was
 // left on purpose. The calls run with the trace on, and the trace holds the
 // card masked, never in full, and no key.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -104,34 +106,16 @@ using namespace poscomm_test;
 
 constexpr char kCard[] = "4938410000000018";
 
-// The lowest address of this thread's stack, found before any search (the
-// look-up itself uses the stack).
-const unsigned char* StackBottom() {
-    pthread_attr_t attributes;
-    pthread_getattr_np(pthread_self(), &attributes);
-    void* low = nullptr;
-    size_t size = 0;
-    pthread_attr_getstack(&attributes, &low, &size);
-    pthread_attr_destroy(&attributes);
-    return static_cast<const unsigned char*>(low);
-}
-
-// The stack below this function's frame: the frames of the calls that have
-// returned. Which needles does it still hold? Calls nothing while it reads,
-// so that no frame of its own lands on what it reads.
-__attribute__((noinline)) std::vector<std::string> DeadStackHolds(const Needles& needles,
-                                                                 const unsigned char* bottom) {
-    volatile unsigned char marker = 0;
-    const auto* top = reinterpret_cast<const unsigned char*>(
-        reinterpret_cast<std::uintptr_t>(&marker) - 64);  // below our own locals
-    if (top - bottom > (1 << 20)) bottom = top - (1 << 20);
+// Which needles does [low, high) hold? Calls nothing while it reads.
+std::vector<std::string> Holding(const Needles& needles, const unsigned char* low,
+                                 const unsigned char* high) {
     bool found[8] = {};
     const size_t count = needles.texts.size() < 8 ? needles.texts.size() : 8;
-    for (const unsigned char* at = bottom; at < top; ++at) {
+    for (const unsigned char* at = low; at < high; ++at) {
         for (size_t n = 0; n < count; ++n) {
             const std::string& needle = needles.texts[n];
             const size_t length = needle.size();
-            if (found[n] || static_cast<size_t>(top - at) < length) continue;
+            if (found[n] || static_cast<size_t>(high - at) < length) continue;
             size_t i = 0;
             while (i < length && at[i] == static_cast<unsigned char>(needle[i])) ++i;
             if (i == length) found[n] = true;
@@ -142,6 +126,75 @@ __attribute__((noinline)) std::vector<std::string> DeadStackHolds(const Needles&
         if (found[n]) result.push_back(needles.texts[n]);
     return result;
 }
+
+// The watched call runs on a thread whose stack is mapped here and read whole
+// while the thread waits, after the call, in a loop that calls nothing.
+// Nothing else ever runs on that stack: not the stdio and descriptor calls
+// around the call, whose first use goes through the dynamic linker's lazy
+// binding (which saves the whole vector register state, kilobytes on an
+// AVX-512 processor, on the stack), nor the thread's own exit.
+class WatchedStack {
+  public:
+    static constexpr size_t kSize = 4 << 20;
+
+    WatchedStack() {
+        void* mapped = mmap(nullptr, kSize, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        low = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*>(mapped);
+    }
+    ~WatchedStack() {
+        if (low != nullptr) munmap(low, kSize);
+    }
+    WatchedStack(const WatchedStack&) = delete;
+    WatchedStack& operator=(const WatchedStack&) = delete;
+
+    // Runs call on this stack with the heap hook armed; returns the needles
+    // that the stack still holds once it has returned.
+    std::vector<std::string> Run(const std::function<void()>& call, const Needles& needles) {
+        if (low == nullptr) {
+            ADD_FAILURE() << "cannot map the watched stack";
+            return {};
+        }
+        Watch watch{&call, &needles, {false}, {false}};
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstack(&attributes, low, kSize);
+        pthread_t thread;
+        const int started = pthread_create(&thread, &attributes, &WatchedThread, &watch);
+        pthread_attr_destroy(&attributes);
+        if (started != 0) {
+            ADD_FAILURE() << "cannot start the watched thread";
+            return {};
+        }
+        while (!watch.returned.load(std::memory_order_acquire)) sched_yield();
+        std::vector<std::string> holds = Holding(needles, low, low + kSize);
+        watch.searched.store(true, std::memory_order_release);
+        pthread_join(thread, nullptr);
+        return holds;
+    }
+
+  private:
+    struct Watch {
+        const std::function<void()>* call;
+        const Needles* needles;
+        std::atomic<bool> returned;
+        std::atomic<bool> searched;
+    };
+
+    static void* WatchedThread(void* argument) {
+        Watch& watch = *static_cast<Watch*>(argument);
+        heapNeedles = watch.needles;
+        heapHits = 0;
+        armed = true;
+        (*watch.call)();
+        armed = false;
+        watch.returned.store(true, std::memory_order_release);
+        while (!watch.searched.load(std::memory_order_acquire)) __builtin_ia32_pause();
+        return nullptr;
+    }
+
+    unsigned char* low = nullptr;
+};
 
 // A call that leaves its copy of the card behind on purpose.
 __attribute__((noinline)) void CarelessCall(const char* card) {
@@ -154,11 +207,13 @@ __attribute__((noinline)) void CarelessCall(const char* card) {
 
 struct Captured {
     std::string printed;
+    std::vector<std::string> stackHolds;  // the needles left on the call's stack
 };
 
-// Runs the call with standard output and error going to a file, the heap
-// hook armed; returns what the call printed.
-__attribute__((noinline)) Captured RunWatched(const std::function<void()>& call, const Needles& needles) {
+// Runs the call on a watched stack with standard output and error going to a
+// file and the heap hook armed; returns what the call printed and left on
+// its stack.
+Captured RunWatched(const std::function<void()>& call, const Needles& needles) {
     std::fflush(stdout);
     std::fflush(stderr);
     char path[] = "/tmp/poscomm-secrets-XXXXXX";
@@ -166,21 +221,21 @@ __attribute__((noinline)) Captured RunWatched(const std::function<void()>& call,
     const int savedOut = dup(1), savedErr = dup(2);
     dup2(file, 1);
     dup2(file, 2);
-    heapNeedles = &needles;
-    heapHits = 0;
-    armed = true;
-    call();
-    armed = false;
+    Captured c;
+    {
+        WatchedStack stack;
+        c.stackHolds = stack.Run(call, needles);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     dup2(savedOut, 1);
     dup2(savedErr, 2);
     close(savedOut);
     close(savedErr);
-    Captured c;
     char chunk[512];
     lseek(file, 0, SEEK_SET);
-    for (ssize_t n; (n = read(file, chunk, sizeof chunk)) > 0;) c.printed.append(chunk, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(file, chunk, sizeof chunk)) > 0;)
+        c.printed.append(chunk, static_cast<size_t>(n));
     close(file);
     unlink(path);
     return c;
@@ -248,25 +303,26 @@ void Inquiry(const char* vftkind) {
     poscomm::TraceInquiryCall(trace, "inquiry", "127.0.0.1", host.Port(), kCard);
     if (vftkind == nullptr) {
         poscomm::KOIInquiryArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", kCard,
-                                  approved, count, {}, code, text};
+                                  approved,    count,     {},          code, text};
         for (int i = 0; i < poscomm::kCampRecordSlots; ++i) a.CampRecord[i] = records[i];
         EXPECT_EQ(poscomm::RunKOIInquiry(a, t, trace), 103);
         return;
     }
-    poscomm::VFTTransactionArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", vftkind,
-                                  kCard, "1230", "987", "", "VF06", "150000", "TL", instnumber,
-                                  "ORDER-000000000000000001", "", hostlogkey, authcode, approved,
-                                  instNumber, instAmount, point, pointTL, tpPoint, tpPointTL,
-                                  vftAmount, rate, days, code, text};
+    poscomm::VFTTransactionArgs a{
+        "127.0.0.1", kPlainKey,  host.Port(), kMid,       "12345678",
+        vftkind,     kCard,      "1230",      "987",      "",
+        "VF06",      "150000",   "TL",        instnumber, "ORDER-000000000000000001",
+        "",          hostlogkey, authcode,    approved,   instNumber,
+        instAmount,  point,      pointTL,     tpPoint,    tpPointTL,
+        vftAmount,   rate,       days,        code,       text};
     EXPECT_EQ(poscomm::RunVFTTransaction(a, t, trace), 103);
 }
 
 TEST(Secrets, TheSearchesFindACopyLeftOnPurpose) {
     if (!POSCOMM_OWN_HEAP_HOOK) GTEST_SKIP() << "the sanitizers own the stack and the heap";
-    const unsigned char* bottom = StackBottom();
     const Needles needles{{kCard}};
-    RunWatched([] { CarelessCall(kCard); }, needles);
-    EXPECT_EQ(DeadStackHolds(needles, bottom), std::vector<std::string>{kCard});
+    const Captured captured = RunWatched([] { CarelessCall(kCard); }, needles);
+    EXPECT_EQ(captured.stackHolds, std::vector<std::string>{kCard});
 #if POSCOMM_OWN_HEAP_HOOK
     EXPECT_GT(heapHits.load(), 0);
 #endif
@@ -279,12 +335,13 @@ struct SecretCase {
 };
 
 TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
-    const unsigned char* bottom = StackBottom();
     AnswerWire(false);
     const std::string phrase = poscomm::test::kTestPhrase24;
     const SecretCase cases[] = {
         {"plain card sale", [] { CardSale(false); }, {kCard, kPlainKey, kAnswerCodes, phrase}},
-        {"enveloped card sale", [] { CardSale(true); }, {kCard, kEnvelopeKey, kAnswerCodes, phrase}},
+        {"enveloped card sale",
+         [] { CardSale(true); },
+         {kCard, kEnvelopeKey, kAnswerCodes, phrase}},
         {"KOI inquiry", [] { Inquiry(nullptr); }, {kCard, kPlainKey, phrase}},
         {"VFT sale", [] { Inquiry("0"); }, {kCard, kPlainKey, phrase}},
         {"VFT inquiry", [] { Inquiry("3"); }, {kCard, kPlainKey, phrase}},
@@ -295,7 +352,7 @@ TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
         const Captured captured = RunWatched(c.call, needles);
         EXPECT_EQ(captured.printed, "") << "the library printed something";
         if (!POSCOMM_OWN_HEAP_HOOK) continue;  // the sanitizers own the stack and the heap
-        EXPECT_EQ(DeadStackHolds(needles, bottom), std::vector<std::string>{}) << "left on the stack";
+        EXPECT_EQ(captured.stackHolds, std::vector<std::string>{}) << "left on the stack";
 #if POSCOMM_OWN_HEAP_HOOK
         EXPECT_EQ(heapHits.load(), 0) << "freed unwiped on the heap: " << heapHitText;
 #endif
@@ -305,8 +362,8 @@ TEST(Secrets, NoCallPrintsOrLeavesCardDataOrKeysBehind) {
     std::remove(TracePath().c_str());
     EXPECT_NE(trace.find("card 4938********0018"), std::string::npos) << trace;
     EXPECT_NE(trace.find("frame check: the LRC holds"), std::string::npos) << trace;
-    const std::string secrets[] = {kCard, kPlainKey, kEnvelopeKey, kAnswerCodes, phrase,
-                                   poscomm::test::kTestPhrase12};
+    const std::string secrets[] = {kCard,        kPlainKey, kEnvelopeKey,
+                                   kAnswerCodes, phrase,    poscomm::test::kTestPhrase12};
     for (const std::string& secret : secrets)
         EXPECT_EQ(trace.find(secret), std::string::npos) << "the trace shows " << secret << ":\n"
                                                          << trace;
