@@ -58,7 +58,30 @@ step() {
   echo "----- the last 60 lines of '$name' (all of it in $log):"
   tail -n 60 "$step_log"
   echo "-----"
+  failed_tests
   return 1
+}
+
+# After a failed CTest step: the tests that failed, the GoogleTest cases
+# among them, and the command that reruns one. The step's CTest build folder
+# is in $ctest_dir (set by run_ctest and run_console_api).
+ctest_dir=""
+failed_tests() {
+  [ -n "$ctest_dir" ] || return 0
+  local tests dir=$ctest_dir
+  tests=$(sed -n '/The following tests FAILED:/,$ s/^[[:space:]]*[0-9]\+ - \([^ ]*\) .*/\1/p' "$step_log")
+  ctest_dir=""
+  [ -n "$tests" ] || return 0
+  echo "failed tests:"
+  printf '  %s\n' $tests
+  local cases
+  cases=$(grep -oE '\[  FAILED  \] [A-Za-z0-9_/.]+' "$step_log" | awk '{ print $4 }' | sort -u)
+  if [ -n "$cases" ]; then
+    echo "failed cases:"
+    printf '  %s\n' $cases
+  fi
+  echo "rerun one with:"
+  echo "  ctest --test-dir $dir -R '^$(echo "$tests" | head -n 1)\$' --output-on-failure"
 }
 
 # The last CTest summary line of the step's output, as the step's note.
@@ -66,6 +89,7 @@ ctest_note() { grep -E 'tests passed|tests failed' "$step_log" | tail -n 1 >"$no
 
 run_ctest() {
   local preset=$1 status=0
+  ctest_dir=build/$preset
   if [ "$preset" = win32 ]; then
     # Each Windows program is one CTest test; count what GoogleTest ran in them under Wine.
     ctest --preset win32 --verbose || status=$?
@@ -88,6 +112,7 @@ run_bindings() {
 
 run_console_api() {
   local status=0
+  ctest_dir=build/native
   ctest --preset native -j6 -L console || status=$?
   ctest_note
   return "$status"
