@@ -50,7 +50,7 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/net/socket_layer.h"
 #include "poscomm/util/util.h"
-#include "tools/poshost/host_simulator.h"
+#include "tools/poshost/server/host_simulator.h"
 
 namespace {
 

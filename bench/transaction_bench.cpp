@@ -14,8 +14,8 @@
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/util/util.h"
-#include "tools/poshost/host_simulator.h"
-#include "tools/poshost/wire_codec.h"
+#include "tools/poshost/server/host_simulator.h"
+#include "tools/poshost/wire/wire_codec.h"
 
 namespace {
 

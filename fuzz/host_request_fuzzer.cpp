@@ -22,14 +22,14 @@
 #include "fuzz_support.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
-#include "tools/poshost/book_store.h"
-#include "tools/poshost/campaign_table.h"
-#include "tools/poshost/host_log.h"
-#include "tools/poshost/host_simulator.h"
-#include "tools/poshost/host_state.h"
-#include "tools/poshost/plan_table.h"
-#include "tools/poshost/scenario.h"
-#include "tools/poshost/wire_codec.h"
+#include "tools/poshost/books/book_store.h"
+#include "tools/poshost/rules/campaign_table.h"
+#include "tools/poshost/server/host_log.h"
+#include "tools/poshost/server/host_simulator.h"
+#include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/plan_table.h"
+#include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/wire/wire_codec.h"
 
 namespace {
 

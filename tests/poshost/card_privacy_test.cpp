@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/poshost/card_privacy.h"
+#include "tools/poshost/server/card_privacy.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/card_request.h"
+#include "tools/poshost/messages/card_request.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "tools/poshost/envelope_keys.h"
+#include "tools/poshost/wire/envelope_keys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 3-Way, its envelope) against the library's: the same key texts must give
 // the same bytes in both directions, and the same texts must be refused.
 
-#include "tools/poshost/frame_cipher.h"
+#include "tools/poshost/wire/frame_cipher.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
 #include "support/test_keys.h"
-#include "tools/poshost/envelope_frame.h"
-#include "tools/poshost/host_keys.h"
+#include "tools/poshost/wire/envelope_frame.h"
+#include "tools/poshost/wire/host_keys.h"
 
 namespace {
 

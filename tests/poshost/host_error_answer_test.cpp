@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/host_error_answer.h"
+#include "tools/poshost/messages/host_error_answer.h"
 
 namespace {
 

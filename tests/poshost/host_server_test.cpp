@@ -31,7 +31,7 @@
 #include "poscomm/util/util.h"
 #include "support/in_process_host.h"
 #include "support/request_frame.h"
-#include "tools/poshost/host_server.h"
+#include "tools/poshost/server/host_server.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <regex>
 #include <string>
 
-#include "tools/poshost/book_store.h"
-#include "tools/poshost/host_log.h"
-#include "tools/poshost/host_state.h"
+#include "tools/poshost/books/book_store.h"
+#include "tools/poshost/server/host_log.h"
+#include "tools/poshost/books/host_state.h"
 
 namespace {
 

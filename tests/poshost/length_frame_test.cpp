@@ -1,13 +1,13 @@
 // The host's reading of the "SS" length header: the length of a framed
 // message, and how many bytes of a request to wait for.
 
-#include "tools/poshost/length_frame.h"
+#include "tools/poshost/wire/length_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/poshost/wire_codec.h"
+#include "tools/poshost/wire/wire_codec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/poshost/scenario.h"
+#include "tools/poshost/rules/scenario.h"
 
 namespace {
 

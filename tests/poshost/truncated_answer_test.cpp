@@ -4,7 +4,7 @@
 // a point inquiry's, have a single whole block below half their length, on
 // which the check holds once in 256 answers.
 
-#include "tools/poshost/truncated_answer.h"
+#include "tools/poshost/rules/truncated_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/util/util.h"
-#include "tools/poshost/frame_cipher.h"
+#include "tools/poshost/wire/frame_cipher.h"
 
 namespace {
 

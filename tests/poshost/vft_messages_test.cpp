@@ -10,7 +10,7 @@
 #include "poscomm/inquiry/vft_sale_response.h"
 #include "support/request_frame.h"
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/vft_messages.h"
+#include "tools/poshost/messages/vft_messages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/poshost/host_server.h"
+#include "tools/poshost/server/host_server.h"
 
 namespace test {
 

@@ -13,17 +13,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/poshost/book_store.h"
-#include "tools/poshost/campaign_table.h"
+#include "tools/poshost/books/book_store.h"
+#include "tools/poshost/rules/campaign_table.h"
 #include "tools/poshost/console/console_server.h"
-#include "tools/poshost/envelope_keys.h"
-#include "tools/poshost/host_keys.h"
-#include "tools/poshost/host_log.h"
-#include "tools/poshost/host_server.h"
-#include "tools/poshost/host_simulator.h"
-#include "tools/poshost/host_state.h"
-#include "tools/poshost/plan_table.h"
-#include "tools/poshost/scenario.h"
+#include "tools/poshost/wire/envelope_keys.h"
+#include "tools/poshost/wire/host_keys.h"
+#include "tools/poshost/server/host_log.h"
+#include "tools/poshost/server/host_server.h"
+#include "tools/poshost/server/host_simulator.h"
+#include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/plan_table.h"
+#include "tools/poshost/rules/scenario.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/poshost/card_privacy.h"
-#include "tools/poshost/host_state.h"
-#include "tools/poshost/plan_table.h"
-#include "tools/poshost/scenario.h"
-#include "tools/poshost/transaction_feed.h"
+#include "tools/poshost/server/card_privacy.h"
+#include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/plan_table.h"
+#include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/server/transaction_feed.h"
 
 namespace poshost {
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "tools/poshost/book_store.h"
-#include "tools/poshost/host_state.h"
-#include "tools/poshost/plan_table.h"
-#include "tools/poshost/scenario.h"
-#include "tools/poshost/transaction_feed.h"
+#include "tools/poshost/books/book_store.h"
+#include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/plan_table.h"
+#include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/server/transaction_feed.h"
 
 namespace poshost {
 

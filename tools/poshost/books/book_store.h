@@ -1,0 +1,143 @@
+#ifndef POSHOST_BOOK_STORE_H
+#define POSHOST_BOOK_STORE_H
+
+// The host's books on disk: every request and every booking and reversal in
+// an SQLite database (WAL mode), in memory when no file is given. A booking's
+// connection stores it before it answers: the first connection that finds no
+// transaction running stores everything that is waiting in one transaction
+// (a group commit), while the connections that come meanwhile wait for the
+// next one, which the first of them runs. A lone booking is committed on its
+// own thread, without a hand-over. Records that nobody waits for (requests
+// that booked nothing) go with the next transaction, or a writer thread
+// stores them within a few milliseconds. When a transaction cannot be stored,
+// none of its bookings is approved and the host state is rebuilt from what
+// the books hold. The JSON-lines journal is an export of the same
+// records, written inside the same transaction, and can be imported once.
+// Card numbers are never stored: a card is its keyed digest and its masked
+// form; request values come escaped (EscapedText).
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/poshost/books/host_state.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace poshost {
+
+class HostLog;
+
+// One request as the journal keeps it.
+struct RequestRecord {
+    int64_t id = 0;
+    std::string at;       // when it came in: UTC, 2026-12-24T11:02:12.345Z
+    std::string peer;     // the terminal's address
+    std::string mode;     // "plain", "envelope", or "" when it was not deciphered
+    std::string message;  // auth, sale, ... (docs/poshost.md), or "undeciphered"
+    std::string summary;  // the log line's text of the request
+    std::string result;   // how it was answered
+};
+
+// What the console and the tests read from the books.
+struct BookTotals {
+    int64_t requests = 0, bookings = 0, reversals = 0;
+};
+
+class BookStore {
+  public:
+    explicit BookStore(HostLog* log = nullptr);
+    ~BookStore();  // stores what is waiting, then stops the writer
+    BookStore(const BookStore&) = delete;
+    BookStore& operator=(const BookStore&) = delete;
+
+    // path "" keeps the books in memory. False with a reason.
+    bool Open(const std::string& path, std::string& error);
+    // The JSON-lines journal: imported into books that hold no record yet
+    // (a torn last line is dropped with a warning), then every stored record
+    // is appended to it. False with a reason.
+    bool AttachJournal(const std::string& path, std::string& error);
+    // Every booking and reversal in the order the host made them.
+    bool Replay(const std::function<void(const BookEvent&)>& apply, std::string& error);
+    // Called on the writer thread after a transaction failed: rebuilds the
+    // host state from the books and returns its new generation, so that
+    // changes made on the old state are refused too.
+    void OnFailure(std::function<uint64_t()> rebuild);
+    void Start();  // the writer thread, for the records nobody waits for
+
+    int64_t NextRequestId();
+    // Stores the request and the change it made (may be null). With wait,
+    // returns once the transaction is committed: false when it was not.
+    bool Store(const RequestRecord& record, const BookEvent* event, bool wait);
+    // Whether a booking's answer must wait for its commit: when the books
+    // outlive the process (a database file or a journal). Books that live in
+    // memory only would lose everything at the end of the run anyway, so
+    // their records are stored behind the answers.
+    bool Durable() const { return durable_; }
+
+    uint64_t Failures() const;
+
+    // Reads of committed records, newest first, for the console and the tests.
+    BookTotals Totals();
+    std::vector<Booking> OpenAuthorisations(int limit);
+    std::vector<RequestRecord> RecentRequests(int limit);
+
+  private:
+    struct Pending {
+        bool done = false;
+        bool stored = false;
+        std::condition_variable settled;  // its own, so that one commit wakes only its waiters
+    };
+    struct Unit {
+        RequestRecord record;
+        std::optional<BookEvent> event;
+        std::shared_ptr<Pending> pending;  // null when nobody waits
+    };
+
+    void Write();
+    // With lock held and no transaction running: stores what is waiting.
+    void CommitQueued(std::unique_lock<std::mutex>& lock);
+    bool Commit(const std::vector<Unit>& batch, std::string& error);
+    bool Execute(const Unit& unit, std::string& journalLines, std::string& error);
+    bool ImportJournal(const std::string& path, std::string& error);
+    bool Exec(const char* sql, std::string& error);
+    void Warn(const std::string& text);
+    std::string SqlError(const char* what) const;
+
+    HostLog* log_;
+    sqlite3* db_ = nullptr;
+    sqlite3* checkpointer_ = nullptr;  // the writer's own connection for the WAL checkpoints
+    std::mutex dbMutex_;               // the connection: the writer's transaction or one read
+    sqlite3_stmt* insertRequest_ = nullptr;
+    sqlite3_stmt* insertBooking_ = nullptr;
+    sqlite3_stmt* insertReversal_ = nullptr;
+    sqlite3_stmt* insertCard_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    int journal_ = -1;  // the export's descriptor, appended to
+    bool durable_ = false;
+
+    mutable std::mutex queueMutex_;
+    std::condition_variable queued_;
+    std::condition_variable idle_;  // no transaction running (for the writer)
+    std::vector<Unit> queue_;
+    bool stopping_ = false;
+    bool committing_ = false;  // a transaction is running
+    int64_t nextRequestId_ = 1;
+    uint64_t failures_ = 0;
+    uint64_t generation_ = 0;
+    std::function<uint64_t()> rebuild_;
+    std::thread writer_;
+};
+
+}  // namespace poshost
+
+#endif

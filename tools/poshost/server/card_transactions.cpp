@@ -1,0 +1,265 @@
+// The host's handling of card and point requests: outcome rules first, then
+// the state decides; answers in the card and point layouts.
+
+#include <cstdio>
+
+#include "tools/poshost/messages/card_answer.h"
+#include "tools/poshost/rules/card_number_check.h"
+#include "tools/poshost/server/card_privacy.h"
+#include "tools/poshost/messages/card_request.h"
+#include "tools/poshost/server/escaped_text.h"
+#include "tools/poshost/messages/field_table.h"
+#include "tools/poshost/messages/host_error_answer.h"
+#include "tools/poshost/server/host_simulator.h"
+#include "tools/poshost/wire/secure_wipe.h"
+
+namespace poshost {
+namespace {
+
+constexpr const char* kDeclineLeading = "DECLINED";
+constexpr const char* kReversalApproved = "ONAYLANDI";
+
+// As "%0*lld" writes it; a dozen of these go into each answer, so the
+// common case (not negative) skips the formatter.
+std::string Digits(int64_t value, int width) {
+    if (value < 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
+        return text;
+    }
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    std::string text(width > count ? static_cast<std::size_t>(width - count) : 0, '0');
+    while (count > 0) text += digits[--count];
+    return text;
+}
+
+std::string Leading(const Outcome& outcome, const CardRequest& request, bool approved) {
+    if (outcome.leading == "tid") return request.tid;
+    if (!outcome.leading.empty()) return outcome.leading;
+    return approved ? request.tid : kDeclineLeading;
+}
+
+bool CarriesCard(CardMessage m) {
+    return m == CardMessage::Authorisation || m == CardMessage::Sale ||
+           m == CardMessage::PointUsage || m == CardMessage::PointInquiry ||
+           m == CardMessage::PointVoid;
+}
+
+bool CarriesAmount(CardMessage m) {
+    return m == CardMessage::Authorisation || m == CardMessage::Sale ||
+           m == CardMessage::Capture || m == CardMessage::Return ||
+           m == CardMessage::PointUsage || m == CardMessage::PointReturn;
+}
+
+// A refusal in the layout of the request's kind.
+std::string RefusalAnswer(const CardRequest& r, const Outcome& outcome, const std::string& code,
+                          const std::string& text) {
+    HostText answer{Leading(outcome, r, false), r.reqno, code, text};
+    return BuildHostText(answer);
+}
+
+// Every value as the terminal sent it, escaped: one request is one line.
+std::string Summary(const CardRequest& r, const std::string& mode) {
+    std::string s = std::string(CardMessageName(r.message)) + " mode=" + mode +
+                    " mid=" + EscapedText(r.mid) + " tid=" + EscapedText(r.tid) +
+                    " reqno=" + EscapedText(r.reqno);
+    if (!r.ccno.empty()) s += " card=" + EscapedText(MaskCardNumber(r.ccno));
+    if (CarriesAmount(r.message)) s += " amount=" + EscapedText(r.amount);
+    if (!r.reference.empty()) s += " reference=" + EscapedText(r.reference);
+    if (!r.hostlogkey.empty()) s += " hostlogkey=" + EscapedText(r.hostlogkey);
+    return s;
+}
+
+}  // namespace
+
+HandledRequest HostSimulator::HandleCard(const std::string& message, const std::string& mode,
+                                         RequestRecord* record) {
+    HandledRequest handled;
+    handled.message = "unreadable";
+    CardRequest r;
+    std::string error;
+    if (!ParseCardRequest(message, r, error)) {
+        // A frame that checks out but has no known layout: a format error,
+        // echoing whatever stands where the sequence number would be.
+        CardRequest unknown;
+        unknown.reqno = message.size() > 22 ? message.substr(19, 3) : "000";
+        handled.answer = RefusalAnswer(unknown, handled.outcome, "30",
+                                       HostTextFor("30", "FORMAT ERROR"));
+        handled.summary = "unreadable card request (" + EscapedText(error) + ")";
+        return handled;
+    }
+    handled.message = CardMessageName(r.message);
+    handled.summary = Summary(r, mode);
+    handled.message = CardMessageName(r.message);
+
+    RequestFacts facts;
+    facts.message = CardMessageName(r.message);
+    if (CarriesCard(r.message)) facts.card = r.ccno;
+    if (CarriesAmount(r.message)) facts.amount = r.amount;
+    facts.mid = r.mid;
+    facts.tid = r.tid;
+    facts.reqno = r.reqno;
+    facts.mode = mode;
+    Outcome outcome = scenario_.Select(facts);
+    SecureWipe(&facts.card[0], facts.card.size());
+    handled.outcome = outcome;
+
+    using Answer = Outcome::Answer;
+    r.reqno = EchoOf(outcome, r.reqno);
+    if (outcome.answer == Answer::Text) {
+        handled.answer = BareTextAnswer(outcome.text);
+        handled.summary += " -> bare text answer";
+        return handled;
+    }
+    if (outcome.answer == Answer::HostError) {
+        handled.answer = BuildHostErrorAnswer(outcome.errors);
+        handled.summary += " -> host error answer";
+        return handled;
+    }
+    const bool pointKind = r.kind == 6 || r.kind == 7;
+    if (outcome.answer == Answer::Decline ||
+        (outcome.answer == Answer::Referral && r.kind != 2)) {
+        const std::string code = outcome.answer == Answer::Referral ? "01" : outcome.code;
+        const std::string text = outcome.answer == Answer::Referral
+                                     ? outcome.text
+                                     : HostTextFor(outcome.code, outcome.text);
+        if (r.kind == 6 && code == "01") {
+            handled.answer = BuildPointReferral({Leading(outcome, r, false), r.reqno, code, text});
+        } else {
+            handled.answer = RefusalAnswer(r, outcome, code, text);
+        }
+        handled.summary += " -> declined " + code;
+        return handled;
+    }
+
+    // A real host refuses a card number whose check digit does not fit, and
+    // an authorisation, sale or point usage of nothing, before it books.
+    Refusal check;
+    if (CarriesCard(r.message) && !PassesLuhnCheck(r.ccno))
+        check = {"14", "INVALID CARD NUMBER"};
+    else if ((r.message == CardMessage::Authorisation || r.message == CardMessage::Sale ||
+              r.message == CardMessage::PointUsage) &&
+             AmountValue(r.amount) == 0)
+        check = {"13", "INVALID AMOUNT"};
+    if (!check.code.empty()) {
+        handled.answer = RefusalAnswer(r, outcome, check.code, HostTextFor(check.code, check.reason));
+        handled.summary += " -> declined " + check.code + " " + check.reason;
+        return handled;
+    }
+
+    const int64_t amount = AmountValue(r.amount);
+    // The books keep request values escaped; an order id is looked up the same way.
+    Booking request;
+    request.mid = EscapedText(r.mid);
+    request.tid = EscapedText(r.tid);
+    request.orderid = EscapedText(Trimmed(r.orderid));
+    if (!r.ccno.empty()) request.maskedCard = MaskCardNumber(r.ccno);
+    request.amount = amount < 0 ? 0 : amount;
+    request.instalments = r.instalments;
+
+    StateResult result;
+    switch (r.message) {
+    case CardMessage::Authorisation: result = state_.Authorise(request); break;
+    case CardMessage::Sale: result = state_.Sale(request); break;
+    case CardMessage::Capture:
+        result = state_.Capture(r.hostlogkey, r.authcode, request.amount, request);
+        break;
+    case CardMessage::Return:
+        result = state_.Return(r.hostlogkey, r.authcode, request.amount, request);
+        break;
+    case CardMessage::Reversal:
+        result = state_.ReverseCard(r.processingCode, EscapedText(Trimmed(r.reference)),
+                                    r.referenceIsOrderId);
+        break;
+    case CardMessage::PointInquiry: result = state_.PointInquiry(tokens_.Token(r.ccno)); break;
+    case CardMessage::PointUsage:
+        request.token = tokens_.Token(r.ccno);
+        result = state_.PointUsage(request.token, request.amount, request);
+        break;
+    case CardMessage::PointReturn:
+        result = state_.PointReturn(r.hostlogkey, request.amount, request);
+        break;
+    case CardMessage::PointVoid:
+        result.refusal = {"30", "NO REFERENCE TO REVERSE"};
+        break;
+    case CardMessage::PointReversal:
+        result = state_.ReversePoints(EscapedText(Trimmed(r.reference)), r.referenceIsOrderId);
+        break;
+    }
+    Settle(result, handled, record);
+
+    if (!result.approved) {
+        handled.answer = RefusalAnswer(r, outcome, result.refusal.code,
+                                       HostTextFor(result.refusal.code, result.refusal.reason));
+        handled.summary += " -> declined " + result.refusal.code + " " + result.refusal.reason;
+        return handled;
+    }
+
+    const Booking& b = result.booking;
+    if (r.kind == 4) {
+        handled.answer = BuildHostText({Leading(outcome, r, true), r.reqno, "00", kReversalApproved});
+        handled.summary += " -> reversed " + b.hostlogkey;
+        return handled;
+    }
+    if (pointKind) {
+        PointApproval p;
+        p.leading = Leading(outcome, r, true);
+        p.reqno = r.reqno;
+        const int64_t points = r.message == CardMessage::PointInquiry ? result.balance : b.amount;
+        p.points = Digits(points, 9);
+        p.pointValue = Digits(points, 12);
+        p.totalPoints = Digits(result.balance, 9);
+        p.totalPointValue = Digits(result.balance, 12);
+        p.hostlogkey = b.hostlogkey;
+        handled.answer = r.kind == 7 ? BuildPointReversalApproval(p) : BuildPointApproval(p);
+        handled.summary += " -> approved points=" + p.points + " balance=" + p.totalPoints +
+                           (b.hostlogkey.empty() ? "" : " hostlogkey=" + b.hostlogkey);
+        return handled;
+    }
+
+    // Card answer: the points the transaction earns are one per whole unit
+    // of the amount, times the requested multiplier, plus the extra points.
+    CardApproval a;
+    a.leading = Leading(outcome, r, true);
+    a.reqno = r.reqno;
+    a.answerCode = outcome.answer == Answer::Referral ? "01" : "00";
+    a.text = outcome.text;
+    a.authcode = b.authcode;
+    a.hostlogkey = b.hostlogkey;
+    const int count = static_cast<int>(AmountValue(r.instalments));
+    a.instalments = r.instalments;
+    a.instalmentAmount = Digits(count > 1 ? (b.amount * 2 + count) / (2 * count) : 0, 12);
+    const int64_t base = b.amount / 100;
+    const int64_t multiplier = r.multiplierFlag ? AmountValue(r.multpoint) : 0;
+    const int64_t extra = r.extraPointFlag ? AmountValue(r.extpoint) : 0;
+    a.pointBase = Digits(base, 8);
+    a.factor1 = "0100";
+    a.factor2 = Digits(multiplier * 100, 4);
+    a.extraPoints = Digits(extra, 6);
+    const int64_t earned = base + base * multiplier + extra;
+    a.pointValue = Digits(earned, 12);
+    const int64_t balance = r.ccno.empty() ? 0 : state_.PointBalance(tokens_.Token(r.ccno));
+    a.totalPoints = Digits(balance, 8);
+    a.totalPointValue = Digits(balance, 12);
+    const bool bearsCard = r.message == CardMessage::Authorisation || r.message == CardMessage::Sale;
+    if (bearsCard && (outcome.extReply || !r.extField.empty())) {
+        a.hasExtReply = true;
+        a.extReply = outcome.extReply ? *outcome.extReply : r.extField.substr(0, 10);
+    }
+    for (std::size_t i = 0; bearsCard && i < outcome.messages.size() && i < 4; ++i) {
+        if (!outcome.messages[i]) continue;
+        a.hasMessage[i] = true;
+        a.messages[i] = *outcome.messages[i];
+    }
+    handled.answer = BuildCardApproval(a);
+    handled.summary += " -> approved " + a.answerCode + " authcode=" + b.authcode +
+                       " hostlogkey=" + b.hostlogkey;
+    return handled;
+}
+
+}  // namespace poshost
