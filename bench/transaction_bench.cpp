@@ -116,8 +116,7 @@ bool RunOnce(const Case& c, Outputs& o, bool withCipher) {
     unsigned char request[kCardRequestBufferSize];
     unsigned char answer[kCardRequestBufferSize];
     CCardTransaction record(c.kind);
-    bool ok = record.Validate(c.in) == 0 &&
-              record.BuildRequest(c.in, request, sizeof request) != 0;
+    bool ok = record.Validate(c.in) == 0 && record.BuildRequest(c.in, request, sizeof request) != 0;
     if (ok && withCipher) ok = EncryptMessage(kOwnip, request, request) == kFrame;
     if (ok) {
         std::memcpy(answer, withCipher ? c.cipheredAnswer : c.plainAnswer, kFrame);
@@ -144,9 +143,15 @@ void Transaction(benchmark::State& state, const Case& c, bool withCipher) {
     }
 }
 
-void BM_Sale(benchmark::State& state) { Transaction(state, gSale, true); }
-void BM_Sale_AroundTheCipher(benchmark::State& state) { Transaction(state, gSale, false); }
-void BM_PointInquiry(benchmark::State& state) { Transaction(state, gPointInquiry, true); }
+void BM_Sale(benchmark::State& state) {
+    Transaction(state, gSale, true);
+}
+void BM_Sale_AroundTheCipher(benchmark::State& state) {
+    Transaction(state, gSale, false);
+}
+void BM_PointInquiry(benchmark::State& state) {
+    Transaction(state, gPointInquiry, true);
+}
 void BM_PointInquiry_AroundTheCipher(benchmark::State& state) {
     Transaction(state, gPointInquiry, false);
 }
@@ -167,7 +172,8 @@ void BM_CipherOfOneTransaction(benchmark::State& state) {
 void BM_HostAnswersOneSale(benchmark::State& state) {
     unsigned char request[kCardRequestBufferSize];
     CCardTransaction record(gSale.kind);
-    if (record.Validate(gSale.in) != 0 || record.BuildRequest(gSale.in, request, sizeof request) == 0 ||
+    if (record.Validate(gSale.in) != 0 ||
+        record.BuildRequest(gSale.in, request, sizeof request) == 0 ||
         EncryptMessage(kOwnip, request, request) != kFrame) {
         state.SkipWithError("no request");
         return;

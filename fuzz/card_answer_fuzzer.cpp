@@ -24,13 +24,13 @@ constexpr int kAnswerCheckSpan = 1056;
 constexpr int kKinds[] = {kKindCardTransaction, kKindCardReversal, kKindPointTransaction,
                           kKindPointReversal};
 constexpr const char* kCardCodes[] = {"0", "1", "2", "3", "4", "5", "5", "0"};
-constexpr const char* kPointCodes[] = {"PNTU", "PNTI", "PNTR", "PNTV", "PNTU", "PNTI", "PNTR", "PNTV"};
+constexpr const char* kPointCodes[] = {"PNTU", "PNTI", "PNTR", "PNTV",
+                                       "PNTU", "PNTI", "PNTR", "PNTV"};
 
 struct Outputs {
-    OutputBuffer ApprovedCode{2}, ResponseText{101}, ResponseCode{5}, Authcode{7},
-        Hostlogkey{19}, InstNumber{3}, InstAmount{13}, extReply{11}, message1{121},
-        message2{121}, message3{121}, message4{121}, Point{10}, PointTL{13}, TPPoint{10},
-        TPPointTL{13};
+    OutputBuffer ApprovedCode{2}, ResponseText{101}, ResponseCode{5}, Authcode{7}, Hostlogkey{19},
+        InstNumber{3}, InstAmount{13}, extReply{11}, message1{121}, message2{121}, message3{121},
+        message4{121}, Point{10}, PointTL{13}, TPPoint{10}, TPPointTL{13};
 
     CardTransactionOutputs Pointers() {
         CardTransactionOutputs out;
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CardTransactionInputs in;
     in.reqno = echo;
-    in.trancode = point ? kPointCodes[(input.selector >> 2) & 7] : kCardCodes[(input.selector >> 2) & 7];
+    in.trancode =
+        point ? kPointCodes[(input.selector >> 2) & 7] : kCardCodes[(input.selector >> 2) & 7];
 
     Outputs outputs;
     const CardTransactionOutputs out = outputs.Pointers();
@@ -96,8 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             CHostErrorMessage message(answer.Chars(), static_cast<int>(length));
             for (int i = 0; i < kHostErrorEntries; ++i) {
-                Require(std::strlen(message.GetEntryText(i)) <= kHostErrorTextWidth, "error text width");
-                Require(std::strlen(message.GetEntryCode(i)) <= kHostErrorCodeWidth, "error code width");
+                Require(std::strlen(message.GetEntryText(i)) <= kHostErrorTextWidth,
+                        "error text width");
+                Require(std::strlen(message.GetEntryCode(i)) <= kHostErrorCodeWidth,
+                        "error code width");
             }
             CopyBounded(out.ResponseText, message.GetEntryText(0), 100);
             CopyBounded(out.ResponseCode, message.GetEntryCode(0), 4);
@@ -113,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(result == 100 || result == 181, "ParseAnswer result");
     Require(outputs.AllHoldText(), "an output lost its terminator");
     const char* approved = out.ApprovedCode;
-    Require(approved[0] == '\0' || (approved[1] == '\0' && std::strchr("012", approved[0]) != nullptr),
-            "ApprovedCode is one of 0, 1, 2");
+    Require(
+        approved[0] == '\0' || (approved[1] == '\0' && std::strchr("012", approved[0]) != nullptr),
+        "ApprovedCode is one of 0, 1, 2");
     return 0;
 }

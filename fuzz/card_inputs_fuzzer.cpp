@@ -9,13 +9,13 @@
 // Input: one selector byte (kind, real or fuzzed version text), then the 21
 // texts of the driver's argument set, separated by zero bytes.
 
-#include <cstring>
-#include <string>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
 
 #include "fuzz_support.h"
 #include "poscomm/api/card_transaction_driver.h"
@@ -49,12 +49,11 @@ std::string RefusedPort() {
 
 CardTransactionInputs Inputs(CallerTexts& texts, bool fuzzedVersion) {
     CardTransactionInputs in;
-    const char** members[] = {&in.ownip,      &in.hostip,   &in.port,     &in.mid,
-                              &in.tid,        &in.ccno,     &in.expdate,  &in.extField,
-                              &in.amount,     &in.authcode, &in.trancode, &in.cvc,
-                              &in.instnumber, &in.orderid,  &in.hostlogkey, &in.reqno,
-                              &in.multpoint,  &in.extpoint, &in.CurrencyCode, &in.koicode,
-                              &in.versionText};
+    const char** members[] = {
+        &in.ownip,        &in.hostip,   &in.port,       &in.mid,      &in.tid,       &in.ccno,
+        &in.expdate,      &in.extField, &in.amount,     &in.authcode, &in.trancode,  &in.cvc,
+        &in.instnumber,   &in.orderid,  &in.hostlogkey, &in.reqno,    &in.multpoint, &in.extpoint,
+        &in.CurrencyCode, &in.koicode,  &in.versionText};
     size_t n = 0;
     for (const char** member : members) *member = texts.At(n++);
     if (!fuzzedVersion) in.versionText = VersionText();
@@ -70,9 +69,11 @@ int LayOut(const CCardTransaction& record, const CardTransactionInputs& in) {
     for (size_t i = static_cast<size_t>(length); i < kCardRequestBufferSize; ++i)
         Require(request[i] == 0, "zeros behind the request");
     if (length > 0) {
-        Require(length >= 3 && request[0] == kSTX && request[length - 2] == kETX, "request framing");
-        Require(ComputeLRC(request.get() + 1, static_cast<size_t>(length - 2)) == request[length - 1],
-                "request LRC");
+        Require(length >= 3 && request[0] == kSTX && request[length - 2] == kETX,
+                "request framing");
+        Require(
+            ComputeLRC(request.get() + 1, static_cast<size_t>(length - 2)) == request[length - 1],
+            "request LRC");
     }
     return length;
 }
@@ -150,8 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         Require(std::strcmp(approved.Get(), "0") == 0, "ApprovedCode \"0\"");
     }
-    const OutputBuffer* rest[] = {&text, &responseCode, &authcode, &hostlogkey, &instNumber,
-                                  &instAmount, &point, &pointTL, &tpPoint, &tpPointTL};
+    const OutputBuffer* rest[] = {&text,       &responseCode, &authcode, &hostlogkey, &instNumber,
+                                  &instAmount, &point,        &pointTL,  &tpPoint,    &tpPointTL};
     for (const OutputBuffer* b : rest) Require(b->Untouched(), "output written without an answer");
     return 0;
 }

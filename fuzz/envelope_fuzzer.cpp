@@ -73,7 +73,8 @@ void RoundTrip(unsigned selector, const uint8_t* data, size_t size) {
 
     const ExactBytes frame(block, static_cast<size_t>(length));
     CSecureEnvelope receiver;
-    Require(receiver.Read(frame.Chars(), static_cast<unsigned>(length)) == 1, "Read of a built envelope");
+    Require(receiver.Read(frame.Chars(), static_cast<unsigned>(length)) == 1,
+            "Read of a built envelope");
     CheckReadFields(receiver);
     Require(std::strcmp(receiver.GetMid(), sender.GetMid()) == 0, "mid read back");
     std::unique_ptr<char[]> out(new char[kAnswerBufferSize]());

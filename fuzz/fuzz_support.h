@@ -41,16 +41,18 @@ inline Selected Select(const uint8_t* data, size_t size) {
 
 // count bytes on the heap with nothing around them.
 class ExactBytes {
-public:
+  public:
     ExactBytes(const uint8_t* data, size_t count)
         : bytes(new char[count == 0 ? 1 : count]), count(count) {
         if (count != 0) std::memcpy(bytes.get(), data, count);
     }
     const char* Chars() const { return bytes.get(); }
-    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(bytes.get()); }
+    const unsigned char* Bytes() const {
+        return reinterpret_cast<const unsigned char*>(bytes.get());
+    }
     size_t Size() const { return count; }
 
-private:
+  private:
     std::unique_ptr<char[]> bytes;
     size_t count;
 };
@@ -59,7 +61,7 @@ private:
 // byte 0x7F stands for a null pointer, and texts past the end of the input
 // are empty. Each text is its own heap block of exactly its length + 1.
 class CallerTexts {
-public:
+  public:
     CallerTexts(const uint8_t* data, size_t size) {
         size_t start = 0;
         for (size_t i = 0; i <= size; ++i) {
@@ -88,7 +90,7 @@ public:
         return blocks.back().get();
     }
 
-private:
+  private:
     std::vector<std::string> pieces;
     std::vector<std::unique_ptr<char[]>> blocks;
 };
@@ -96,7 +98,7 @@ private:
 // An output buffer of exactly the caller's minimum size, filled with a
 // pattern ending in a terminator, as a caller's buffer that holds a text.
 class OutputBuffer {
-public:
+  public:
     explicit OutputBuffer(size_t size) : bytes(new char[size]), size(size) {
         std::memset(bytes.get(), 'Q', size - 1);
         bytes[size - 1] = '\0';
@@ -109,7 +111,7 @@ public:
         return bytes[size - 1] == '\0';
     }
 
-private:
+  private:
     std::unique_ptr<char[]> bytes;
     size_t size;
 };

@@ -23,12 +23,12 @@
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
 #include "tools/poshost/books/book_store.h"
-#include "tools/poshost/rules/campaign_table.h"
-#include "tools/poshost/server/host_log.h"
-#include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/campaign_table.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/server/host_log.h"
+#include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/wire/wire_codec.h"
 
 namespace {

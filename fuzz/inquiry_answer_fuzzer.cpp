@@ -123,11 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.size > kAnswerBufferSize) return 0;  // no receive gives more
     const ExactBytes frame(input.data, input.size);
     switch (input.selector % 5) {
-    case 0: ReadKOI(frame); break;
-    case 1: ReadVFTInquiryCounted(frame); break;
-    case 2: ReadVFTInquiryFromHeader(input.data, input.size); break;
-    case 3: ReadVFTSale(frame); break;
-    default: ReadHostError(frame); break;
+        case 0:
+            ReadKOI(frame);
+            break;
+        case 1:
+            ReadVFTInquiryCounted(frame);
+            break;
+        case 2:
+            ReadVFTInquiryFromHeader(input.data, input.size);
+            break;
+        case 3:
+            ReadVFTSale(frame);
+            break;
+        default:
+            ReadHostError(frame);
+            break;
     }
     return 0;
 }

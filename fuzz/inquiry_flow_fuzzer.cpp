@@ -50,7 +50,8 @@ std::string Shape(unsigned selector, std::string plain, const std::string& reque
     if (request.size() >= kCipherFrameSize)
         DecryptMessage(kKey, reinterpret_cast<const unsigned char*>(request.data()),
                        reinterpret_cast<unsigned char*>(&clear[0]));
-    if ((selector & 0x40) != 0) plain.replace(kEchoInAnswer, 4, clear.substr(kSequenceInRequest, 4));
+    if ((selector & 0x40) != 0)
+        plain.replace(kEchoInAnswer, 4, clear.substr(kSequenceInRequest, 4));
     if ((selector & 0x80) != 0 && plain[1] == 'S' && plain[2] == 'S') {
         const std::string digits = plain.substr(3, 4);
         const long length = IsDigits(digits.c_str()) ? TextToInt(digits.c_str()) : 0;
@@ -66,8 +67,8 @@ std::string Shape(unsigned selector, std::string plain, const std::string& reque
 
 bool Defined(int code) {
     // 113 and 120 only when the machine is too loaded for the loopback host.
-    const bool defined = code == 100 || code == 103 || code == 113 || code == 115 ||
-                         code == 120 || code == 121 || code == 301;
+    const bool defined = code == 100 || code == 103 || code == 113 || code == 115 || code == 120 ||
+                         code == 121 || code == 301;
     if (!defined) std::fprintf(stderr, "result %d\n", code);
     return defined;
 }
@@ -136,9 +137,9 @@ void VFT(const char* kind) {
     a.ResponseText = text.Get();
     const int result = RunVFTTransaction(a, Quick());
     Require(Defined(result), "VFT result");
-    const OutputBuffer* all[] = {&instnumber, &hostlogkey, &authcode,  &approved,  &instNumber,
-                                 &instAmount, &point,      &pointTL,   &tpPoint,   &tpPointTL,
-                                 &vftAmount,  &vftRate,    &vftDayCount, &code,    &text};
+    const OutputBuffer* all[] = {&instnumber, &hostlogkey, &authcode,    &approved, &instNumber,
+                                 &instAmount, &point,      &pointTL,     &tpPoint,  &tpPointTL,
+                                 &vftAmount,  &vftRate,    &vftDayCount, &code,     &text};
     for (const OutputBuffer* b : all) Require(b->HoldsText(), "VFT output stays a text");
 }
 
@@ -155,9 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.size > 2 * kCipherFrameSize) return 0;
     const std::string plain(reinterpret_cast<const char*>(input.data), input.size);
     const unsigned selector = input.selector;
-    host->Answer([selector, plain](const std::string& request) {
-        return Shape(selector, plain, request);
-    });
+    host->Answer(
+        [selector, plain](const std::string& request) { return Shape(selector, plain, request); });
     const unsigned flow = selector & 7;
     if (flow == 0 || flow >= 5) {
         KOI();

@@ -12,14 +12,14 @@
 // texts in the order of the request's constructor or the export's
 // parameters, separated by zero bytes.
 
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "poscomm/api/inquiry_flows.h"
@@ -44,7 +44,8 @@ void RequireFrame(const char* data, int length) {
     std::memcpy(lengthText, data + 3, 4);
     Require(IsDigits(lengthText) && TextToInt(lengthText) == length, "frame length field");
     Require(bytes[length - 2] == kETX, "frame ETX");
-    Require(ComputeLRC(bytes + 1, static_cast<size_t>(length - 2)) == bytes[length - 1], "frame LRC");
+    Require(ComputeLRC(bytes + 1, static_cast<size_t>(length - 2)) == bytes[length - 1],
+            "frame LRC");
 }
 
 void RequireCheckCode(int code) {
@@ -79,9 +80,9 @@ void VFTInquiryRequest(CallerTexts& t) {
 
 void VFTSaleRequest(CallerTexts& t, const char* code) {
     try {
-        const CVFTSaleRequest request(t.At(0), t.At(1), t.At(2), code,
-                                      t.At(4), t.At(5), t.At(6), t.At(7), t.At(8), t.At(9),
-                                      t.At(10), t.At(11), t.At(12), t.At(13), t.At(14), t.At(15));
+        const CVFTSaleRequest request(t.At(0), t.At(1), t.At(2), code, t.At(4), t.At(5), t.At(6),
+                                      t.At(7), t.At(8), t.At(9), t.At(10), t.At(11), t.At(12),
+                                      t.At(13), t.At(14), t.At(15));
         const std::string frame = ::test::RequestFrame(request);
         RequireFrame(frame.data(), static_cast<int>(frame.size()));
     } catch (const CPacketFormaterException& e) {
@@ -114,7 +115,8 @@ ExchangeTiming Refused() {
 
 // Whatever the texts, the flow ends before it could reach a host.
 void RequireRefusedBeforeAnyAnswer(int code) {
-    Require(code == 105 || code == 113 || (code >= 131 && code <= 188), "flow result without a host");
+    Require(code == 105 || code == 113 || (code >= 131 && code <= 188),
+            "flow result without a host");
 }
 
 // The KOI export's texts: hostip, ownip, port, mid, tid, ccno; the host is
@@ -177,8 +179,9 @@ void VFTFlow(CallerTexts& t) {
     a.ResponseCode = code.Get();
     a.ResponseText = text.Get();
     RequireRefusedBeforeAnyAnswer(RunVFTTransaction(a, Refused()));
-    const OutputBuffer* all[] = {&approved, &instNumber, &instAmount, &point, &pointTL, &tpPoint,
-                                 &tpPointTL, &vftAmount, &vftRate, &vftDayCount, &code, &text};
+    const OutputBuffer* all[] = {&approved, &instNumber,  &instAmount, &point,
+                                 &pointTL,  &tpPoint,     &tpPointTL,  &vftAmount,
+                                 &vftRate,  &vftDayCount, &code,       &text};
     for (const OutputBuffer* b : all) Require(b->HoldsText(), "VFT output stays a text");
     Require(std::memchr(a.instnumber, 0, 3) && std::memchr(a.hostlogkey, 0, 19) &&
                 std::memchr(a.authcode, 0, 7),
@@ -197,11 +200,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Selected input = Select(data, size);
     CallerTexts texts(input.data, input.size);
     switch (input.selector % 5) {
-    case 0: KOIRequest(texts); break;
-    case 1: VFTInquiryRequest(texts); break;
-    case 2: VFTSaleRequest(texts, kSaleCodes[(input.selector >> 3) & 3]); break;
-    case 3: KOIFlow(texts); break;
-    default: VFTFlow(texts); break;
+        case 0:
+            KOIRequest(texts);
+            break;
+        case 1:
+            VFTInquiryRequest(texts);
+            break;
+        case 2:
+            VFTSaleRequest(texts, kSaleCodes[(input.selector >> 3) & 3]);
+            break;
+        case 3:
+            KOIFlow(texts);
+            break;
+        default:
+            VFTFlow(texts);
+            break;
     }
     return 0;
 }

@@ -6,21 +6,21 @@
 // answer and closes, so that the library's whole exchange (connect, send,
 // whole-answer read, decipher, frame checks) runs on every fuzz input.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace poscomm_fuzz {
 
 class LoopbackHost {
-public:
+  public:
     using Shaper = std::function<std::string(const std::string& request)>;
 
     LoopbackHost() : listener(::socket(AF_INET, SOCK_STREAM, 0)) {
@@ -43,7 +43,7 @@ public:
         shape = std::move(shaper);
     }
 
-private:
+  private:
     void Serve() {
         for (;;) {
             const int s = ::accept(listener, nullptr, nullptr);
@@ -62,7 +62,8 @@ private:
             }
             size_t sent = 0;
             while (sent < answer.size()) {
-                const ssize_t n = ::send(s, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                const ssize_t n =
+                    ::send(s, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 sent += static_cast<size_t>(n);
             }

@@ -4,12 +4,12 @@
 // with the selector bytes that route it to its reader.
 // Usage: fuzz_seeds OUTDIR   (writes OUTDIR/<target>/seed-N)
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "fuzz_support.h"
 #include "poscomm/card/card.h"
@@ -23,7 +23,9 @@ using namespace poscomm;
 
 namespace {
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Blanks(size_t n) {
+    return std::string(n, ' ');
+}
 
 // STX, the text, ETX and the LRC over text and ETX.
 std::string Framed(const std::string& text) {
@@ -41,7 +43,7 @@ std::string FramedSS(const std::string& payload) {
 
 // A card answer: text placed at offsets counted from STX.
 class Answer {
-public:
+  public:
     Answer(const char* leading, const char* echo, const char* code) {
         At(1, leading).At(9, echo).At(12, code);
     }
@@ -52,15 +54,17 @@ public:
     }
     std::string Frame() const { return Framed(body); }
 
-private:
+  private:
     std::string body;
 };
 
 // A host error answer with entries 1 and 3: a four-character code and a
 // 120-character text each.
 std::string HostError(const std::string& code, const std::string& text) {
-    return FramedSS("TVXERR" "YNYNNNNN" + code + text + Blanks(120 - text.size()) + "0002" +
-                    "SECOND ENTRY" + Blanks(108));
+    return FramedSS(
+        "TVXERR"
+        "YNYNNNNN" +
+        code + text + Blanks(120 - text.size()) + "0002" + "SECOND ENTRY" + Blanks(108));
 }
 
 std::string Texts(const std::vector<std::string>& texts) {
@@ -70,7 +74,7 @@ std::string Texts(const std::vector<std::string>& texts) {
 }
 
 class Corpus {
-public:
+  public:
     explicit Corpus(std::string root) : root(std::move(root)) { ::mkdir(this->root.c_str(), 0755); }
     void Add(const char* target, unsigned char selector, const std::string& payload) {
         const std::string folder = root + "/" + target;
@@ -83,7 +87,7 @@ public:
         std::fclose(f);
     }
 
-private:
+  private:
     std::string root;
     int count = 0;
 };
@@ -91,10 +95,22 @@ private:
 void CardAnswers(Corpus& c) {
     const std::string message = "  ILK   KAMPANYA" + Blanks(104);
     Answer approved("00000000", "042", "00");
-    approved.At(15, "A1B2C3").At(21, "123456789012345678").At(39, "03").At(41, "000000050000")
-        .At(84, "00001000").At(92, "000010").At(102, "0150").At(106, "0050")
-        .At(110, "000000001234").At(122, "00000200").At(130, "000000000456").At(142, "  ")
-        .At(144, "YYNNY   ").At(152, " EK  YANIT").At(162, message).At(282, message);
+    approved.At(15, "A1B2C3")
+        .At(21, "123456789012345678")
+        .At(39, "03")
+        .At(41, "000000050000")
+        .At(84, "00001000")
+        .At(92, "000010")
+        .At(102, "0150")
+        .At(106, "0050")
+        .At(110, "000000001234")
+        .At(122, "00000200")
+        .At(130, "000000000456")
+        .At(142, "  ")
+        .At(144, "YYNNY   ")
+        .At(152, " EK  YANIT")
+        .At(162, message)
+        .At(282, message);
     Answer withMessage("00000000", "042", "01");
     withMessage.At(142, "  NNNNN   KAMPANYA 0042  MESAJI" + Blanks(19));
     Answer declined("ABCDEFGH", "123", "05");
@@ -102,7 +118,10 @@ void CardAnswers(Corpus& c) {
     Answer reversed("00000000", "042", "00");
     reversed.At(14, " IPTAL ONAYLANDI");
     Answer pointUsage("00000000", "042", "00");
-    pointUsage.At(14, "000001500").At(23, "000000001500").At(35, "000000200").At(44, "000000000200")
+    pointUsage.At(14, "000001500")
+        .At(23, "000000001500")
+        .At(35, "000000200")
+        .At(44, "000000000200")
         .At(56, "123456789012345678");
     Answer pointDeclined("00000009", "042", "05");
     pointDeclined.At(16, "KART 0 4440 12");
@@ -132,7 +151,8 @@ void Envelopes(Corpus& c) {
         envelope.SetVersionText(" 2.3.4");
         int length = static_cast<int>(answer.size());
         if (envelope.Build(key, &block[0], &length) != 0)
-            c.Add("envelope_fuzzer", static_cast<unsigned char>(selector << 1), block.substr(0, length));
+            c.Add("envelope_fuzzer", static_cast<unsigned char>(selector << 1),
+                  block.substr(0, length));
         ++selector;
     }
     // The round trip takes the plain message (without STX, ETX, LRC).
@@ -143,12 +163,41 @@ void Envelopes(Corpus& c) {
 void InquiryAnswers(Corpus& c) {
     std::string records;
     for (char code : {'A', 'B', 'C'}) records += std::string(1, code) + "KAMPANYA" + Blanks(111);
-    const std::string koi = FramedSS("ECHO1234" "0007" "00" "XX" "3" + records + "TRAILER12345");
-    const std::string koiRefused = FramedSS("ECHO1234" "0007" "05" "XX" "  05 KAMPANYA YOK - M@T$R}|" +
-                                            Blanks(93));
-    const std::string vft = FramedSS("HOSTECHO0007" "00" "06" "000000025000" "000000150000" "000150" "0180");
-    const std::string vftRefused = FramedSS("HOSTECHO0007" "57" "  57 PLAN BULUNAMADI" + Blanks(100));
-    const std::string sale = FramedSS("VFTONL" "12345678" "0042" "00" "NNNNNNNN" "AB12CD" "000001P00000123456");
+    const std::string koi = FramedSS(
+        "ECHO1234"
+        "0007"
+        "00"
+        "XX"
+        "3" +
+        records + "TRAILER12345");
+    const std::string koiRefused = FramedSS(
+        "ECHO1234"
+        "0007"
+        "05"
+        "XX"
+        "  05 KAMPANYA YOK - M@T$R}|" +
+        Blanks(93));
+    const std::string vft = FramedSS(
+        "HOSTECHO0007"
+        "00"
+        "06"
+        "000000025000"
+        "000000150000"
+        "000150"
+        "0180");
+    const std::string vftRefused = FramedSS(
+        "HOSTECHO0007"
+        "57"
+        "  57 PLAN BULUNAMADI" +
+        Blanks(100));
+    const std::string sale = FramedSS(
+        "VFTONL"
+        "12345678"
+        "0042"
+        "00"
+        "NNNNNNNN"
+        "AB12CD"
+        "000001P00000123456");
     const std::string error = HostError("0051", "KART LIMITI YETERSIZ");
     c.Add("inquiry_answer_fuzzer", 0, koi);
     c.Add("inquiry_answer_fuzzer", 0, koiRefused);
@@ -167,20 +216,59 @@ void FlowAnswers(Corpus& c) {
     for (char code : {'A', 'B', 'C'}) records += std::string(1, code) + "KAMPANYA" + Blanks(111);
     const unsigned char fix = 0x40 | 0x80;
     c.Add("inquiry_flow_fuzzer", fix | 0,
-          FramedSS("ECHO1234" "0000" "00" "XX" "3" + records + "TRAILER12345"));
+          FramedSS("ECHO1234"
+                   "0000"
+                   "00"
+                   "XX"
+                   "3" +
+                   records + "TRAILER12345"));
     c.Add("inquiry_flow_fuzzer", fix | 0,
-          FramedSS("ECHO1234" "0000" "05" "XX" "  05 KAMPANYA YOK - M@T$R}|" + Blanks(93)));
-    const std::string approved = FramedSS("VFTONL" "12345678" "0000" "00" "YYYYNNNN" "AB12CD"
-                                          "000001P00000123456" "000000150000" "000150" "0180"
-                                          "03" "000000050000" "00001500" "000000001500"
-                                          "00050000" "000000050000" + Blanks(120));
+          FramedSS("ECHO1234"
+                   "0000"
+                   "05"
+                   "XX"
+                   "  05 KAMPANYA YOK - M@T$R}|" +
+                   Blanks(93)));
+    const std::string approved = FramedSS(
+        "VFTONL"
+        "12345678"
+        "0000"
+        "00"
+        "YYYYNNNN"
+        "AB12CD"
+        "000001P00000123456"
+        "000000150000"
+        "000150"
+        "0180"
+        "03"
+        "000000050000"
+        "00001500"
+        "000000001500"
+        "00050000"
+        "000000050000" +
+        Blanks(120));
     c.Add("inquiry_flow_fuzzer", fix | 1, approved);
     c.Add("inquiry_flow_fuzzer", fix | 2,
-          FramedSS("12345678" "0000" "00" "NNNNNNNN" "AB12CD" "000001P00000123456"));
+          FramedSS("12345678"
+                   "0000"
+                   "00"
+                   "NNNNNNNN"
+                   "AB12CD"
+                   "000001P00000123456"));
     c.Add("inquiry_flow_fuzzer", fix | 3, approved);
     c.Add("inquiry_flow_fuzzer", fix | 4,
-          FramedSS("HOSTECHO0000" "00" "03" "000000050000" "000000150000" "000150" "0180"));
-    c.Add("inquiry_flow_fuzzer", fix | 4, FramedSS("HOSTECHO0000" "57" "  57 PLAN BULUNAMADI" + Blanks(100)));
+          FramedSS("HOSTECHO0000"
+                   "00"
+                   "03"
+                   "000000050000"
+                   "000000150000"
+                   "000150"
+                   "0180"));
+    c.Add("inquiry_flow_fuzzer", fix | 4,
+          FramedSS("HOSTECHO0000"
+                   "57"
+                   "  57 PLAN BULUNAMADI" +
+                   Blanks(100)));
     c.Add("inquiry_flow_fuzzer", fix | 1, HostError("0051", "KART LIMITI YETERSIZ"));
     c.Add("inquiry_flow_fuzzer", 0, Framed("0005 ISLEM YAPILAMADI"));  // no echo to copy
 }
@@ -194,9 +282,9 @@ void CardInputs(Corpus& c) {
     const std::string logkey = "123456789012345678";
     auto inputs = [&](const char* ownip, const char* trancode, const std::string& ccno,
                       const char* amount, const std::string& reference) {
-        return Texts({ownip, "127.0.0.1", "5000", "0123456789", "12345678", ccno, "2612", "",
-                      amount, "A1B2C3", trancode, "123", "1", order, reference, "042", "00",
-                      "000000", "TL", "", " 2.3.4"});
+        return Texts({ownip,     "127.0.0.1", "5000",   "0123456789", "12345678", ccno, "2612",
+                      "",        amount,      "A1B2C3", trancode,     "123",      "1",  order,
+                      reference, "042",       "00",     "000000",     "TL",       "",   " 2.3.4"});
     };
     c.Add("card_inputs_fuzzer", 0, inputs("10.0.0.1", "0", card, "1500", logkey));
     c.Add("card_inputs_fuzzer", 0, inputs("11,22,33,44,55,66,77,88", "5", card, "1500", logkey));
@@ -245,9 +333,9 @@ void ExportInputs(Corpus& c) {
     auto add = [&c](unsigned char which, const std::vector<std::string>& texts) {
         c.Add("exports_fuzzer", which, Texts(texts));
     };
-    const std::vector<std::string> cardTexts = {"", "127.0.0.1", "5000", "0123456789", "12345678",
-                                                card, "1230", "1500", "TL", "", "5", "123", "0",
-                                                order};
+    const std::vector<std::string> cardTexts = {"",   "127.0.0.1", "5000", "0123456789", "12345678",
+                                                card, "1230",      "1500", "TL",         "",
+                                                "5",  "123",       "0",    order};
     std::vector<std::string> cc = cardTexts;
     for (const char* t : {"", "", "", "", "042", "00", "000000"}) cc.push_back(t);
     add(0, cc);
@@ -255,8 +343,8 @@ void ExportInputs(Corpus& c) {
     for (const char* t : {"3", "", "", "", "", "042", "00", "000000"}) koi.push_back(t);
     add(1, koi);
     add(3, koi);
-    add(2, {"", "127.0.0.1", "5000", "0123456789", "12345678", "5", card, "1230", "EXTRA",
-            "123", "1500", "TL", "", "", "0", order, "00", "000000"});
+    add(2, {"", "127.0.0.1", "5000", "0123456789", "12345678", "5", card, "1230", "EXTRA", "123",
+            "1500", "TL", "", "", "0", order, "00", "000000"});
     add(4, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", "A1B2C3", key, "1500"});
     add(5, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", key, "5"});
     add(6, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", order, "0"});
@@ -264,7 +352,8 @@ void ExportInputs(Corpus& c) {
             order, "", "", "", "", "042"});
     add(8, {"", "127.0.0.1", "5000", "0123456789", "12345678", "042", key, "100", "TL"});
     add(9, {"", "127.0.0.1", "5000", "0123456789", "12345678", "PNTV", "042", "", "", "", "", key});
-    add(10, {"", "127.0.0.1", "5000", "0123456789", "12345678", "PNTV", "042", "", "", "", "", key});
+    add(10,
+        {"", "127.0.0.1", "5000", "0123456789", "12345678", "PNTV", "042", "", "", "", "", key});
     add(11, {"anything"});
     for (const char* kind : {"0", "1", "2", "3"})
         add(12, {"127.0.0.1", "", "5000", "0123456789", "12345678", kind, card, "1230", "123", "",
@@ -279,33 +368,86 @@ void ExportInputs(Corpus& c) {
 // envelope; 4, 8, 12: with a sale, an authorisation or a point usage booked
 // first). The "SS" requests whole, from the library's own messages (1).
 void HostRequests(Corpus& c) {
-    const std::string head = "0123456789" "12345678" "042";
+    const std::string head =
+        "0123456789"
+        "12345678"
+        "042";
     const std::string zeros16 = "0000000000000000";
-    const std::string sale = head + "W83MNNNNN" "4938410000000018           " "=1226" + zeros16 +
-                             "000000001500" "123" "00" "      " "00" "000000" + zeros16 +
-                             "ORDER0000000000000000001" "TL" " 2.3.4";
-    const std::string auth = head + "W53MYNNNY" "4938410000000018           " "=1226" + zeros16 +
-                             "000000001500" "123" "12" "      " "00" "000000" + zeros16 +
-                             "ORDER0000000000000000001" "TL" "12" " 2.3.4";
+    const std::string sale = head +
+                             "W83MNNNNN"
+                             "4938410000000018           "
+                             "=1226" +
+                             zeros16 +
+                             "000000001500"
+                             "123"
+                             "00"
+                             "      "
+                             "00"
+                             "000000" +
+                             zeros16 +
+                             "ORDER0000000000000000001"
+                             "TL"
+                             " 2.3.4";
+    const std::string auth = head +
+                             "W53MYNNNY"
+                             "4938410000000018           "
+                             "=1226" +
+                             zeros16 +
+                             "000000001500"
+                             "123"
+                             "12"
+                             "      "
+                             "00"
+                             "000000" +
+                             zeros16 +
+                             "ORDER0000000000000000001"
+                             "TL"
+                             "12"
+                             " 2.3.4";
     const std::string capture = head + "W73MNNNNN" + Blanks(27) + "=0000" + zeros16 +
-                                "000000001500" "000" "00" "A1B2C3" "00" "000000" + zeros16 +
-                                "261222101000000001" "TL";
+                                "000000001500"
+                                "000"
+                                "00"
+                                "A1B2C3"
+                                "00"
+                                "000000" +
+                                zeros16 +
+                                "261222101000000001"
+                                "TL";
     const char* target = "host_request_fuzzer";
     c.Add(target, 0x00, sale);
     c.Add(target, 0x02, sale);
     c.Add(target, 0x00, auth);
     c.Add(target, 0x08, capture);
-    c.Add(target, 0x04, head + "Y75O" "ORDER0000000000000000001");
-    c.Add(target, 0x0C, head + "Y77M" "261222101000000003");
-    c.Add(target, 0x00, "PNTI" + head + "4938410000000018" "1226" "000000000000" + std::string(24, '0') +
-                            "TL" " 2.3.4");
-    c.Add(target, 0x00, "PNTU" + head + "4938410000000018" "1226" "000000000100" +
-                            "ORDER0000000000000000001" "TL" " 2.3.4");
+    c.Add(target, 0x04,
+          head +
+              "Y75O"
+              "ORDER0000000000000000001");
+    c.Add(target, 0x0C,
+          head +
+              "Y77M"
+              "261222101000000003");
+    c.Add(target, 0x00,
+          "PNTI" + head +
+              "4938410000000018"
+              "1226"
+              "000000000000" +
+              std::string(24, '0') +
+              "TL"
+              " 2.3.4");
+    c.Add(target, 0x00,
+          "PNTU" + head +
+              "4938410000000018"
+              "1226"
+              "000000000100" +
+              "ORDER0000000000000000001"
+              "TL"
+              " 2.3.4");
     poscomm::CKOIInquiryRequest koi("0123456789", "12345678", "0042", "4938410000003004");
     c.Add(target, 0x01, ::test::RequestFrame(koi));
     poscomm::CVFTSaleRequest vft("0123456789", "12345678", "0042", "54", "4938410000000018", "1226",
-                                 "123", "", "6", "VF06", "120000", "TL",
-                                 "ORDER00000000000000000V1", "", "", "");
+                                 "123", "", "6", "VF06", "120000", "TL", "ORDER00000000000000000V1",
+                                 "", "", "");
     c.Add(target, 0x01, ::test::RequestFrame(vft));
 }
 

@@ -70,7 +70,7 @@ bool Meets(Table t, Table f, Table care) {
 }
 
 class Search {
-public:
+  public:
     Search(int box, uint64_t seed, int depth) : random(seed), depth(depth) {
         for (int i = 0; i < 6; ++i) {
             Table t = 0;
@@ -106,7 +106,7 @@ public:
         for (int m = 0; m < 4; ++m) std::printf("y %d %d\n", m, outputNode[m]);
     }
 
-private:
+  private:
     int Find(Table f, Table care) const {
         for (int n = static_cast<int>(nodes.size()) - 1; n >= 0; --n)
             if (Meets(nodes[n].table, f, care)) return n;
@@ -216,7 +216,8 @@ private:
             for (int c = 0; c < 2; ++c) {
                 const Table at = c ? ~t : t;
                 if ((at & care) == care) continue;  // no smaller care set
-                if ((f & care & ~at) == 0 || (~f & care & ~at) == 0) options.push_back({1, a, c != 0});
+                if ((f & care & ~at) == 0 || (~f & care & ~at) == 0)
+                    options.push_back({1, a, c != 0});
             }
         }
         std::shuffle(options.begin(), options.end(), random);

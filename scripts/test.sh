@@ -161,6 +161,14 @@ done
 read -r -a groups <<<"$(printf '%s\n' "${groups[@]}" | sort -u | tr '\n' ' ')"
 step "install-deps ${groups[*]}" scripts/install-deps.sh "${groups[@]}" || exit 1
 
+# Every C and C++ file as .clang-format lays it out.
+check_format() {
+  local files
+  mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h')
+  clang-format --dry-run -Werror "${files[@]}"
+}
+step "format: clang-format" check_format || failed+=(format)
+
 for preset in "${presets[@]}"; do
   case "$preset" in
     fuzz)

@@ -39,12 +39,11 @@ CardTransactionInputs TerminalInputs(const char* ownip, const char* hostip, cons
 // Qel_CCTransaction_KOI takes them.
 CardTransactionInputs CardInputs(const char* ownip, const char* hostip, const char* port,
                                  const char* mid, const char* tid, const char* ccno,
-                                 const char* expdate, const char* amount,
-                                 const char* CurrencyCode, const char* authcode,
-                                 const char* trancode, const char* cvc, const char* instnumber,
-                                 const char* orderid, const char* koicode,
-                                 const char* hostlogkey, const char* reqno,
-                                 const char* multpoint, const char* extpoint) {
+                                 const char* expdate, const char* amount, const char* CurrencyCode,
+                                 const char* authcode, const char* trancode, const char* cvc,
+                                 const char* instnumber, const char* orderid, const char* koicode,
+                                 const char* hostlogkey, const char* reqno, const char* multpoint,
+                                 const char* extpoint) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.ccno = ccno;
     in.expdate = expdate;
@@ -111,8 +110,8 @@ CardTransactionOutputs WithCampaignBlocks(CardTransactionOutputs out, char* extR
 
 // Runs the driver with the configured waits; the trace, when configured,
 // names the export.
-int Run(const char* exportName, const CardTransactionInputs& in,
-        const CardTransactionOutputs& out, int kind) {
+int Run(const char* exportName, const CardTransactionInputs& in, const CardTransactionOutputs& out,
+        int kind) {
     const poscomm::LibrarySettings& settings = poscomm::GetLibrarySettings();
     const poscomm::CallTrace trace(settings.tracePath.c_str(), exportName);
     poscomm::TraceCardCall(trace, in, kind);
@@ -134,10 +133,9 @@ QEL_EXPORT int QEL_CALL Qel_CCExTransaction_KOI(
     const char* extpoint, char* InstNumber, char* InstAmount, char* extReply, char* message1,
     char* message2, char* message3, char* message4, char* Point, char* PointTL, char* TPPoint,
     char* TPPointTL, const char*, const char*, const char*, const char*, const char*) {
-    const CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, koicode, hostlogkey, reqno, multpoint,
-                   extpoint);
+    const CardTransactionInputs in = CardInputs(
+        ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode, trancode, cvc,
+        instnumber, orderid, koicode, hostlogkey, reqno, multpoint, extpoint);
     const CardTransactionOutputs out = WithCampaignBlocks(
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
                     InstAmount, Point, PointTL, TPPoint, TPPointTL),
@@ -156,10 +154,9 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction(
     char* hostlogkey, const char* reqno, const char* multpoint, const char* extpoint,
     char* InstNumber, char* InstAmount, const char*, const char*, const char*, const char*,
     char* Point, char* PointTL, char* TPPoint, char* TPPointTL) {
-    const CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, kEmpty, hostlogkey, reqno, multpoint,
-                   extpoint);
+    const CardTransactionInputs in = CardInputs(
+        ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode, trancode, cvc,
+        instnumber, orderid, kEmpty, hostlogkey, reqno, multpoint, extpoint);
     const CardTransactionOutputs out =
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
                     InstAmount, Point, PointTL, TPPoint, TPPointTL);
@@ -174,10 +171,9 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
     char* ResponseCode, char* hostlogkey, const char* reqno, const char* multpoint,
     const char* extpoint, char* InstNumber, char* InstAmount, char* message1, char* message2,
     char* message3, char* message4, char* Point, char* PointTL, char* TPPoint, char* TPPointTL) {
-    const CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, koicode, hostlogkey, reqno, multpoint,
-                   extpoint);
+    const CardTransactionInputs in = CardInputs(
+        ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode, trancode, cvc,
+        instnumber, orderid, koicode, hostlogkey, reqno, multpoint, extpoint);
     const CardTransactionOutputs out = WithCampaignBlocks(
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
                     InstAmount, Point, PointTL, TPPoint, TPPointTL),
@@ -188,18 +184,17 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
 QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* trancode, const char* ccno, const char* expdate, const char* extField,
-    const char* cvc, const char* amount, const char* CurrencyCode, char* authcode,
-    char* hostlogkey, const char* instnumber, const char* orderid, const char* multpoint,
-    const char* extpoint, char* ApprovedCode, char* ResponseText, char* ResponseCode,
-    char* InstNumber, char* InstAmount, char* Point, char* PointTL, char* TPPoint,
-    char* TPPointTL, const char*, const char*, const char*, const char*) {
+    const char* cvc, const char* amount, const char* CurrencyCode, char* authcode, char* hostlogkey,
+    const char* instnumber, const char* orderid, const char* multpoint, const char* extpoint,
+    char* ApprovedCode, char* ResponseText, char* ResponseCode, char* InstNumber, char* InstAmount,
+    char* Point, char* PointTL, char* TPPoint, char* TPPointTL, const char*, const char*,
+    const char*, const char*) {
     // This export draws its own sequence number, 000 to 999.
     char reqno[8];
     std::snprintf(reqno, sizeof reqno, "%03d", poscomm::RandomNumber(3));
-    CardTransactionInputs in =
-        CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount, CurrencyCode, authcode,
-                   trancode, cvc, instnumber, orderid, kEmpty, hostlogkey, reqno, multpoint,
-                   extpoint);
+    CardTransactionInputs in = CardInputs(ownip, hostip, port, mid, tid, ccno, expdate, amount,
+                                          CurrencyCode, authcode, trancode, cvc, instnumber,
+                                          orderid, kEmpty, hostlogkey, reqno, multpoint, extpoint);
     in.extField = extField;
     const CardTransactionOutputs out =
         CardOutputs(ApprovedCode, ResponseText, ResponseCode, authcode, hostlogkey, InstNumber,
@@ -207,11 +202,12 @@ QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
     return Run("Qel_CCExTransaction", in, out, poscomm::kKindCardTransaction);
 }
 
-QEL_EXPORT int QEL_CALL Qel_CCReturn(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* authcode, char* hostlogkey, const char* amount, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, char* InstNumber, char* InstAmount, char* Point,
-    char* PointTL, char* TPPoint, char* TPPointTL) {
+QEL_EXPORT int QEL_CALL Qel_CCReturn(const char* ownip, const char* hostip, const char* port,
+                                     const char* mid, const char* tid, const char* reqno,
+                                     char* authcode, char* hostlogkey, const char* amount,
+                                     char* ApprovedCode, char* ResponseText, char* ResponseCode,
+                                     char* InstNumber, char* InstAmount, char* Point, char* PointTL,
+                                     char* TPPoint, char* TPPointTL) {
     const CardTransactionInputs in =
         CardInputs(ownip, hostip, port, mid, tid, kEmpty, kEmpty, amount, "YT", authcode, "2",
                    kEmpty, "00", kEmpty, kEmpty, hostlogkey, reqno, "00", "000000");
@@ -221,10 +217,10 @@ QEL_EXPORT int QEL_CALL Qel_CCReturn(
     return Run("Qel_CCReturn", in, out, poscomm::kKindCardTransaction);
 }
 
-QEL_EXPORT int QEL_CALL Qel_CCReversal(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode) {
+QEL_EXPORT int QEL_CALL Qel_CCReversal(const char* ownip, const char* hostip, const char* port,
+                                       const char* mid, const char* tid, const char* reqno,
+                                       char* hostlogkey, const char* trancode, char* ApprovedCode,
+                                       char* ResponseText, char* ResponseCode) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.reqno = reqno;
     in.hostlogkey = in.referenceBuffer = hostlogkey;
@@ -254,11 +250,12 @@ QEL_EXPORT int QEL_CALL Qel_PointTransaction(
     return Run("Qel_PointTransaction", in, out, poscomm::kKindPointTransaction);
 }
 
-QEL_EXPORT int QEL_CALL Qel_PointReturn(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* hostlogkey, const char* amount, const char* CurrencyCode,
-    char* ApprovedCode, char* ResponseText, char* ResponseCode, char* Point, char* PointTL,
-    char* TPPoint, char* TPPointTL) {
+QEL_EXPORT int QEL_CALL Qel_PointReturn(const char* ownip, const char* hostip, const char* port,
+                                        const char* mid, const char* tid, const char* reqno,
+                                        char* hostlogkey, const char* amount,
+                                        const char* CurrencyCode, char* ApprovedCode,
+                                        char* ResponseText, char* ResponseCode, char* Point,
+                                        char* PointTL, char* TPPoint, char* TPPointTL) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.trancode = "PNTR";
     in.reqno = reqno;
@@ -271,11 +268,11 @@ QEL_EXPORT int QEL_CALL Qel_PointReturn(
     return Run("Qel_PointReturn", in, out, poscomm::kKindPointTransaction);
 }
 
-QEL_EXPORT int QEL_CALL Qel_PointReversal(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* pointtype, const char* reqno, const char*, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point,
-    char* PointTL) {
+QEL_EXPORT int QEL_CALL Qel_PointReversal(const char* ownip, const char* hostip, const char* port,
+                                          const char* mid, const char* tid, const char* pointtype,
+                                          const char* reqno, const char*, char* ApprovedCode,
+                                          char* ResponseText, char* ResponseCode, char* hostlogkey,
+                                          char* Point, char* PointTL) {
     CardTransactionInputs in = TerminalInputs(ownip, hostip, port, mid, tid);
     in.trancode = pointtype;
     in.reqno = reqno;
@@ -286,23 +283,25 @@ QEL_EXPORT int QEL_CALL Qel_PointReversal(
                poscomm::kKindPointReversal);
 }
 
-QEL_EXPORT int QEL_CALL Qel_Return(const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char*) {
+QEL_EXPORT int QEL_CALL Qel_Return(const char*, const char*, const char*, const char*, const char*,
+                                   const char*, const char*, const char*, const char*, const char*,
+                                   const char*, const char*, const char*, const char*, const char*,
+                                   const char*) {
     return 0;
 }
 
 #ifndef _WIN32
 // One body, two names; on Windows poscomm.def gives the second name.
-QEL_EXPORT int QEL_CALL Qel_Reversal2(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode) __attribute__((alias("Qel_CCReversal")));
-QEL_EXPORT int QEL_CALL Qel_Reversal3(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* pointtype, const char* reqno, const char* ignored8, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point, char* PointTL)
+QEL_EXPORT int QEL_CALL Qel_Reversal2(const char* ownip, const char* hostip, const char* port,
+                                      const char* mid, const char* tid, const char* reqno,
+                                      char* hostlogkey, const char* trancode, char* ApprovedCode,
+                                      char* ResponseText, char* ResponseCode)
+    __attribute__((alias("Qel_CCReversal")));
+QEL_EXPORT int QEL_CALL Qel_Reversal3(const char* ownip, const char* hostip, const char* port,
+                                      const char* mid, const char* tid, const char* pointtype,
+                                      const char* reqno, const char* ignored8, char* ApprovedCode,
+                                      char* ResponseText, char* ResponseCode, char* hostlogkey,
+                                      char* Point, char* PointTL)
     __attribute__((alias("Qel_PointReversal")));
 #endif
 

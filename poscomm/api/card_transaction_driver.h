@@ -21,9 +21,8 @@ namespace poscomm {
 // the answer's checks); the caller writes the first and the last. Never
 // throws. Before it returns, every buffer of the call that held the request
 // or the answer is wiped.
-int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOutputs& out,
-                       int kind, const ExchangeTiming& timing,
-                       const CallTrace& trace = CallTrace()) noexcept;
+int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind,
+                       const ExchangeTiming& timing, const CallTrace& trace = CallTrace()) noexcept;
 
 }  // namespace poscomm
 

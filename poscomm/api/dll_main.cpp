@@ -20,6 +20,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
 #else
 namespace {
 // Nothing to start on POSIX; the version text is still built before the first call.
-__attribute__((constructor)) void PrepareLibrary() { poscomm::VersionText(); }
+__attribute__((constructor)) void PrepareLibrary() {
+    poscomm::VersionText();
+}
 }  // namespace
 #endif

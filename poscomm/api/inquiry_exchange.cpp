@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "poscomm/util/response_code_token.h"
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

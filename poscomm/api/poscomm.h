@@ -43,7 +43,7 @@ extern "C" {
  * sent, 301 and 401 answer and layout failures.
  */
 enum QelResult {
-    QEL_RESULT_NOTHING_DONE = 0,           /* Qel_Return */
+    QEL_RESULT_NOTHING_DONE = 0, /* Qel_Return */
     QEL_RESULT_EXCHANGE_COMPLETED = 100,
     QEL_RESULT_ANSWER_LRC_FAILED = 103,
     QEL_RESULT_NOT_ENCIPHERED = 105,
@@ -89,48 +89,81 @@ enum QelResult {
  */
 static inline const char* QelResultText(int code) {
     switch (code) {
-        case QEL_RESULT_NOTHING_DONE: return "nothing done";
-        case QEL_RESULT_EXCHANGE_COMPLETED: return "the exchange completed";
-        case QEL_RESULT_ANSWER_LRC_FAILED: return "the answer failed its LRC check";
+        case QEL_RESULT_NOTHING_DONE:
+            return "nothing done";
+        case QEL_RESULT_EXCHANGE_COMPLETED:
+            return "the exchange completed";
+        case QEL_RESULT_ANSWER_LRC_FAILED:
+            return "the answer failed its LRC check";
         case QEL_RESULT_NOT_ENCIPHERED:
             return "the request could not be enciphered (envelope or key text refused, or a "
                    "library key not configured)";
         case QEL_RESULT_ENVELOPE_NOT_DECIPHERED:
             return "the enveloped answer could not be deciphered or verified";
-        case QEL_RESULT_NO_CONNECTION: return "no connection to the host after all attempts";
+        case QEL_RESULT_NO_CONNECTION:
+            return "no connection to the host after all attempts";
         case QEL_RESULT_RECEIVE_FAILED:
             return "receiving failed, or the host closed the connection without answering";
-        case QEL_RESULT_NOT_SENT_WHOLE: return "the request was not sent in full";
-        case QEL_RESULT_NO_ANSWER: return "no answer within the time limit";
-        case QEL_RESULT_INVALID_CCNO: return "card number invalid";
-        case QEL_RESULT_INVALID_HOSTLOGKEY: return "host log key invalid";
-        case QEL_RESULT_INVALID_AUTHCODE: return "authorisation code invalid";
-        case QEL_RESULT_MISSING_HOSTIP: return "host address missing";
-        case QEL_RESULT_INVALID_PORT: return "port invalid";
-        case QEL_RESULT_INVALID_AMOUNT: return "amount missing or invalid";
-        case QEL_RESULT_INVALID_EXPDATE: return "expiry date invalid";
-        case QEL_RESULT_INVALID_CVC: return "CVV2 invalid";
+        case QEL_RESULT_NOT_SENT_WHOLE:
+            return "the request was not sent in full";
+        case QEL_RESULT_NO_ANSWER:
+            return "no answer within the time limit";
+        case QEL_RESULT_INVALID_CCNO:
+            return "card number invalid";
+        case QEL_RESULT_INVALID_HOSTLOGKEY:
+            return "host log key invalid";
+        case QEL_RESULT_INVALID_AUTHCODE:
+            return "authorisation code invalid";
+        case QEL_RESULT_MISSING_HOSTIP:
+            return "host address missing";
+        case QEL_RESULT_INVALID_PORT:
+            return "port invalid";
+        case QEL_RESULT_INVALID_AMOUNT:
+            return "amount missing or invalid";
+        case QEL_RESULT_INVALID_EXPDATE:
+            return "expiry date invalid";
+        case QEL_RESULT_INVALID_CVC:
+            return "CVV2 invalid";
         case QEL_RESULT_INVALID_INSTNUMBER:
             return "instalment number invalid or not allowed for the transaction code";
-        case QEL_RESULT_INVALID_OWNIP: return "own address (key text) empty or invalid";
-        case QEL_RESULT_INVALID_MID: return "merchant number invalid";
-        case QEL_RESULT_INVALID_TID: return "terminal number invalid";
-        case QEL_RESULT_INVALID_ORDERID: return "order identifier invalid";
-        case QEL_RESULT_INVALID_CURRENCY: return "currency not TL or YT";
-        case QEL_RESULT_INVALID_VERSION: return "library version text invalid";
-        case QEL_RESULT_INVALID_VFTCODE: return "VFT code invalid";
-        case QEL_RESULT_INVALID_KOICODE: return "KOI code invalid";
-        case QEL_RESULT_BOTH_POINT_OPTIONS: return "point multiplier and extra points both given";
-        case QEL_RESULT_INVALID_REQNO: return "sequence number invalid";
-        case QEL_RESULT_INVALID_VFTKIND: return "VFT kind outside 0 to 3";
-        case QEL_RESULT_INVALID_TRANCODE: return "transaction code invalid";
-        case QEL_RESULT_INVALID_POINTTYPE: return "point transaction type invalid";
-        case QEL_RESULT_INVALID_EXTPOINT: return "extra points invalid";
-        case QEL_RESULT_INVALID_MULTPOINT: return "point multiplier invalid";
-        case QEL_RESULT_UNKNOWN_KIND: return "transaction kind unknown";
-        case QEL_RESULT_ANSWER_NOT_PARSED: return "the answer could not be parsed";
-        case QEL_RESULT_NOT_LAID_OUT: return "the request could not be laid out";
-        default: return "unknown result code";
+        case QEL_RESULT_INVALID_OWNIP:
+            return "own address (key text) empty or invalid";
+        case QEL_RESULT_INVALID_MID:
+            return "merchant number invalid";
+        case QEL_RESULT_INVALID_TID:
+            return "terminal number invalid";
+        case QEL_RESULT_INVALID_ORDERID:
+            return "order identifier invalid";
+        case QEL_RESULT_INVALID_CURRENCY:
+            return "currency not TL or YT";
+        case QEL_RESULT_INVALID_VERSION:
+            return "library version text invalid";
+        case QEL_RESULT_INVALID_VFTCODE:
+            return "VFT code invalid";
+        case QEL_RESULT_INVALID_KOICODE:
+            return "KOI code invalid";
+        case QEL_RESULT_BOTH_POINT_OPTIONS:
+            return "point multiplier and extra points both given";
+        case QEL_RESULT_INVALID_REQNO:
+            return "sequence number invalid";
+        case QEL_RESULT_INVALID_VFTKIND:
+            return "VFT kind outside 0 to 3";
+        case QEL_RESULT_INVALID_TRANCODE:
+            return "transaction code invalid";
+        case QEL_RESULT_INVALID_POINTTYPE:
+            return "point transaction type invalid";
+        case QEL_RESULT_INVALID_EXTPOINT:
+            return "extra points invalid";
+        case QEL_RESULT_INVALID_MULTPOINT:
+            return "point multiplier invalid";
+        case QEL_RESULT_UNKNOWN_KIND:
+            return "transaction kind unknown";
+        case QEL_RESULT_ANSWER_NOT_PARSED:
+            return "the answer could not be parsed";
+        case QEL_RESULT_NOT_LAID_OUT:
+            return "the request could not be laid out";
+        default:
+            return "unknown result code";
     }
 }
 
@@ -141,9 +174,12 @@ static inline const char* QelResultText(int code) {
  */
 static inline const char* QelKoiInquiryResultText(int code) {
     switch (code) {
-        case QEL_RESULT_INVALID_TID: return "terminal number or sequence number invalid";
-        case QEL_RESULT_INVALID_REQNO: return "card number invalid";
-        default: return QelResultText(code);
+        case QEL_RESULT_INVALID_TID:
+            return "terminal number or sequence number invalid";
+        case QEL_RESULT_INVALID_REQNO:
+            return "card number invalid";
+        default:
+            return QelResultText(code);
     }
 }
 
@@ -170,12 +206,11 @@ QEL_EXPORT int QEL_CALL Qel_CCTransaction_KOI(
 QEL_EXPORT int QEL_CALL Qel_CCExTransaction(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
     const char* trancode, const char* ccno, const char* expdate, const char* extField,
-    const char* cvc, const char* amount, const char* CurrencyCode, char* authcode,
-    char* hostlogkey, const char* instnumber, const char* orderid, const char* multpoint,
-    const char* extpoint, char* ApprovedCode, char* ResponseText, char* ResponseCode,
-    char* InstNumber, char* InstAmount, char* Point, char* PointTL, char* TPPoint,
-    char* TPPointTL, const char* ignored28, const char* ignored29, const char* ignored30,
-    const char* ignored31);
+    const char* cvc, const char* amount, const char* CurrencyCode, char* authcode, char* hostlogkey,
+    const char* instnumber, const char* orderid, const char* multpoint, const char* extpoint,
+    char* ApprovedCode, char* ResponseText, char* ResponseCode, char* InstNumber, char* InstAmount,
+    char* Point, char* PointTL, char* TPPoint, char* TPPointTL, const char* ignored28,
+    const char* ignored29, const char* ignored30, const char* ignored31);
 
 QEL_EXPORT int QEL_CALL Qel_CCExTransaction_KOI(
     const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
@@ -188,52 +223,57 @@ QEL_EXPORT int QEL_CALL Qel_CCExTransaction_KOI(
     char* TPPointTL, const char* ignored34, const char* ignored35, const char* ignored36,
     const char* ignored37, const char* ignored38);
 
-QEL_EXPORT int QEL_CALL Qel_CCReturn(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* authcode, char* hostlogkey, const char* amount, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, char* InstNumber, char* InstAmount, char* Point,
-    char* PointTL, char* TPPoint, char* TPPointTL);
+QEL_EXPORT int QEL_CALL Qel_CCReturn(const char* ownip, const char* hostip, const char* port,
+                                     const char* mid, const char* tid, const char* reqno,
+                                     char* authcode, char* hostlogkey, const char* amount,
+                                     char* ApprovedCode, char* ResponseText, char* ResponseCode,
+                                     char* InstNumber, char* InstAmount, char* Point, char* PointTL,
+                                     char* TPPoint, char* TPPointTL);
 
 /* Reversal of a card transaction; Qel_Reversal2 is the same function. */
-QEL_EXPORT int QEL_CALL Qel_CCReversal(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode);
-QEL_EXPORT int QEL_CALL Qel_Reversal2(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* hostlogkey, const char* trancode, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode);
+QEL_EXPORT int QEL_CALL Qel_CCReversal(const char* ownip, const char* hostip, const char* port,
+                                       const char* mid, const char* tid, const char* reqno,
+                                       char* hostlogkey, const char* trancode, char* ApprovedCode,
+                                       char* ResponseText, char* ResponseCode);
+QEL_EXPORT int QEL_CALL Qel_Reversal2(const char* ownip, const char* hostip, const char* port,
+                                      const char* mid, const char* tid, const char* reqno,
+                                      char* hostlogkey, const char* trancode, char* ApprovedCode,
+                                      char* ResponseText, char* ResponseCode);
 
 /* Loyalty points: pointtype "PNTU" usage, "PNTI" inquiry. */
-QEL_EXPORT int QEL_CALL Qel_PointTransaction(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* pointtype, const char* ccno, const char* expdate, const char* amount,
-    const char* CurrencyCode, const char* orderid, char* ApprovedCode, char* ResponseText,
-    char* ResponseCode, char* hostlogkey, const char* reqno, char* Point, char* PointTL,
-    char* TPPoint, char* TPPointTL);
+QEL_EXPORT int QEL_CALL
+Qel_PointTransaction(const char* ownip, const char* hostip, const char* port, const char* mid,
+                     const char* tid, const char* pointtype, const char* ccno, const char* expdate,
+                     const char* amount, const char* CurrencyCode, const char* orderid,
+                     char* ApprovedCode, char* ResponseText, char* ResponseCode, char* hostlogkey,
+                     const char* reqno, char* Point, char* PointTL, char* TPPoint, char* TPPointTL);
 
-QEL_EXPORT int QEL_CALL Qel_PointReturn(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* reqno, char* hostlogkey, const char* amount, const char* CurrencyCode,
-    char* ApprovedCode, char* ResponseText, char* ResponseCode, char* Point, char* PointTL,
-    char* TPPoint, char* TPPointTL);
+QEL_EXPORT int QEL_CALL Qel_PointReturn(const char* ownip, const char* hostip, const char* port,
+                                        const char* mid, const char* tid, const char* reqno,
+                                        char* hostlogkey, const char* amount,
+                                        const char* CurrencyCode, char* ApprovedCode,
+                                        char* ResponseText, char* ResponseCode, char* Point,
+                                        char* PointTL, char* TPPoint, char* TPPointTL);
 
 /* Reversal of a point transaction; Qel_Reversal3 is the same function. */
-QEL_EXPORT int QEL_CALL Qel_PointReversal(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* pointtype, const char* reqno, const char* ignored8, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point, char* PointTL);
-QEL_EXPORT int QEL_CALL Qel_Reversal3(
-    const char* ownip, const char* hostip, const char* port, const char* mid, const char* tid,
-    const char* pointtype, const char* reqno, const char* ignored8, char* ApprovedCode,
-    char* ResponseText, char* ResponseCode, char* hostlogkey, char* Point, char* PointTL);
+QEL_EXPORT int QEL_CALL Qel_PointReversal(const char* ownip, const char* hostip, const char* port,
+                                          const char* mid, const char* tid, const char* pointtype,
+                                          const char* reqno, const char* ignored8,
+                                          char* ApprovedCode, char* ResponseText,
+                                          char* ResponseCode, char* hostlogkey, char* Point,
+                                          char* PointTL);
+QEL_EXPORT int QEL_CALL Qel_Reversal3(const char* ownip, const char* hostip, const char* port,
+                                      const char* mid, const char* tid, const char* pointtype,
+                                      const char* reqno, const char* ignored8, char* ApprovedCode,
+                                      char* ResponseText, char* ResponseCode, char* hostlogkey,
+                                      char* Point, char* PointTL);
 
 /* Does nothing and returns 0. */
-QEL_EXPORT int QEL_CALL Qel_Return(
-    const char* p1, const char* p2, const char* p3, const char* p4, const char* p5,
-    const char* p6, const char* p7, const char* p8, const char* p9, const char* p10,
-    const char* p11, const char* p12, const char* p13, const char* p14, const char* p15,
-    const char* p16);
+QEL_EXPORT int QEL_CALL Qel_Return(const char* p1, const char* p2, const char* p3, const char* p4,
+                                   const char* p5, const char* p6, const char* p7, const char* p8,
+                                   const char* p9, const char* p10, const char* p11,
+                                   const char* p12, const char* p13, const char* p14,
+                                   const char* p15, const char* p16);
 
 /*
  * VFT plan: vftkind "0" sale, "1" reversal, "2" the third operation, "3" inquiry.
@@ -245,27 +285,26 @@ QEL_EXPORT int QEL_CALL Qel_VFTTransaction_KOI(
     const char* hostip, const char* ownip, const char* port, const char* mid, const char* tid,
     const char* vftkind, const char* ccno, const char* expdate, const char* cvc,
     const char* extField, const char* vftcode, const char* amount, const char* CurrencyCode,
-    char* instnumber, const char* orderid, const char* koicode, char* hostlogkey,
-    char* authcode, char* ApprovedCode, char* InstNumber, char* InstAmount, char* Point,
-    char* PointTL, char* TPPoint, char* TPPointTL, char* VFTAmount, char* VFTRate,
-    char* VFTDayCount, char* ResponseCode, char* ResponseText);
+    char* instnumber, const char* orderid, const char* koicode, char* hostlogkey, char* authcode,
+    char* ApprovedCode, char* InstNumber, char* InstAmount, char* Point, char* PointTL,
+    char* TPPoint, char* TPPointTL, char* VFTAmount, char* VFTRate, char* VFTDayCount,
+    char* ResponseCode, char* ResponseText);
 
 QEL_EXPORT int QEL_CALL Qel_VFTTransaction(
     const char* hostip, const char* ownip, const char* port, const char* mid, const char* tid,
     const char* vftkind, const char* ccno, const char* expdate, const char* cvc,
     const char* extField, const char* vftcode, const char* amount, const char* CurrencyCode,
-    char* instnumber, const char* orderid, char* hostlogkey, char* authcode,
-    char* ApprovedCode, char* InstNumber, char* InstAmount, char* Point, char* PointTL,
-    char* TPPoint, char* TPPointTL, char* VFTAmount, char* VFTRate, char* VFTDayCount,
-    char* ResponseCode, char* ResponseText);
+    char* instnumber, const char* orderid, char* hostlogkey, char* authcode, char* ApprovedCode,
+    char* InstNumber, char* InstAmount, char* Point, char* PointTL, char* TPPoint, char* TPPointTL,
+    char* VFTAmount, char* VFTRate, char* VFTDayCount, char* ResponseCode, char* ResponseText);
 
 /* The campaigns (KOI) that apply to a card. */
 QEL_EXPORT int QEL_CALL Qel_KOIInquiryTransaction(
     const char* hostip, const char* ownip, const char* port, const char* mid, const char* tid,
     const char* ccno, char* ApprovedCode, char* CampMessageCount, char* CampRecord1,
-    char* CampRecord2, char* CampRecord3, char* CampRecord4, char* CampRecord5,
-    char* CampRecord6, char* CampRecord7, char* CampRecord8, char* CampRecord9,
-    char* CampRecord10, char* ResponseCode, char* ResponseText);
+    char* CampRecord2, char* CampRecord3, char* CampRecord4, char* CampRecord5, char* CampRecord6,
+    char* CampRecord7, char* CampRecord8, char* CampRecord9, char* CampRecord10, char* ResponseCode,
+    char* ResponseText);
 
 #ifdef __cplusplus
 }

@@ -111,8 +111,8 @@ constexpr FieldLayout kReversalDeclineText = {"decline text", 38, K::Text};  // 
 constexpr int kReversalDeclineTextOffset = 15;
 // clang-format on
 
-constexpr const char* kPointRefusalCode = "001";   // answer code "01"
-constexpr const char* kPointZeroCode = "0444";     // a declined text of zero tokens only
+constexpr const char* kPointRefusalCode = "001";  // answer code "01"
+constexpr const char* kPointZeroCode = "0444";    // a declined text of zero tokens only
 constexpr const char* kPointReversalZeroCode = "090";
 constexpr size_t kPointsWidth = 8;
 constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes show
@@ -211,8 +211,7 @@ int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
 
     // The optional blocks follow one another in flag order; each present
     // block moves the position on, whether or not the caller takes it.
-    char* const blocks[] = {out.extReply, out.message1, out.message2, out.message3,
-                            out.message4};
+    char* const blocks[] = {out.extReply, out.message1, out.message2, out.message3, out.message4};
     body.MoveTo(kOptionalBlocks);
     for (int i = 0; i < static_cast<int>(sizeof blocks / sizeof blocks[0]); ++i) {
         if (answer.At(kPresenceFlags + i) != 'Y') continue;
@@ -255,8 +254,7 @@ int ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactionInp
     return kCompleted;
 }
 
-int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
-                     const Out& out) {
+int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in, const Out& out) {
     if (AnswerCodeIs(answer, "00")) {
         if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
         AnswerReader body = answer;
@@ -304,11 +302,16 @@ int CCardTransaction::ParseAnswer(const unsigned char* answer, size_t length,
         reinterpret_cast<const char*>(answer),
         static_cast<int>(length < INT_MAX ? length : static_cast<size_t>(INT_MAX)));
     switch (kind) {
-    case kKindCardTransaction: return ParseCardAnswer(reader, out);
-    case kKindCardReversal: return ParseCardReversalAnswer(reader, in, out);
-    case kKindPointTransaction: return ParsePointAnswer(reader, in, out);
-    case kKindPointReversal: return ParsePointReversalAnswer(reader, in, out);
-    default: return kCompleted;
+        case kKindCardTransaction:
+            return ParseCardAnswer(reader, out);
+        case kKindCardReversal:
+            return ParseCardReversalAnswer(reader, in, out);
+        case kKindPointTransaction:
+            return ParsePointAnswer(reader, in, out);
+        case kKindPointReversal:
+            return ParsePointReversalAnswer(reader, in, out);
+        default:
+            return kCompleted;
     }
 }
 

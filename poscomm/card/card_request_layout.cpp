@@ -43,7 +43,7 @@ struct RequestValues {
     const char* orderid;
     const char* extField;  // null unless the extension flag is "Y"
     const char* CurrencyCode;
-    const char* koicode;   // null unless the campaign flag is "Y"
+    const char* koicode;  // null unless the campaign flag is "Y"
     const char* versionText;
     const char* hostlogkey;
     const char* reversalCode;
@@ -125,7 +125,7 @@ constexpr F kReferenceRequest[] = {
     F::Marker("filler", kSixteenZeros),                     // 110
     F::Text("hostlogkey", 18, &V::hostlogkey),              // 126
     F::Text("CurrencyCode", 2, &V::CurrencyCode),           // 144
-};  // 146: ETX
+};                                                          // 146: ETX
 
 constexpr F kCardReversalRequest[] = {
     F::Marker("Y", "Y"),                              // 22
@@ -155,7 +155,8 @@ static_assert(kStx + LayoutWidth(kCardRequestStart) == 22 &&
               kStx + LayoutWidth(kPointRequestStart) == 26);
 static_assert(kStx + LayoutWidth(kCardRequestStart) + LayoutWidth(kCardRequestHead) == 59);
 static_assert(kStx + LayoutWidth(kCardRequestStart) + LayoutWidth(kCardRequestHead) +
-                  LayoutWidth(kReferenceRequest) + kEtx == 147);  // the LRC follows
+                  LayoutWidth(kReferenceRequest) + kEtx ==
+              147);  // the LRC follows
 
 // Processing code of a card transaction; the instalment count it carries
 // ("00" or "01" is a single payment) picks the column.
@@ -186,7 +187,9 @@ constexpr ReversalCode kReversalCodes[] = {
     {"2", "67"},
 };
 
-const char* Flag(bool on) { return on ? "Y" : "N"; }
+const char* Flag(bool on) {
+    return on ? "Y" : "N";
+}
 
 // Two digits: the first two characters from 10 up, else "0" and the value.
 void InstalmentCount(const char* instnumber, char (&count)[3]) {
@@ -241,8 +244,8 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     if (!buffer) return 0;
     // Only the cipher frame travels; the message must fit in it. The writer
     // zeroes the frame, the rest of the buffer is zeroed here.
-    const size_t frameSize = capacity < kCipherFrameSize ? capacity
-                                                         : static_cast<size_t>(kCipherFrameSize);
+    const size_t frameSize =
+        capacity < kCipherFrameSize ? capacity : static_cast<size_t>(kCipherFrameSize);
     std::memset(buffer + frameSize, 0, capacity - frameSize);
     const auto nothing = [&] {
         std::memset(buffer, 0, frameSize);
@@ -271,46 +274,46 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     char count[3] = {};
     Layout layout{};
     switch (kind) {
-    case kKindCardTransaction: {
-        const bool extended = IsPresent(in.extField);
-        InstalmentCount(in.instnumber, count);
-        values.instalmentCount = count;
-        values.processingCode = ProcessingCodeFor(in.trancode, count);
-        values.campaignFlag = Flag(campaignRequested);
-        values.extensionFlag = Flag(extended);
-        values.extraPointFlag = Flag(!Equals(in.extpoint, "000000"));
-        values.multiplierFlag = Flag(!Equals(in.multpoint, "00"));
-        values.verificationFlag = Flag(!Equals(in.cvc, "XXX"));
-        values.extField = extended ? in.extField : nullptr;
-        values.koicode = campaignRequested ? in.koicode : nullptr;
-        if (!values.processingCode) return nothing();
-        const bool cardData = IsOneOf(in.trancode, {"0", "3", "5"});
-        layout = cardData ? LayoutOf(kCardRequestStart, kCardRequestHead, kCardDataRequest)
-                          : LayoutOf(kCardRequestStart, kCardRequestHead, kReferenceRequest);
-        break;
-    }
-    case kKindCardReversal:
-        values.reversalCode = ReversalCodeFor(in.trancode);
-        values.referenceType = referenceIsOrderId ? "O" : "M";
-        if (!values.reversalCode) return nothing();
-        layout = LayoutOf(kCardRequestStart, kCardReversalRequest);
-        break;
-    case kKindPointTransaction: {
-        const bool usage = Equals(in.trancode, "PNTU");
-        const bool pointReturn = Equals(in.trancode, "PNTR");
-        values.pointAmount = usage || pointReturn ? amount : "000000000000";
-        values.pointReference = usage         ? in.orderid
-                                : pointReturn ? in.hostlogkey
-                                              : "000000000000000000000000";
-        layout = LayoutOf(kPointRequestStart, kPointRequest);
-        break;
-    }
-    case kKindPointReversal:
-        values.referenceType = referenceIsOrderId ? "1" : "0";
-        layout = LayoutOf(kPointRequestStart, kPointReversalRequest);
-        break;
-    default:
-        return nothing();
+        case kKindCardTransaction: {
+            const bool extended = IsPresent(in.extField);
+            InstalmentCount(in.instnumber, count);
+            values.instalmentCount = count;
+            values.processingCode = ProcessingCodeFor(in.trancode, count);
+            values.campaignFlag = Flag(campaignRequested);
+            values.extensionFlag = Flag(extended);
+            values.extraPointFlag = Flag(!Equals(in.extpoint, "000000"));
+            values.multiplierFlag = Flag(!Equals(in.multpoint, "00"));
+            values.verificationFlag = Flag(!Equals(in.cvc, "XXX"));
+            values.extField = extended ? in.extField : nullptr;
+            values.koicode = campaignRequested ? in.koicode : nullptr;
+            if (!values.processingCode) return nothing();
+            const bool cardData = IsOneOf(in.trancode, {"0", "3", "5"});
+            layout = cardData ? LayoutOf(kCardRequestStart, kCardRequestHead, kCardDataRequest)
+                              : LayoutOf(kCardRequestStart, kCardRequestHead, kReferenceRequest);
+            break;
+        }
+        case kKindCardReversal:
+            values.reversalCode = ReversalCodeFor(in.trancode);
+            values.referenceType = referenceIsOrderId ? "O" : "M";
+            if (!values.reversalCode) return nothing();
+            layout = LayoutOf(kCardRequestStart, kCardReversalRequest);
+            break;
+        case kKindPointTransaction: {
+            const bool usage = Equals(in.trancode, "PNTU");
+            const bool pointReturn = Equals(in.trancode, "PNTR");
+            values.pointAmount = usage || pointReturn ? amount : "000000000000";
+            values.pointReference = usage         ? in.orderid
+                                    : pointReturn ? in.hostlogkey
+                                                  : "000000000000000000000000";
+            layout = LayoutOf(kPointRequestStart, kPointRequest);
+            break;
+        }
+        case kKindPointReversal:
+            values.referenceType = referenceIsOrderId ? "1" : "0";
+            layout = LayoutOf(kPointRequestStart, kPointReversalRequest);
+            break;
+        default:
+            return nothing();
     }
 
     FrameWriter writer(buffer, static_cast<int>(frameSize), FrameShape::Bare);

@@ -12,9 +12,13 @@
 namespace poscomm {
 namespace card_texts {
 
-inline size_t LengthOf(const char* text) { return text ? std::strlen(text) : 0; }
+inline size_t LengthOf(const char* text) {
+    return text ? std::strlen(text) : 0;
+}
 
-inline bool IsPresent(const char* text) { return text && text[0] != '\0'; }
+inline bool IsPresent(const char* text) {
+    return text && text[0] != '\0';
+}
 
 inline bool Equals(const char* text, const char* expected) {
     return text && std::strcmp(text, expected) == 0;
@@ -27,7 +31,9 @@ inline bool IsOneOf(const char* text, std::initializer_list<const char*> choices
 }
 
 // The value of the leading digits, 0 when there are none.
-inline long NumericValue(const char* text) { return text ? TextToInt(text) : 0; }
+inline long NumericValue(const char* text) {
+    return text ? TextToInt(text) : 0;
+}
 
 }  // namespace card_texts
 }  // namespace poscomm

@@ -26,29 +26,29 @@ constexpr size_t kCardRequestBufferSize = kPacketCapacity;
 // that no rule checks is sent as the empty text. Nothing here is written
 // but the reference of a reversal, which Validate trims in place.
 struct CardTransactionInputs {
-    const char* ownip = nullptr;         // not checked here (the driver does)
+    const char* ownip = nullptr;  // not checked here (the driver does)
     const char* hostip = nullptr;
     const char* port = nullptr;
     const char* mid = nullptr;
     const char* tid = nullptr;
     const char* ccno = nullptr;
     const char* expdate = nullptr;
-    const char* extField = nullptr;      // only the extended card export sends it
-    const char* amount = nullptr;        // the caller's text itself, never cut
+    const char* extField = nullptr;  // only the extended card export sends it
+    const char* amount = nullptr;    // the caller's text itself, never cut
     const char* authcode = nullptr;
-    const char* trancode = nullptr;      // kinds 6 and 7: the point code (pointtype)
+    const char* trancode = nullptr;  // kinds 6 and 7: the point code (pointtype)
     const char* cvc = nullptr;
     const char* instnumber = nullptr;
     const char* orderid = nullptr;
-    const char* hostlogkey = nullptr;    // kinds 4 and 7: the reference to reverse
-    char* referenceBuffer = nullptr;     // kinds 4 and 7: the caller's buffer behind
-                                         // hostlogkey, where Validate trims the reference
+    const char* hostlogkey = nullptr;  // kinds 4 and 7: the reference to reverse
+    char* referenceBuffer = nullptr;   // kinds 4 and 7: the caller's buffer behind
+                                       // hostlogkey, where Validate trims the reference
     const char* reqno = nullptr;
     const char* multpoint = nullptr;
     const char* extpoint = nullptr;
     const char* CurrencyCode = nullptr;
     const char* koicode = nullptr;
-    const char* versionText = nullptr;   // VersionText()
+    const char* versionText = nullptr;  // VersionText()
 };
 
 // The caller's output buffers that ParseAnswer fills, in the order of the
@@ -59,26 +59,26 @@ struct CardTransactionInputs {
 // first byte is zero. Authcode and Hostlogkey are usually the caller's
 // in/out authcode and hostlogkey buffers.
 struct CardTransactionOutputs {
-    char* ApprovedCode = nullptr;   // 2: "0" declined, "1" approved, "2" approved with a message
-    char* ResponseText = nullptr;   // 101
-    char* ResponseCode = nullptr;   // 5
-    char* Authcode = nullptr;       // 7
-    char* Hostlogkey = nullptr;     // 19
-    char* InstNumber = nullptr;     // 3
-    char* InstAmount = nullptr;     // 13
-    char* extReply = nullptr;       // 11, optional
-    char* message1 = nullptr;       // 121 each, optional
+    char* ApprovedCode = nullptr;  // 2: "0" declined, "1" approved, "2" approved with a message
+    char* ResponseText = nullptr;  // 101
+    char* ResponseCode = nullptr;  // 5
+    char* Authcode = nullptr;      // 7
+    char* Hostlogkey = nullptr;    // 19
+    char* InstNumber = nullptr;    // 3
+    char* InstAmount = nullptr;    // 13
+    char* extReply = nullptr;      // 11, optional
+    char* message1 = nullptr;      // 121 each, optional
     char* message2 = nullptr;
     char* message3 = nullptr;
     char* message4 = nullptr;
-    char* Point = nullptr;          // 10
-    char* PointTL = nullptr;        // 13
-    char* TPPoint = nullptr;        // 10
-    char* TPPointTL = nullptr;      // 13
+    char* Point = nullptr;      // 10
+    char* PointTL = nullptr;    // 13
+    char* TPPoint = nullptr;    // 10
+    char* TPPointTL = nullptr;  // 13
 };
 
 class CCardTransaction {
-public:
+  public:
     explicit CCardTransaction(int kind);
     // Wipes the record's working copies of the amount and the reference.
     virtual ~CCardTransaction();
@@ -102,8 +102,7 @@ public:
     // 0 when the message would not fit the 1056-byte frame or Validate did
     // not accept the inputs (the driver answers 401); on 0 the buffer is
     // left zeroed.
-    int BuildRequest(const CardTransactionInputs& in, unsigned char* buffer,
-                     size_t capacity) const;
+    int BuildRequest(const CardTransactionInputs& in, unsigned char* buffer, size_t capacity) const;
 
     // Reads the deciphered answer (its first `length` bytes; nothing outside
     // them is read, and a field that lies wholly or partly beyond them comes
@@ -118,15 +117,15 @@ public:
     bool IsReferenceOrderId() const { return referenceIsOrderId; }
     bool IsCampaignRequested() const { return campaignRequested; }
 
-private:
+  private:
     friend class CardRuleBook;  // the checks of Validate, which keep the working copies
 
     int kind;
     bool referenceIsOrderId = false;
     bool campaignRequested = false;
     bool validated = false;
-    char amount[13] = {};       // 12 digits and the terminator
-    char reference[25] = {};    // order id (24) or host log key (18), trimmed
+    char amount[13] = {};     // 12 digits and the terminator
+    char reference[25] = {};  // order id (24) or host log key (18), trimmed
 };
 
 }  // namespace poscomm

@@ -14,7 +14,9 @@ namespace {
 
 using namespace card_texts;
 
-bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool IsUpperAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
 
 // --- field rules -------------------------------------------------------------
 
@@ -23,24 +25,48 @@ bool IsUpperAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= '
 bool PortValid(const char* t) {
     return IsDigitsOfLength(t, 1, 5) && NumericValue(t) >= 1 && NumericValue(t) <= 65535;
 }
-bool MidValid(const char* t) { return IsDigitsOfLength(t, 10, 10); }
-bool TidValid(const char* t) { return IsDigitsOfLength(t, 8, 8); }
-bool CardNumberValid(const char* t) { return IsDigitsOfLength(t, 16, 19); }
-bool ExpiryValid(const char* t) { return IsDigitsOfLength(t, 4, 4); }
-bool SequenceNumberValid(const char* t) { return IsDigitsOfLength(t, 3, 3); }
-bool InstalmentCountValid(const char* t) { return IsDigitsOfLength(t, 1, 2); }
-bool MultiplierValid(const char* t) { return IsDigitsOfLength(t, 2, 2); }
-bool ExtraPointsValid(const char* t) { return IsDigitsOfLength(t, 6, 6); }
-bool CurrencyValid(const char* t) { return IsOneOf(t, {"TL", "YT"}); }
-bool VersionValid(const char* t) { return LengthOf(t) == 6; }
-bool PointCodeValid(const char* t) { return IsOneOf(t, {"PNTI", "PNTU", "PNTR", "PNTV"}); }
+bool MidValid(const char* t) {
+    return IsDigitsOfLength(t, 10, 10);
+}
+bool TidValid(const char* t) {
+    return IsDigitsOfLength(t, 8, 8);
+}
+bool CardNumberValid(const char* t) {
+    return IsDigitsOfLength(t, 16, 19);
+}
+bool ExpiryValid(const char* t) {
+    return IsDigitsOfLength(t, 4, 4);
+}
+bool SequenceNumberValid(const char* t) {
+    return IsDigitsOfLength(t, 3, 3);
+}
+bool InstalmentCountValid(const char* t) {
+    return IsDigitsOfLength(t, 1, 2);
+}
+bool MultiplierValid(const char* t) {
+    return IsDigitsOfLength(t, 2, 2);
+}
+bool ExtraPointsValid(const char* t) {
+    return IsDigitsOfLength(t, 6, 6);
+}
+bool CurrencyValid(const char* t) {
+    return IsOneOf(t, {"TL", "YT"});
+}
+bool VersionValid(const char* t) {
+    return LengthOf(t) == 6;
+}
+bool PointCodeValid(const char* t) {
+    return IsOneOf(t, {"PNTI", "PNTU", "PNTR", "PNTV"});
+}
 
 // "XXX" or "xxx" stands for a card without a verification value.
 bool VerificationValueValid(const char* t) {
     return IsOneOf(t, {"XXX", "xxx"}) || IsDigitsOfLength(t, 3, 3);
 }
 
-bool OrderIdValid(const char* t) { return LengthOf(t) == 24 && IsReferenceText(t); }
+bool OrderIdValid(const char* t) {
+    return LengthOf(t) == 24 && IsReferenceText(t);
+}
 
 bool AuthorisationCodeValid(const char* t) {
     if (LengthOf(t) != 6) return false;
@@ -81,7 +107,7 @@ bool IsInstalmentCode(const CardTransactionInputs& in) {
 // The checks that read or keep more than one text; friends of the record.
 // The card rules have no failure texts: the driver gives none for them.
 class CardRuleBook {
-public:
+  public:
     // What a rule reads (the caller's texts) and keeps (the record's working
     // copies and flags).
     struct Subject {
@@ -130,7 +156,8 @@ public:
         const char* end = begin + std::strlen(begin);
         while (end > begin && IsBlank(end[-1])) --end;
         const size_t length = static_cast<size_t>(end - begin);
-        if (length >= sizeof record.reference) return true;  // neither form; the next rule refuses it
+        if (length >= sizeof record.reference)
+            return true;  // neither form; the next rule refuses it
         std::memcpy(record.reference, begin, length);
         record.reference[length] = '\0';
         if (length != 24) return true;
@@ -156,7 +183,7 @@ public:
 
     static int Validate(CCardTransaction& record, const CardTransactionInputs& in);
 
-private:
+  private:
     // A blank is the space character only, as for the shared TrimBlanks; a
     // tab or a line end is part of the reference.
     static bool IsBlank(char c) { return c == ' '; }
@@ -183,12 +210,22 @@ using Rule = CardRuleBook::Rule;
 template <bool (*Accepts)(const char*), const char* Inputs::*Field>
 constexpr Book::Check kField = &Book::FieldRule<Accepts, Field>;
 
-bool HostPresent(const char* t) { return t != nullptr; }
+bool HostPresent(const char* t) {
+    return t != nullptr;
+}
 
-bool CarriesReferenceData(const Inputs& in) { return !CarriesCardData(in); }
-bool IsPointReturn(const Inputs& in) { return Equals(in.trancode, "PNTR"); }
-bool IsNotPointReturn(const Inputs& in) { return !IsPointReturn(in); }
-bool IsPointUsage(const Inputs& in) { return Equals(in.trancode, "PNTU"); }
+bool CarriesReferenceData(const Inputs& in) {
+    return !CarriesCardData(in);
+}
+bool IsPointReturn(const Inputs& in) {
+    return Equals(in.trancode, "PNTR");
+}
+bool IsNotPointReturn(const Inputs& in) {
+    return !IsPointReturn(in);
+}
+bool IsPointUsage(const Inputs& in) {
+    return Equals(in.trancode, "PNTU");
+}
 
 const Rule kCommonRules[] = {
     {"hostip", kField<HostPresent, &Inputs::hostip>, 134, nullptr, nullptr},
@@ -206,21 +243,21 @@ const Rule kCardTransactionRules[] = {
     {"multpoint", kField<MultiplierValid, &Inputs::multpoint>, 187, nullptr, nullptr},
     {"extpoint with multpoint", &Book::PointsNotCombined, 180, nullptr, nullptr},
     {"koicode", &Book::CampaignCode, 157, nullptr, nullptr},
-    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>,
-     144, nullptr, nullptr},
-    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>,
-     131, nullptr, nullptr},
-    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>,
-     138, nullptr, nullptr},
-    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>,
-     139, nullptr, nullptr},
-    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>,
-     148, nullptr, nullptr},
+    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>, 144, nullptr,
+     nullptr},
+    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>, 131, nullptr,
+     nullptr},
+    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>, 138, nullptr,
+     nullptr},
+    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>, 139,
+     nullptr, nullptr},
+    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>, 148,
+     nullptr, nullptr},
     {"hostlogkey", &Book::When<CarriesReferenceData, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
      132, nullptr, nullptr},
     {"authcode",
-     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>,
-     133, nullptr, nullptr},
+     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>, 133,
+     nullptr, nullptr},
     {"amount", &Book::Amount, 137, nullptr, nullptr},
     {"CurrencyCode", kField<CurrencyValid, &Inputs::CurrencyCode>, 147, nullptr, nullptr},
 };
@@ -237,18 +274,18 @@ const Rule kPointTransactionRules[] = {
     {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185, nullptr, nullptr},
     {"amount of a return", &Book::When<IsPointReturn, &Book::Amount>, 137, nullptr, nullptr},
     {"hostlogkey of a return",
-     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
-     132, nullptr, nullptr},
-    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>,
-     131, nullptr, nullptr},
-    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>,
-     138, nullptr, nullptr},
+     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>, 132, nullptr,
+     nullptr},
+    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>, 131, nullptr,
+     nullptr},
+    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>, 138, nullptr,
+     nullptr},
     {"amount of a usage", &Book::When<IsPointUsage, &Book::Amount>, 137, nullptr, nullptr},
     {"CurrencyCode of a usage",
-     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>,
-     147, nullptr, nullptr},
-    {"orderid of a usage", &Book::When<IsPointUsage, kField<OrderIdValid, &Inputs::orderid>>,
-     144, nullptr, nullptr},
+     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>, 147, nullptr,
+     nullptr},
+    {"orderid of a usage", &Book::When<IsPointUsage, kField<OrderIdValid, &Inputs::orderid>>, 144,
+     nullptr, nullptr},
 };
 
 const Rule kPointReversalRules[] = {

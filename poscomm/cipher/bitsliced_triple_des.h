@@ -129,7 +129,8 @@ template <typename Lane>
 void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count, Lane* rows,
               Lane* state) {
     constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
-    for (int j = 0; j < 64; ++j) rows[j] = LoadRow<Lane>(blocks, j, count, std::make_index_sequence<kWords>());
+    for (int j = 0; j < 64; ++j)
+        rows[j] = LoadRow<Lane>(blocks, j, count, std::make_index_sequence<kWords>());
     Transpose64(rows);
     // Row c now holds bit 64 - c (from 1 at the top) of every block. The
     // initial permutation is the order the planes are taken in.
@@ -154,7 +155,8 @@ void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int coun
 
     // The final permutation puts bit p of the halves back at bit
     // kInitialPermutation[p] of the block.
-    for (int p = 0; p < 64; ++p) rows[64 - kInitialPermutation[p]] = p < 32 ? left[p] : right[p - 32];
+    for (int p = 0; p < 64; ++p)
+        rows[64 - kInitialPermutation[p]] = p < 32 ? left[p] : right[p - 32];
     Transpose64(rows);
     for (int j = 0; j < 64; ++j) {
         uint64_t words[kWords];

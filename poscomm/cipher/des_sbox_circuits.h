@@ -20,7 +20,8 @@ namespace {
 
 // The inputs that each circuit takes complemented, bit i for x[i]; the
 // round-key lanes carry these complements.
-constexpr unsigned char kDesSBoxInputComplements[8] = {0x20, 0x01, 0x10, 0x04, 0x16, 0x02, 0x14, 0x03};
+constexpr unsigned char kDesSBoxInputComplements[8] = {0x20, 0x01, 0x10, 0x04,
+                                                       0x16, 0x02, 0x14, 0x03};
 
 // S-box 1: 52 gates.
 template <typename Lane>

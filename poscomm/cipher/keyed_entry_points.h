@@ -5,8 +5,8 @@
 // entry points call these with GetLibraryKeys(), tests call them with keys
 // that are missing.
 
-#include "poscomm/cipher/cipher_direction.h"
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/cipher/cipher_direction.h"
 
 namespace poscomm {
 

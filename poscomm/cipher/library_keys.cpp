@@ -131,8 +131,7 @@ void TakeUndecidedKeys(KeySettings& settings, const bool (&decided)[kKeyValueCou
     for (size_t i = 0; i < kKeyValueCount; ++i) {
         if (decided[i]) continue;
         const ValueRule& rule = kValueRules[i];
-        std::memcpy(rule.slot(settings), rule.slot(fromFile),
-                    rule.length + 1);
+        std::memcpy(rule.slot(settings), rule.slot(fromFile), rule.length + 1);
     }
 }
 

@@ -159,7 +159,8 @@ template <typename Word, typename Bytes = ShiftedBytes>
 void RunBlocks(const ThreeWayBlockKey& key, unsigned char* blocks, int count) {
     constexpr int kWidth = sizeof(Word) / sizeof(uint32_t);
     int first = 0;
-    for (; count - first >= kWidth; first += kWidth) RunGroup<Word, Bytes>(key, blocks + 12 * first);
+    for (; count - first >= kWidth; first += kWidth)
+        RunGroup<Word, Bytes>(key, blocks + 12 * first);
     if (first < count) {
         unsigned char tail[12 * kWidth] = {};
         const size_t size = size_t(12) * (count - first);

@@ -57,12 +57,10 @@ constexpr int LayoutWidth(const FieldLayout (&fields)[N]) {
 // frame has them. The LRC is the exclusive-or of every byte after STX through
 // ETX.
 constexpr FieldLayout kFrameHeader[] = {
-    {"stx", 1, FieldKind::Marker, "\x02"},
-    {"tag", 2, FieldKind::Marker, "SS"},
+    {"stx", 1, FieldKind::Marker, "\x02"}, {"tag", 2, FieldKind::Marker, "SS"},
     {"frameLength", 4, FieldKind::Number},  // STX to LRC inclusive
     {"payload", 0, FieldKind::Bytes},       // the message's table
-    {"etx", 1, FieldKind::Marker, "\x03"},
-    {"lrc", 1, FieldKind::Bytes},
+    {"etx", 1, FieldKind::Marker, "\x03"}, {"lrc", 1, FieldKind::Bytes},
 };
 constexpr int kFrameStxRow = 0;
 constexpr int kFrameTagRow = 1;

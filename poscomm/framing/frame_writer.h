@@ -150,7 +150,8 @@ void FrameWriter::Put(const FieldLayout& field, const char* text) {
     if (text == nullptr) text = "";
     // The text's length, reading no more than one character past the width.
     const void* end = std::memchr(text, '\0', static_cast<std::size_t>(field.width) + 1);
-    int count = end == nullptr ? field.width + 1 : static_cast<int>(static_cast<const char*>(end) - text);
+    int count =
+        end == nullptr ? field.width + 1 : static_cast<int>(static_cast<const char*>(end) - text);
     if (count > field.width) {
         switch (field.overflow) {
             case Overflow::Refused:

@@ -23,7 +23,7 @@ int ToPackedBCD(char* text, int count, std::string& errorText);
 int PackedBCDToAscii(char* bytes, int count);
 
 class CPacketFormaterException {
-public:
+  public:
     CPacketFormaterException(int code, const std::string& text);
     CPacketFormaterException(const CPacketFormaterException&) = default;
     virtual ~CPacketFormaterException();
@@ -32,18 +32,18 @@ public:
     std::string GetCodeText() const;
     std::string GetText() const { return text; }
 
-private:
+  private:
     int code;
     std::string text;
 };
 
 class CTARVIXReqException : public CPacketFormaterException {
-public:
+  public:
     using CPacketFormaterException::CPacketFormaterException;
 };
 
 class CTARVIXRespException : public CPacketFormaterException {
-public:
+  public:
     using CPacketFormaterException::CPacketFormaterException;
 };
 

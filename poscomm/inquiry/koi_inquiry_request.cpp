@@ -44,7 +44,7 @@ constexpr F kLayout[] = {
     F::Number("tid", 8, &V::tid),                            // 21
     CutToWidth(F::Number("transSeqNo", 4, &V::transSeqNo)),  // 29: the library's own, cut to four
     F::Number("ccno", 16, &V::ccno),                         // 33
-};  // 49: ETX, LRC
+};                                                           // 49: ETX, LRC
 static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 51, "the KOI request frame");
 
 }  // namespace

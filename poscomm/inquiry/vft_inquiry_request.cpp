@@ -63,7 +63,7 @@ constexpr F kLayout[] = {
     F::Number("instnumber", 2, &V::instnumber),  // 49, at least 02
     F::Text("vftcode", 4, &V::vftcode),          // 51
     F::Number("amount", 12, &V::amount),         // 55
-};  // 67: ETX, LRC
+};                                               // 67: ETX, LRC
 static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inquiry frame");
 
 }  // namespace
@@ -71,9 +71,7 @@ static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inq
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
                                        const char* ccno, char* instnumber, const char* vftcode,
                                        const char* amount)
-    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount},
-      amount(),
-      errorCode(0) {
+    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount}, amount(), errorCode(0) {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
     errorCode = RunChecks(in, kChecks);
     if (errorCode != 0) SecureWipe(this->amount, sizeof this->amount);

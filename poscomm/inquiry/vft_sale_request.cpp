@@ -175,12 +175,12 @@ constexpr F kLayout[] = {
     Optional(CutToWidth(F::Text("extField", 24, &V::extField))),  // when flagged
     CutToWidth(F::Number("amount", 12, &V::amount)),
     CutToWidth(F::Text("CurrencyCode", 2, &V::CurrencyCode)),
-    F::Text("instnumber", 2, &V::instnumber),                     // "XX" but for a sale
+    F::Text("instnumber", 2, &V::instnumber),       // "XX" but for a sale
     Optional(F::Text("orderid", 24, &V::orderid)),  // a sale's order id, or the one a "75" reverses
     Optional(F::Text("hostlogkey", 18, &V::hostlogkey)),
     Optional(F::Text("authcode", 6, &V::authcode)),
-    Optional(F::Number("koicode", 1, &V::koicode)),               // when flagged
-};  // then ETX, LRC
+    Optional(F::Number("koicode", 1, &V::koicode)),  // when flagged
+};                                                   // then ETX, LRC
 
 }  // namespace
 

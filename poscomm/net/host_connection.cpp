@@ -9,18 +9,21 @@
 #include "poscomm/util/wire_sizes.h"
 
 #ifdef _WIN32
+// winsock2.h comes before windows.h, which would bring the old winsock.h.
 #include <winsock2.h>
-#include <ws2tcpip.h>
+// (a comment between them keeps the order when includes are sorted)
 #include <windows.h>
+#include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace poscomm {
@@ -31,13 +34,17 @@ namespace {
 using NativeSocket = SOCKET;
 constexpr int kShutdownBoth = SD_BOTH;
 constexpr int kSendFlags = 0;
-void CloseNative(NativeSocket s) { closesocket(s); }
+void CloseNative(NativeSocket s) {
+    closesocket(s);
+}
 #else
 using NativeSocket = int;
 constexpr int kShutdownBoth = SHUT_RDWR;
 // A host that has gone away must not end the caller's process with SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
-void CloseNative(NativeSocket s) { ::close(s); }
+void CloseNative(NativeSocket s) {
+    ::close(s);
+}
 #endif
 
 using Clock = std::chrono::steady_clock;
@@ -81,7 +88,6 @@ int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength
     if (length < count) return count;
     return length < size ? length : size;
 }
-
 
 int LastError() {
 #ifdef _WIN32
@@ -132,8 +138,7 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
             FD_SET(s, &writable);
             FD_SET(s, &failed);
             timeval wait{limitMs / 1000, (limitMs % 1000) * 1000};
-            const int ready =
-                select(0, nullptr, &writable, &failed, limitMs < 0 ? nullptr : &wait);
+            const int ready = select(0, nullptr, &writable, &failed, limitMs < 0 ? nullptr : &wait);
             if (ready == 0) {
                 attempt = {ConnectOutcome::TimedOut, 0};
             } else if (ready < 0) {
@@ -194,8 +199,8 @@ bool HostConnection::Connect(const char* host, const char* port, int family, int
     return TryConnect(host, port, family, type, limitMs).outcome == ConnectOutcome::Connected;
 }
 
-ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, int family,
-                                          int type, int limitMs) {
+ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, int family, int type,
+                                          int limitMs) {
     if (IsConnected()) return {ConnectOutcome::AlreadyConnected, 0};
 #ifdef _WIN32
     NativeSocket s = ::socket(family, type, 0);
@@ -266,8 +271,8 @@ int HostConnection::ReceiveAnswer(void* buffer, int size, AnswerLength expected,
         if (count > 0 && timing.interByteMs < wait) wait = timing.interByteMs;
         if (wait == 0) return count;
         const int got = Receive(bytes + count, wanted - count, wait);
-        if (got == 0) return count;                   // time-out: 0 when nothing came
-        if (got < 0) return count > 0 ? count : -1;   // closed or failed
+        if (got == 0) return count;                  // time-out: 0 when nothing came
+        if (got < 0) return count > 0 ? count : -1;  // closed or failed
         count += got;
     }
 }
@@ -353,13 +358,20 @@ std::uint16_t HostConnection::ResolvePort(const char* port) {
 
 const char* ConnectOutcomeText(ConnectOutcome outcome) {
     switch (outcome) {
-    case ConnectOutcome::Connected: return "connected";
-    case ConnectOutcome::AlreadyConnected: return "already connected";
-    case ConnectOutcome::NoPort: return "no such port";
-    case ConnectOutcome::NoSocket: return "no socket";
-    case ConnectOutcome::Refused: return "refused";
-    case ConnectOutcome::TimedOut: return "timed out";
-    case ConnectOutcome::Failed: break;
+        case ConnectOutcome::Connected:
+            return "connected";
+        case ConnectOutcome::AlreadyConnected:
+            return "already connected";
+        case ConnectOutcome::NoPort:
+            return "no such port";
+        case ConnectOutcome::NoSocket:
+            return "no socket";
+        case ConnectOutcome::Refused:
+            return "refused";
+        case ConnectOutcome::TimedOut:
+            return "timed out";
+        case ConnectOutcome::Failed:
+            break;
     }
     return "failed";
 }

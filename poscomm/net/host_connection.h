@@ -41,7 +41,7 @@ struct ConnectAttempt {
 };
 
 class HostConnection {
-public:
+  public:
     HostConnection();
     HostConnection(const HostConnection&) = delete;
     HostConnection& operator=(const HostConnection&) = delete;
@@ -74,8 +74,7 @@ public:
     // closes, or no byte comes within timing.interByteMs of the last one, all
     // within timing.answerLimitMs. Bytes received; 0 when nothing arrived in
     // time; -1 on an error or a close before the first byte.
-    int ReceiveAnswer(void* buffer, int size, AnswerLength expected,
-                      const ExchangeTiming& timing);
+    int ReceiveAnswer(void* buffer, int size, AnswerLength expected, const ExchangeTiming& timing);
 
     // Shuts the connection down both ways and closes it; nothing when closed.
     void Close();
@@ -87,7 +86,7 @@ public:
     // or service name; 0 when unknown or above 65535.
     static std::uint16_t ResolvePort(const char* port);
 
-private:
+  private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t socket;
 };

@@ -1,7 +1,9 @@
 #include "poscomm/net/socket_layer.h"
 
 #ifdef _WIN32
+// winsock2.h comes before windows.h, which would bring the old winsock.h.
 #include <winsock2.h>
+// (a comment between them keeps the order when includes are sorted)
 #include <windows.h>
 #else
 #include <cerrno>

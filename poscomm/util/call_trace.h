@@ -27,7 +27,7 @@
 namespace poscomm {
 
 class CallTrace {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     CallTrace() = default;  // off
@@ -56,7 +56,7 @@ public:
     static void Write(const char* path, const char* callName, const char* format, ...)
         POSCOMM_PRINTF_FORMAT(3, 4);
 
-private:
+  private:
     static constexpr std::intptr_t kNoFile = -1;
     static std::intptr_t Open(const char* path);
     static void Close(std::intptr_t file);

@@ -21,8 +21,9 @@ std::mt19937 SeededGenerator() noexcept {
     } catch (...) {
         int onThisStack = 0;
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        return std::mt19937(static_cast<std::uint32_t>(now) ^
-                            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&onThisStack)));
+        return std::mt19937(
+            static_cast<std::uint32_t>(now) ^
+            static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&onThisStack)));
     }
 }
 

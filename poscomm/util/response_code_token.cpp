@@ -8,9 +8,13 @@ namespace poscomm {
 
 namespace {
 
-bool IsSeparator(char c) { return c == ':' || c == ' '; }
+bool IsSeparator(char c) {
+    return c == ':' || c == ' ';
+}
 
-bool IsWhiteSpace(char c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsWhiteSpace(char c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 }  // namespace
 

@@ -7,9 +7,9 @@
 namespace poscomm {
 
 struct NumericTokenScan {
-    bool anyToken = false;   // the text holds at least one token
-    bool found = false;      // a token whose value read as a real number is not zero
-    char token[5] = {};      // that token's first 4 characters
+    bool anyToken = false;  // the text holds at least one token
+    bool found = false;     // a token whose value read as a real number is not zero
+    char token[5] = {};     // that token's first 4 characters
 };
 
 NumericTokenScan ScanNumericTokens(const char* text);

@@ -59,8 +59,7 @@ int CheckAddressText(const char* text);  // 0 or 141
 // 0 to 10^digits - 1, from a per-thread generator seeded once from the system's
 // entropy source; the process's rand() state is never touched.
 int RandomNumber(int digits) noexcept;
-int CalculatePoints(const char* base, const char* factor1, const char* factor2,
-                    const char* extra);
+int CalculatePoints(const char* base, const char* factor1, const char* factor2, const char* extra);
 bool TransliterateTurkish(char* text);
 
 // --- secrets -------------------------------------------------------------------

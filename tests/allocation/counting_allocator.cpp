@@ -26,17 +26,27 @@ CountAllocations::CountAllocations() {
     tFirstSize = 0;
     tCounting = true;
 }
-CountAllocations::~CountAllocations() { tCounting = false; }
-int CountAllocations::Count() const { return tCount; }
-std::size_t CountAllocations::FirstSize() const { return tFirstSize; }
+CountAllocations::~CountAllocations() {
+    tCounting = false;
+}
+int CountAllocations::Count() const {
+    return tCount;
+}
+std::size_t CountAllocations::FirstSize() const {
+    return tFirstSize;
+}
 
 FailAllocations::FailAllocations(int allowed) {
     tAllowed = allowed;
     tRefused = 0;
     tFailing = true;
 }
-FailAllocations::~FailAllocations() { tFailing = false; }
-int FailAllocations::Refused() const { return tRefused; }
+FailAllocations::~FailAllocations() {
+    tFailing = false;
+}
+int FailAllocations::Refused() const {
+    return tRefused;
+}
 
 }  // namespace poscomm_test
 
@@ -60,7 +70,9 @@ void* realloc(void* p, std::size_t size) {
     Note(size);
     return __libc_realloc(p, size);
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+    __libc_free(p);
+}
 }
 #define POSCOMM_TEST_ALLOCATE(size) __libc_malloc(size)
 #define POSCOMM_TEST_RELEASE(p) __libc_free(p)
@@ -96,8 +108,12 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return Allocate(size);
@@ -112,13 +128,33 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void operator delete(void* p) noexcept { POSCOMM_TEST_RELEASE(p); }
-void operator delete[](void* p) noexcept { POSCOMM_TEST_RELEASE(p); }
-void operator delete(void* p, std::size_t) noexcept { POSCOMM_TEST_RELEASE(p); }
-void operator delete[](void* p, std::size_t) noexcept { POSCOMM_TEST_RELEASE(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t a) {
+    return AllocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return AllocateAligned(size, a);
+}
+void operator delete(void* p) noexcept {
+    POSCOMM_TEST_RELEASE(p);
+}
+void operator delete[](void* p) noexcept {
+    POSCOMM_TEST_RELEASE(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    POSCOMM_TEST_RELEASE(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    POSCOMM_TEST_RELEASE(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}

@@ -15,7 +15,7 @@
 namespace poscomm_test {
 
 class CountAllocations {
-public:
+  public:
     CountAllocations();
     ~CountAllocations();
     CountAllocations(const CountAllocations&) = delete;
@@ -27,7 +27,7 @@ public:
 };
 
 class FailAllocations {
-public:
+  public:
     explicit FailAllocations(int allowed);
     ~FailAllocations();
     FailAllocations(const FailAllocations&) = delete;

@@ -28,7 +28,7 @@ constexpr char kApprovedCard[] = "4938410000000018";  // approved, one KOI campa
 constexpr char kEnvelopeKeys[] = "31,42,53,64,75,86,97,18";
 
 class TransactionAllocations : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         poshost::KeyConfig keys;
         keys.envelopeKeys.emplace(kMid, kEnvelopeKeys);
@@ -66,12 +66,11 @@ protected:
         std::snprintf(orderid, sizeof orderid, "ALLOC-%018d", ++order);
         const char* port = port_->c_str();
         CountAllocations counting;
-        a.result = Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kApprovedCard, "1230",
-                                     "1000", "TL", a.authcode, "5", "123", "0", orderid,
-                                     a.ApprovedCode, a.ResponseText, a.ResponseCode, a.hostlogkey,
-                                     "001", "00", "000000", a.InstNumber, a.InstAmount, nullptr,
-                                     nullptr, nullptr, nullptr, a.Point, a.PointTL, a.TPPoint,
-                                     a.TPPointTL);
+        a.result = Qel_CCTransaction(
+            keyText, "127.0.0.1", port, kMid, kTid, kApprovedCard, "1230", "1000", "TL", a.authcode,
+            "5", "123", "0", orderid, a.ApprovedCode, a.ResponseText, a.ResponseCode, a.hostlogkey,
+            "001", "00", "000000", a.InstNumber, a.InstAmount, nullptr, nullptr, nullptr, nullptr,
+            a.Point, a.PointTL, a.TPPoint, a.TPPointTL);
         allocations = counting.Count();
         firstSize = counting.FirstSize();
     }
@@ -130,9 +129,9 @@ TEST_F(TransactionAllocations, ApprovedCardAndPointTransactionsAllocateNothing) 
             {"point inquiry",
              [](const char* k, const char* p, char* key, SaleAnswer& o) {
                  return Qel_PointTransaction(k, "127.0.0.1", p, kMid, kTid, "PNTI", kApprovedCard,
-                                             "1230", "0", "TL", "", o.ApprovedCode,
-                                             o.ResponseText, o.ResponseCode, key, "003", o.Point,
-                                             o.PointTL, o.TPPoint, o.TPPointTL);
+                                             "1230", "0", "TL", "", o.ApprovedCode, o.ResponseText,
+                                             o.ResponseCode, key, "003", o.Point, o.PointTL,
+                                             o.TPPoint, o.TPPointTL);
              }},
             {"point usage",
              [](const char* k, const char* p, char* key, SaleAnswer& o) {
@@ -172,10 +171,10 @@ TEST_F(TransactionAllocations, AKoiInquiryWithACampaignAllocatesNothing) {
     char approved[2] = "", count[4] = "", code[5] = "", text[2046] = "";
     char records[10][121] = {};
     auto inquire = [&] {
-        return Qel_KOIInquiryTransaction(
-            "127.0.0.1", kOwnip, port_->c_str(), kMid, kTid, kApprovedCard, approved, count,
-            records[0], records[1], records[2], records[3], records[4], records[5], records[6],
-            records[7], records[8], records[9], code, text);
+        return Qel_KOIInquiryTransaction("127.0.0.1", kOwnip, port_->c_str(), kMid, kTid,
+                                         kApprovedCard, approved, count, records[0], records[1],
+                                         records[2], records[3], records[4], records[5], records[6],
+                                         records[7], records[8], records[9], code, text);
     };
     ASSERT_EQ(inquire(), 100);  // the process's first KOI call, as above
 
@@ -216,8 +215,8 @@ TEST_F(TransactionAllocations, AVftInquiryAndAVftSaleAllocateNothing) {
                 result = Qel_VFTTransaction_KOI(
                     "127.0.0.1", kOwnip, port_->c_str(), kMid, kTid, c.vftkind, kApprovedCard,
                     "1230", "123", "", "VF06", "120000", "TL", instnumber, orderid, "", hostlogkey,
-                    authcode, approved, InstNumber, InstAmount, Point, PointTL, TPPoint,
-                    TPPointTL, VFTAmount, VFTRate, VFTDayCount, code, text);
+                    authcode, approved, InstNumber, InstAmount, Point, PointTL, TPPoint, TPPointTL,
+                    VFTAmount, VFTRate, VFTDayCount, code, text);
                 allocations = counting.Count();
                 firstSize = counting.FirstSize();
             }
@@ -235,12 +234,11 @@ constexpr char kHostErrorCard[] = "4938410000002006";  // answered with "TVXERR"
 
 template <typename Outputs>
 int HostErrorSale(Outputs& o, const char* port, const char* keyText) {
-    return Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kHostErrorCard, "1230",
-                             "1000", "TL", o.authcode, "5", "123", "0",
-                             "OOM-00000000000000000001", o.approved, o.text, o.code,
-                             o.hostlogkey, "001", "00", "000000", o.InstNumber, o.InstAmount,
-                             nullptr, nullptr, nullptr, nullptr, o.Point, o.PointTL, o.TPPoint,
-                             o.TPPointTL);
+    return Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kHostErrorCard, "1230", "1000",
+                             "TL", o.authcode, "5", "123", "0", "OOM-00000000000000000001",
+                             o.approved, o.text, o.code, o.hostlogkey, "001", "00", "000000",
+                             o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr, nullptr,
+                             o.Point, o.PointTL, o.TPPoint, o.TPPointTL);
 }
 
 // Memory that runs out at any point of a KOI or VFT call, or of a card call
@@ -249,11 +247,10 @@ int HostErrorSale(Outputs& o, const char* port, const char* keyText) {
 // (which would end the program).
 TEST_F(TransactionAllocations, RunningOutOfMemoryAnywhereStillEndsWithACode) {
     struct Outputs {
-        char approved[2] = "", count[4] = "", records[10][121] = {}, code[5] = "",
-             text[2046] = "", instnumber[3] = "6", hostlogkey[19] = "", authcode[7] = "",
-             InstNumber[3] = "", InstAmount[13] = "", Point[10] = "", PointTL[13] = "",
-             TPPoint[10] = "", TPPointTL[13] = "", VFTAmount[13] = "", VFTRate[7] = "",
-             VFTDayCount[5] = "";
+        char approved[2] = "", count[4] = "", records[10][121] = {}, code[5] = "", text[2046] = "",
+             instnumber[3] = "6", hostlogkey[19] = "", authcode[7] = "", InstNumber[3] = "",
+             InstAmount[13] = "", Point[10] = "", PointTL[13] = "", TPPoint[10] = "",
+             TPPointTL[13] = "", VFTAmount[13] = "", VFTRate[7] = "", VFTDayCount[5] = "";
     };
     struct OutOfMemoryCase {
         const char* what;
@@ -264,20 +261,19 @@ TEST_F(TransactionAllocations, RunningOutOfMemoryAnywhereStillEndsWithACode) {
     const OutOfMemoryCase cases[] = {
         {"KOI inquiry", 142,
          [](Outputs& o, const char* port) {
-             char (&r)[10][121] = o.records;
-             return Qel_KOIInquiryTransaction("127.0.0.1", kOwnip, port, "123456789", kTid,
-                                              kApprovedCard, o.approved, o.count, r[0], r[1],
-                                              r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9],
-                                              o.code, o.text);
+             char(&r)[10][121] = o.records;
+             return Qel_KOIInquiryTransaction(
+                 "127.0.0.1", kOwnip, port, "123456789", kTid, kApprovedCard, o.approved, o.count,
+                 r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], o.code, o.text);
          }},
         {"VFT sale", 142,
          [](Outputs& o, const char* port) {
-             return Qel_VFTTransaction_KOI(
-                 "127.0.0.1", kOwnip, port, "123456789", kTid, "0", kApprovedCard, "1230", "123",
-                 "", "VF06", "120000", "TL", o.instnumber, "VFTOOM-000000000000000001", "",
-                 o.hostlogkey, o.authcode, o.approved, o.InstNumber, o.InstAmount, o.Point,
-                 o.PointTL, o.TPPoint, o.TPPointTL, o.VFTAmount, o.VFTRate, o.VFTDayCount, o.code,
-                 o.text);
+             return Qel_VFTTransaction_KOI("127.0.0.1", kOwnip, port, "123456789", kTid, "0",
+                                           kApprovedCard, "1230", "123", "", "VF06", "120000", "TL",
+                                           o.instnumber, "VFTOOM-000000000000000001", "",
+                                           o.hostlogkey, o.authcode, o.approved, o.InstNumber,
+                                           o.InstAmount, o.Point, o.PointTL, o.TPPoint, o.TPPointTL,
+                                           o.VFTAmount, o.VFTRate, o.VFTDayCount, o.code, o.text);
          }},
         // A host error answer, plain and enveloped: its texts go to the
         // caller, or the call ends with 301 when memory runs out on the way.

@@ -18,15 +18,15 @@ constexpr char kTid[] = "12345678";
 constexpr char kExpiry[] = "1230";
 constexpr char kCvc[] = "123";
 constexpr char kApprovedCard[] = "4938410000000018";
-constexpr char kDeclinedCard[] = "4938410000000059";    // 05 DO NOT HONOUR
-constexpr char kReferralCard[] = "4938410000001016";    // answer code 01, CALL YOUR BANK
-constexpr char kHostErrorCard[] = "4938410000002006";   // TVXERR, two entries
-constexpr char kCampaignCard[] = "4938410000003004";    // campaign blocks 1 and 4
-constexpr char kSilenceCard[] = "4938410000009019";     // no answer
-constexpr char kCloseCard[] = "4938410000009027";       // closes without an answer
-constexpr char kSplitCard[] = "4938410000009035";       // answer in two segments
-constexpr char kBadLrcCard[] = "4938410000009043";      // wrong LRC
-constexpr char kDelayCard[] = "4938410000009050";       // answer after a delay
+constexpr char kDeclinedCard[] = "4938410000000059";   // 05 DO NOT HONOUR
+constexpr char kReferralCard[] = "4938410000001016";   // answer code 01, CALL YOUR BANK
+constexpr char kHostErrorCard[] = "4938410000002006";  // TVXERR, two entries
+constexpr char kCampaignCard[] = "4938410000003004";   // campaign blocks 1 and 4
+constexpr char kSilenceCard[] = "4938410000009019";    // no answer
+constexpr char kCloseCard[] = "4938410000009027";      // closes without an answer
+constexpr char kSplitCard[] = "4938410000009035";      // answer in two segments
+constexpr char kBadLrcCard[] = "4938410000009043";     // wrong LRC
+constexpr char kDelayCard[] = "4938410000009050";      // answer after a delay
 
 // The key text of the plain mode: the terminal's own address, which poshost
 // tries first.

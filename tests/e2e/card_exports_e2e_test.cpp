@@ -1,8 +1,7 @@
 // Every card and point export against the host simulator, in the plain and
 // in the enveloped mode.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -21,14 +20,14 @@ using namespace poscomm_test;
 // poshost for the whole suite; the merchant's envelope key is the key list
 // of the enveloped mode.
 class CardExports : public testing::TestWithParam<bool> {
-public:
+  public:
     static void SetUpTestSuite() {
-        host = std::make_unique<PoshostProcess>(
-            std::vector<std::string>{"--envelope-key", std::string(kMid) + "=" + MerchantKeyList()});
+        host = std::make_unique<PoshostProcess>(std::vector<std::string>{
+            "--envelope-key", std::string(kMid) + "=" + MerchantKeyList()});
     }
     static void TearDownTestSuite() { host.reset(); }
 
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(host->Running()) << host->Output(); }
 
     // The key text: a key list selects the envelope.
@@ -39,12 +38,11 @@ protected:
     int Card(const char* trancode, const char* card, const char* amount, Outputs& o,
              const char* reqno = "001") {
         const std::string orderid = NextOrderId();
-        return Qel_CCTransaction(Key(), "127.0.0.1", Port(), kMid, kTid, card, kExpiry, amount,
-                                 "TL", o.authcode, trancode, kCvc, "0", orderid.c_str(),
-                                 o.ApprovedCode, o.ResponseText, o.ResponseCode, o.hostlogkey,
-                                 reqno, "00", "000000", o.InstNumber, o.InstAmount, nullptr,
-                                 nullptr, nullptr, nullptr, o.Point, o.PointTL, o.TPPoint,
-                                 o.TPPointTL);
+        return Qel_CCTransaction(
+            Key(), "127.0.0.1", Port(), kMid, kTid, card, kExpiry, amount, "TL", o.authcode,
+            trancode, kCvc, "0", orderid.c_str(), o.ApprovedCode, o.ResponseText, o.ResponseCode,
+            o.hostlogkey, reqno, "00", "000000", o.InstNumber, o.InstAmount, nullptr, nullptr,
+            nullptr, nullptr, o.Point, o.PointTL, o.TPPoint, o.TPPointTL);
     }
     int Points(const char* pointtype, const char* amount, Outputs& o) {
         const std::string orderid = NextOrderId();
@@ -68,9 +66,9 @@ struct OutcomeCase {
     const char* name;
     const char* card;
     const char* amount;
-    const char* approved;      // ApprovedCode after the call
-    const char* text;          // ResponseText holds this
-    const char* code;          // ResponseCode, or null when the host's words decide
+    const char* approved;  // ApprovedCode after the call
+    const char* text;      // ResponseText holds this
+    const char* code;      // ResponseCode, or null when the host's words decide
 };
 
 TEST_P(CardExports, EveryAnswerOfTheHostEndsAsACompletedExchange) {
@@ -116,10 +114,10 @@ TEST_P(CardExports, AuthorisationIsCapturedOnceAndASaleIsReturned) {
     Outputs ret;
     std::strcpy(ret.authcode, sale.authcode);
     std::strcpy(ret.hostlogkey, sale.hostlogkey);
-    const int returned = Qel_CCReturn(Key(), "127.0.0.1", Port(), kMid, kTid, "002", ret.authcode,
-                                      ret.hostlogkey, "4000", ret.ApprovedCode, ret.ResponseText,
-                                      ret.ResponseCode, ret.InstNumber, ret.InstAmount, ret.Point,
-                                      ret.PointTL, ret.TPPoint, ret.TPPointTL);
+    const int returned =
+        Qel_CCReturn(Key(), "127.0.0.1", Port(), kMid, kTid, "002", ret.authcode, ret.hostlogkey,
+                     "4000", ret.ApprovedCode, ret.ResponseText, ret.ResponseCode, ret.InstNumber,
+                     ret.InstAmount, ret.Point, ret.PointTL, ret.TPPoint, ret.TPPointTL);
     ExpectApproved(returned, ret);
 }
 
@@ -237,11 +235,11 @@ TEST_P(CardExports, ExtendedAndCampaignExportsFillTheirOwnOutputs) {
     std::strcpy(koi.message[1], "");  // an empty buffer is not wanted
     const std::string orderid = NextOrderId();
     const int result = Qel_CCExTransaction_KOI(
-        Key(), "127.0.0.1", Port(), kMid, kTid, kCampaignCard, kExpiry, "1500", "TL",
-        koi.authcode, "5", kCvc, "0", orderid.c_str(), "", koi.ApprovedCode, koi.ResponseText,
-        koi.ResponseCode, koi.hostlogkey, "005", "00", "000000", koi.InstNumber, koi.InstAmount,
-        koi.extReply, koi.message[0], koi.message[1], koi.message[2], koi.message[3], koi.Point,
-        koi.PointTL, koi.TPPoint, koi.TPPointTL, nullptr, nullptr, nullptr, nullptr, nullptr);
+        Key(), "127.0.0.1", Port(), kMid, kTid, kCampaignCard, kExpiry, "1500", "TL", koi.authcode,
+        "5", kCvc, "0", orderid.c_str(), "", koi.ApprovedCode, koi.ResponseText, koi.ResponseCode,
+        koi.hostlogkey, "005", "00", "000000", koi.InstNumber, koi.InstAmount, koi.extReply,
+        koi.message[0], koi.message[1], koi.message[2], koi.message[3], koi.Point, koi.PointTL,
+        koi.TPPoint, koi.TPPointTL, nullptr, nullptr, nullptr, nullptr, nullptr);
     ExpectApproved(result, koi);
     EXPECT_NE(std::string(koi.message[0]).find("WEEKEND OFFER"), std::string::npos);
     EXPECT_STREQ(koi.message[1], "") << "not wanted, not written";
@@ -251,28 +249,26 @@ TEST_P(CardExports, ExtendedAndCampaignExportsFillTheirOwnOutputs) {
     Outputs plainKoi;
     const std::string orderid2 = NextOrderId();
     ExpectApproved(
-        Qel_CCTransaction_KOI(Key(), "127.0.0.1", Port(), kMid, kTid, kCampaignCard, kExpiry,
-                              "1500", "TL", plainKoi.authcode, "5", kCvc, "0", orderid2.c_str(),
-                              "1", plainKoi.ApprovedCode, plainKoi.ResponseText,
-                              plainKoi.ResponseCode, plainKoi.hostlogkey, "006", "00", "000000",
-                              plainKoi.InstNumber, plainKoi.InstAmount, plainKoi.message[0],
-                              plainKoi.message[1], plainKoi.message[2], plainKoi.message[3],
-                              plainKoi.Point, plainKoi.PointTL, plainKoi.TPPoint,
-                              plainKoi.TPPointTL),
+        Qel_CCTransaction_KOI(
+            Key(), "127.0.0.1", Port(), kMid, kTid, kCampaignCard, kExpiry, "1500", "TL",
+            plainKoi.authcode, "5", kCvc, "0", orderid2.c_str(), "1", plainKoi.ApprovedCode,
+            plainKoi.ResponseText, plainKoi.ResponseCode, plainKoi.hostlogkey, "006", "00",
+            "000000", plainKoi.InstNumber, plainKoi.InstAmount, plainKoi.message[0],
+            plainKoi.message[1], plainKoi.message[2], plainKoi.message[3], plainKoi.Point,
+            plainKoi.PointTL, plainKoi.TPPoint, plainKoi.TPPointTL),
         plainKoi);
     EXPECT_NE(std::string(plainKoi.message[0]).find("WEEKEND OFFER"), std::string::npos);
 
     // The extended export draws its own sequence number and never reads 28-31.
     Outputs ex;
     const std::string orderid3 = NextOrderId();
-    ExpectApproved(Qel_CCExTransaction(Key(), "127.0.0.1", Port(), kMid, kTid, "5",
-                                       kApprovedCard, kExpiry, "REF-1", kCvc, "1500", "TL",
-                                       ex.authcode, ex.hostlogkey, "0", orderid3.c_str(), "00",
-                                       "000000", ex.ApprovedCode, ex.ResponseText,
-                                       ex.ResponseCode, ex.InstNumber, ex.InstAmount, ex.Point,
-                                       ex.PointTL, ex.TPPoint, ex.TPPointTL, nullptr, nullptr,
-                                       nullptr, nullptr),
-                   ex);
+    ExpectApproved(
+        Qel_CCExTransaction(Key(), "127.0.0.1", Port(), kMid, kTid, "5", kApprovedCard, kExpiry,
+                            "REF-1", kCvc, "1500", "TL", ex.authcode, ex.hostlogkey, "0",
+                            orderid3.c_str(), "00", "000000", ex.ApprovedCode, ex.ResponseText,
+                            ex.ResponseCode, ex.InstNumber, ex.InstAmount, ex.Point, ex.PointTL,
+                            ex.TPPoint, ex.TPPointTL, nullptr, nullptr, nullptr, nullptr),
+        ex);
 }
 
 TEST_P(CardExports, PointsAreUsedReturnedAndReversed) {
@@ -303,10 +299,10 @@ TEST_P(CardExports, PointsAreUsedReturnedAndReversed) {
         Outputs used;
         EXPECT_EQ(Points("PNTU", "100", used), 100);
         Outputs r;
-        EXPECT_EQ(reverse(Key(), "127.0.0.1", Port(), kMid, kTid, "PNTV", "004", nullptr,
-                          r.ApprovedCode, r.ResponseText, r.ResponseCode, used.hostlogkey, r.Point,
-                          r.PointTL),
-                  100);
+        EXPECT_EQ(
+            reverse(Key(), "127.0.0.1", Port(), kMid, kTid, "PNTV", "004", nullptr, r.ApprovedCode,
+                    r.ResponseText, r.ResponseCode, used.hostlogkey, r.Point, r.PointTL),
+            100);
         EXPECT_STREQ(r.ApprovedCode, "1") << r.ResponseText;
     }
 }
@@ -323,10 +319,10 @@ TEST_P(CardExports, ManyCallsAtOnceRunIndependently) {
             Outputs& o = outputs[static_cast<size_t>(i)];
             results[static_cast<size_t>(i)] = Qel_CCTransaction(
                 Key(), "127.0.0.1", Port(), kMid, kTid, kApprovedCard, kExpiry, "1000", "TL",
-                o.authcode, "5", kCvc, "0", orders[static_cast<size_t>(i)].c_str(),
-                o.ApprovedCode, o.ResponseText, o.ResponseCode, o.hostlogkey, "010", "00",
-                "000000", o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr, nullptr, o.Point,
-                o.PointTL, o.TPPoint, o.TPPointTL);
+                o.authcode, "5", kCvc, "0", orders[static_cast<size_t>(i)].c_str(), o.ApprovedCode,
+                o.ResponseText, o.ResponseCode, o.hostlogkey, "010", "00", "000000", o.InstNumber,
+                o.InstAmount, nullptr, nullptr, nullptr, nullptr, o.Point, o.PointTL, o.TPPoint,
+                o.TPPointTL);
         });
     }
     for (std::thread& t : calls) t.join();
@@ -358,8 +354,8 @@ TEST(CardExportInputs, FailBeforeAnythingIsSent) {
     const std::string refusing = RefusingPort();
     const InputCase cases[] = {
         {"null amount leaves ApprovedCode alone", kPlainKey, nullptr, kApprovedCard, 137, "-"},
-        {"amount of 13 digits is refused, not cut", kPlainKey, "0000000001500", kApprovedCard,
-         137, "0"},
+        {"amount of 13 digits is refused, not cut", kPlainKey, "0000000001500", kApprovedCard, 137,
+         "0"},
         {"empty key text", "", "1500", kApprovedCard, 141, "0"},
         {"null key text", nullptr, "1500", kApprovedCard, 141, "0"},
         {"address part above 255", "10.0.0.256", "1500", kApprovedCard, 141, "0"},
@@ -372,13 +368,13 @@ TEST(CardExportInputs, FailBeforeAnythingIsSent) {
         SCOPED_TRACE(c.name);
         Outputs o;
         const std::string orderid = NextOrderId();
-        EXPECT_EQ(Qel_CCTransaction(c.ownip, "127.0.0.1", refusing.c_str(), kMid, kTid, c.card,
-                                    kExpiry, c.amount, "TL", o.authcode, "5", kCvc, "0",
-                                    orderid.c_str(), o.ApprovedCode, o.ResponseText,
-                                    o.ResponseCode, o.hostlogkey, "001", "00", "000000",
-                                    o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr,
-                                    nullptr, o.Point, o.PointTL, o.TPPoint, o.TPPointTL),
-                  c.result);
+        EXPECT_EQ(
+            Qel_CCTransaction(c.ownip, "127.0.0.1", refusing.c_str(), kMid, kTid, c.card, kExpiry,
+                              c.amount, "TL", o.authcode, "5", kCvc, "0", orderid.c_str(),
+                              o.ApprovedCode, o.ResponseText, o.ResponseCode, o.hostlogkey, "001",
+                              "00", "000000", o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr,
+                              nullptr, o.Point, o.PointTL, o.TPPoint, o.TPPointTL),
+            c.result);
         EXPECT_STREQ(o.ApprovedCode, c.approved);
         EXPECT_STREQ(o.ResponseText, "untouched");
     }
@@ -417,8 +413,8 @@ TEST(CardExportEnvelope, AMerchantIdWithTheETXByteIsAnsweredInItsEnvelope) {
                                     kApprovedCard, kExpiry, "1500", "TL", o.authcode, "5", kCvc,
                                     "0", orderid.c_str(), o.ApprovedCode, o.ResponseText,
                                     o.ResponseCode, o.hostlogkey, "001", "00", "000000",
-                                    o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr,
-                                    nullptr, o.Point, o.PointTL, o.TPPoint, o.TPPointTL),
+                                    o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr, nullptr,
+                                    o.Point, o.PointTL, o.TPPoint, o.TPPointTL),
                   100);
         EXPECT_STREQ(o.ApprovedCode, "1") << o.ResponseText;
     }

@@ -26,14 +26,14 @@ poscomm::ExchangeTiming ShortWaits() {
 }
 
 class ExchangeFaults : public testing::TestWithParam<bool> {
-public:
+  public:
     static void SetUpTestSuite() {
         host = std::make_unique<PoshostProcess>(std::vector<std::string>{
             "--envelope-key", std::string(kMid) + "=" + MerchantKeyList(), "--delay-ms", "300"});
     }
     static void TearDownTestSuite() { host.reset(); }
 
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(host->Running()) << host->Output(); }
 
     // A sale of the given card through the driver.
@@ -63,7 +63,7 @@ std::unique_ptr<PoshostProcess> ExchangeFaults::host;
 
 struct FaultCase {
     const char* name;
-    const char* card;  // null: a port on which nothing listens
+    const char* card;    // null: a port on which nothing listens
     int result;          // plain mode
     int envelopeResult;  // enveloped mode
     const char* approved;
@@ -90,8 +90,8 @@ TEST_P(ExchangeFaults, EachFaultEndsWithItsCode) {
         SCOPED_TRACE(c.name);
         Outputs o;
         long ms = 0;
-        const int result = Sale(c.card ? c.card : kApprovedCard,
-                                c.card ? host->Port() : refusing.c_str(), o, ms);
+        const int result =
+            Sale(c.card ? c.card : kApprovedCard, c.card ? host->Port() : refusing.c_str(), o, ms);
         EXPECT_EQ(result, GetParam() ? c.envelopeResult : c.result);
         EXPECT_STREQ(o.ApprovedCode, c.approved) << o.ResponseText;
         if (!c.textWritten) {

@@ -5,13 +5,13 @@
 // the test program's environment, and with it the fake library keys that
 // every test program sets before it starts (support/test_keys.h).
 
+#include <sys/types.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace poscomm_test {
 
@@ -20,7 +20,7 @@ namespace poscomm_test {
 const std::string& MerchantKeyList();
 
 class PoshostProcess {
-public:
+  public:
     // Starts `poshost --listen 127.0.0.1:0 extraArguments...` and waits until
     // it prints its port. Port() is empty when it did not start.
     explicit PoshostProcess(const std::vector<std::string>& extraArguments = {});
@@ -33,7 +33,7 @@ public:
     // What poshost printed so far, for failure messages.
     std::string Output() const;
 
-private:
+  private:
     pid_t pid = -1;
     int outputPipe = -1;
     std::string port;

@@ -23,9 +23,9 @@ long SaleMs(const char* port, const char* card, int& result) {
     const auto start = std::chrono::steady_clock::now();
     result = Qel_CCTransaction(kPlainKey, "127.0.0.1", port, kMid, kTid, card, kExpiry, "1500",
                                "TL", o.authcode, "5", kCvc, "0", orderid.c_str(), o.ApprovedCode,
-                               o.ResponseText, o.ResponseCode, o.hostlogkey, "001", "00",
-                               "000000", o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr,
-                               nullptr, o.Point, o.PointTL, o.TPPoint, o.TPPointTL);
+                               o.ResponseText, o.ResponseCode, o.hostlogkey, "001", "00", "000000",
+                               o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr, nullptr,
+                               o.Point, o.PointTL, o.TPPoint, o.TPPointTL);
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start)
                                  .count());

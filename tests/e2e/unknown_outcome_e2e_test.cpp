@@ -21,14 +21,14 @@ namespace {
 using namespace poscomm_test;
 
 class UnknownOutcome : public testing::Test {
-public:
+  public:
     static void SetUpTestSuite() {
         host = std::make_unique<PoshostProcess>(std::vector<std::string>{
             "--envelope-key", std::string(kMid) + "=" + MerchantKeyList()});
     }
     static void TearDownTestSuite() { host.reset(); }
 
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(host->Running()) << host->Output(); }
     static std::unique_ptr<PoshostProcess> host;
 };
@@ -38,7 +38,7 @@ struct LostAnswer {
     const char* what;
     const char* card;  // a test card whose answer the host loses after booking
     bool enveloped;
-    bool reachable;    // false: the sale goes to a port where nothing listens
+    bool reachable;  // false: the sale goes to a port where nothing listens
     int result;
 };
 
@@ -90,9 +90,8 @@ TEST_F(UnknownOutcome, ALostAnswerIsSettledByReversingTheOrderId) {
             Outputs r;
             std::string reference = orderid;  // the reversal may trim it in place
             const int reversed =
-                Qel_CCReversal(key, "127.0.0.1", host->Port(), kMid, kTid, "002",
-                               &reference[0], "5", r.ApprovedCode, r.ResponseText,
-                               r.ResponseCode);
+                Qel_CCReversal(key, "127.0.0.1", host->Port(), kMid, kTid, "002", &reference[0],
+                               "5", r.ApprovedCode, r.ResponseText, r.ResponseCode);
             EXPECT_EQ(reversed, 100);
             EXPECT_STREQ(r.ApprovedCode, refusal == nullptr ? "1" : "0")
                 << r.ResponseCode << " " << r.ResponseText;

@@ -1,7 +1,6 @@
 // The KOI and VFT exports against the host simulator on loopback: what each
 // answer, refusal and fault leaves in the caller's buffers.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,15 +26,15 @@ constexpr char kTid[] = "12345678";
 
 // poshost's documented test cards.
 constexpr char kOneCampaignCard[] = "4938410000000018";
-constexpr char kNoCampaignCard[] = "4938410000000026";   // KOI refusal 88
-constexpr char kHostErrorCard[] = "4938410000002006";    // TVXERR
-constexpr char kSplitCard[] = "4938410000009035";        // answer in two segments
+constexpr char kNoCampaignCard[] = "4938410000000026";  // KOI refusal 88
+constexpr char kHostErrorCard[] = "4938410000002006";   // TVXERR
+constexpr char kSplitCard[] = "4938410000009035";       // answer in two segments
 constexpr char kBadLrcCard[] = "4938410000009043";
-constexpr char kTruncateCard[] = "4938410000009068";     // the answer cut short, then close
+constexpr char kTruncateCard[] = "4938410000009068";  // the answer cut short, then close
 constexpr char kCloseCard[] = "4938410000009027";
-constexpr char kWrongEchoCard[] = "4938410000008003";    // echoes the next sequence number
-constexpr char kBareTextCard[] = "4938410000008011";     // STX text ETX LRC, no length field
-constexpr char kOddLengthCard[] = "4938410000008029";    // length field 00A1
+constexpr char kWrongEchoCard[] = "4938410000008003";  // echoes the next sequence number
+constexpr char kBareTextCard[] = "4938410000008011";   // STX text ETX LRC, no length field
+constexpr char kOddLengthCard[] = "4938410000008029";  // length field 00A1
 
 // Our own campaign table: three records for the approved card, with the
 // national letters that travel in the host's seven-bit forms.
@@ -50,7 +49,7 @@ std::string Padded(const std::string& text, size_t width) {
 }
 
 class InquiryExports : public testing::Test {
-public:
+  public:
     static void SetUpTestSuite() {
         char path[] = "/tmp/poscomm-campaigns-XXXXXX";
         const int fd = mkstemp(path);
@@ -67,7 +66,7 @@ public:
         if (!campaignFile.empty()) std::remove(campaignFile.c_str());
     }
 
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(host->Running()) << host->Output(); }
     static const char* Port() { return host->Port(); }
 
@@ -90,10 +89,10 @@ struct KOIAnswer {
         for (auto& record : CampRecord) std::strcpy(record, "X");
     }
     int Run(const char* port, const char* card, const char* mid = kMid) {
-        char (&r)[10][121] = CampRecord;
+        char(&r)[10][121] = CampRecord;
         return Qel_KOIInquiryTransaction(kHost, kKey, port, mid, kTid, card, ApprovedCode,
-                                         CampMessageCount, r[0], r[1], r[2], r[3], r[4], r[5],
-                                         r[6], r[7], r[8], r[9], ResponseCode, ResponseText);
+                                         CampMessageCount, r[0], r[1], r[2], r[3], r[4], r[5], r[6],
+                                         r[7], r[8], r[9], ResponseCode, ResponseText);
     }
     void ExpectNoCampaigns() const {
         EXPECT_STREQ(CampMessageCount, "");
@@ -106,7 +105,8 @@ TEST_F(InquiryExports, KOIApprovalGivesEachCampaignAsCodeAndMessage) {
     ASSERT_EQ(a.Run(Port(), kOneCampaignCard), 100) << a.ResponseText;
     EXPECT_STREQ(a.ApprovedCode, "1");
     EXPECT_STREQ(a.CampMessageCount, "3");
-    EXPECT_EQ(std::string(a.CampRecord[0]), "A" + Padded("DOUBLE POINTS AT PARTNER FUEL STATIONS", 119));
+    EXPECT_EQ(std::string(a.CampRecord[0]),
+              "A" + Padded("DOUBLE POINTS AT PARTNER FUEL STATIONS", 119));
     EXPECT_EQ(std::string(a.CampRecord[1]), "B" + Padded("SUBAT: 3 TAKSIT ODEMEDE CIFT PUAN", 119));
     EXPECT_EQ(std::string(a.CampRecord[2]), "C" + Padded("10% BACK ON TRAVEL", 119));
     for (int k = 3; k < 10; ++k) EXPECT_STREQ(a.CampRecord[k], "") << k;
@@ -123,7 +123,8 @@ struct KOICase {
 TEST_F(InquiryExports, KOIRefusalsFaultsAndOddAnswers) {
     const KOICase cases[] = {
         {"refusal", kNoCampaignCard, 100, "0088", "0088 NO CAMPAIGN FOR THIS CARD"},
-        {"answer without length field", kBareTextCard, 100, "0077", "0077 HOST IS CLOSED FOR THE DAY"},
+        {"answer without length field", kBareTextCard, 100, "0077",
+         "0077 HOST IS CLOSED FOR THE DAY"},
         {"host error answer", kHostErrorCard, 100, "0099", "SYSTEM ERROR - TRY AGAIN LATER"},
         {"echo of another sequence number", kWrongEchoCard, 301, "", ""},
         {"length field with a letter", kOddLengthCard, 301, "", ""},
@@ -196,8 +197,8 @@ struct VFTCall {
             return Qel_VFTTransaction_KOI(
                 kHost, kKey, port, kMid, kTid, kind, card, "1230", "123", "", vftcode, amount, "TL",
                 a.instnumber, orderid, koicode, a.hostlogkey, a.authcode, a.ApprovedCode,
-                a.InstNumber, a.InstAmount, a.Point, a.PointTL, a.TPPoint, a.TPPointTL,
-                a.VFTAmount, a.VFTRate, a.VFTDayCount, a.ResponseCode, a.ResponseText);
+                a.InstNumber, a.InstAmount, a.Point, a.PointTL, a.TPPoint, a.TPPointTL, a.VFTAmount,
+                a.VFTRate, a.VFTDayCount, a.ResponseCode, a.ResponseText);
         }
         return Qel_VFTTransaction(kHost, kKey, port, kMid, kTid, kind, card, "1230", "123", "",
                                   vftcode, amount, "TL", a.instnumber, orderid, a.hostlogkey,
@@ -259,7 +260,8 @@ TEST_F(InquiryExports, VFTInquiryRefusalsAndChecksGiveTheCountBack) {
         EXPECT_STREQ(a.ApprovedCode, "0") << c.what;
         EXPECT_STREQ(a.InstNumber, c.InstNumber) << c.what;
         EXPECT_STREQ(a.ResponseCode, c.ResponseCode) << c.what;
-        EXPECT_EQ(std::string(a.ResponseText).rfind(c.textStart, 0), 0u) << c.what << ": " << a.ResponseText;
+        EXPECT_EQ(std::string(a.ResponseText).rfind(c.textStart, 0), 0u)
+            << c.what << ": " << a.ResponseText;
     }
 }
 
@@ -271,7 +273,7 @@ TEST_F(InquiryExports, VFTSaleItsPartAndTheirReversals) {
     EXPECT_STREQ(s.ApprovedCode, "1");
     EXPECT_EQ(std::strlen(s.hostlogkey), 18u);
     EXPECT_EQ(std::strlen(s.authcode), 6u);
-    EXPECT_STREQ(s.InstNumber, "6");          // leading zeros stripped
+    EXPECT_STREQ(s.InstNumber, "6");  // leading zeros stripped
     EXPECT_STREQ(s.InstAmount, "20300");
     EXPECT_STREQ(s.VFTAmount, "121800");
     EXPECT_STREQ(s.VFTRate, "150");
@@ -343,7 +345,8 @@ TEST_F(InquiryExports, VFTSaleOutcomesAndFaults) {
         EXPECT_EQ(sale.Run(Port(), a), c.result) << c.what;
         EXPECT_STREQ(a.ApprovedCode, c.ApprovedCode) << c.what;
         EXPECT_STREQ(a.ResponseCode, c.ResponseCode) << c.what;
-        EXPECT_EQ(std::string(a.ResponseText).rfind(c.textStart, 0), 0u) << c.what << ": " << a.ResponseText;
+        EXPECT_EQ(std::string(a.ResponseText).rfind(c.textStart, 0), 0u)
+            << c.what << ": " << a.ResponseText;
     }
 }
 

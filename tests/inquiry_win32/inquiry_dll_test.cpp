@@ -18,7 +18,8 @@ using poscomm_test::Find;
 
 void Same(const std::string& got, const std::string& expected, const char* what) {
     Check(got == expected, what);
-    if (got != expected) std::printf("     got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
+    if (got != expected)
+        std::printf("     got \"%s\", expected \"%s\"\n", got.c_str(), expected.c_str());
 }
 
 std::string Padded(const std::string& text, size_t width) {
@@ -80,7 +81,8 @@ int main() {
              "first campaign, national letter restored");
         Same(r[1], "B" + Padded("SUBAT KAMPANYASI: DOUBLE POINTS AT PARTNER FUEL STATIONS", 119),
              "second campaign");
-        Same(r[2], "C" + Padded("SUBAT KAMPANYASI: 10 PERCENT BACK ON BOOKS", 119), "third campaign");
+        Same(r[2], "C" + Padded("SUBAT KAMPANYASI: 10 PERCENT BACK ON BOOKS", 119),
+             "third campaign");
         bool restEmpty = true;
         for (int k = 3; k < 10; ++k) restEmpty = restEmpty && r[k][0] == '\0';
         Check(restEmpty, "slots 4 to 10 empty");
@@ -111,8 +113,9 @@ int main() {
         for (const FaultCase& f : faults) {
             char approved[2] = {}, count[4] = {}, code[5] = {}, text[2046] = {};
             char r[10][121] = {};
-            const int result = koi(kHost, kKey, port, kMid, kTid, f.card, approved, count, r[0],
-                                   r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], code, text);
+            const int result =
+                koi(kHost, kKey, port, kMid, kTid, f.card, approved, count, r[0], r[1], r[2], r[3],
+                    r[4], r[5], r[6], r[7], r[8], r[9], code, text);
             Check(result == f.result, f.what);
             Same(text, f.text, f.what);
         }
@@ -144,11 +147,11 @@ int main() {
 
     VFTAnswer s;
     std::strcpy(s.instnumber, "6");
-    result = vft(kHost, kKey, port, kMid, kTid, "0", kCard, "1230", "123", "", "VF06", "120000",
-                 "TL", s.instnumber, "ORDER-DLL-00000000000001", "2", s.hostlogkey, s.authcode,
-                 s.ApprovedCode, s.InstNumber, s.InstAmount, s.Point, s.PointTL, s.TPPoint,
-                 s.TPPointTL, s.VFTAmount, s.VFTRate, s.VFTDayCount, s.ResponseCode,
-                 s.ResponseText);
+    result =
+        vft(kHost, kKey, port, kMid, kTid, "0", kCard, "1230", "123", "", "VF06", "120000", "TL",
+            s.instnumber, "ORDER-DLL-00000000000001", "2", s.hostlogkey, s.authcode, s.ApprovedCode,
+            s.InstNumber, s.InstAmount, s.Point, s.PointTL, s.TPPoint, s.TPPointTL, s.VFTAmount,
+            s.VFTRate, s.VFTDayCount, s.ResponseCode, s.ResponseText);
     Check(result == 100, "VFT sale completes");
     Same(std::string(s.ApprovedCode) + " " + s.InstNumber + " " + s.InstAmount + " " + s.VFTAmount +
              " " + s.VFTRate + " " + s.VFTDayCount,
@@ -157,16 +160,16 @@ int main() {
 
     VFTAnswer r = s;
     result = vft(kHost, kKey, port, kMid, kTid, "1", "", "", "", "", "", "", "", r.instnumber, "",
-                 "", r.hostlogkey, r.authcode, r.ApprovedCode, r.InstNumber, r.InstAmount,
-                 r.Point, r.PointTL, r.TPPoint, r.TPPointTL, r.VFTAmount, r.VFTRate,
-                 r.VFTDayCount, r.ResponseCode, r.ResponseText);
+                 "", r.hostlogkey, r.authcode, r.ApprovedCode, r.InstNumber, r.InstAmount, r.Point,
+                 r.PointTL, r.TPPoint, r.TPPointTL, r.VFTAmount, r.VFTRate, r.VFTDayCount,
+                 r.ResponseCode, r.ResponseText);
     Check(result == 100 && std::strcmp(r.ApprovedCode, "1") == 0, "VFT sale reversed");
 
     VFTAnswer k;
     result = vft(kHost, kKey, port, kMid, kTid, "4", kCard, "", "", "", "", "", "", k.instnumber,
                  "", "", k.hostlogkey, k.authcode, k.ApprovedCode, k.InstNumber, k.InstAmount,
-                 k.Point, k.PointTL, k.TPPoint, k.TPPointTL, k.VFTAmount, k.VFTRate,
-                 k.VFTDayCount, k.ResponseCode, k.ResponseText);
+                 k.Point, k.PointTL, k.TPPoint, k.TPPointTL, k.VFTAmount, k.VFTRate, k.VFTDayCount,
+                 k.ResponseCode, k.ResponseText);
     Check(result == 182 && k.ApprovedCode[0] == '\0', "vftkind 4 gives 182 and touches nothing");
 
     std::printf("%d failed\n", poscomm_test::Failures());

@@ -230,9 +230,9 @@ static_assert(std::is_same_v<decltype(&QELTarvixClass::GetCampCode),
 TEST(ClassDefaults, SetMembersGiveAnEmptyResultAndTheIndexComesBackUnchanged) {
     QELTarvixClass object;
     using Set = std::any (QELTarvixClass::*)(const std::string&);
-    for (Set set : {&QELTarvixClass::SetHostIP, &QELTarvixClass::SetOwnIP, &QELTarvixClass::SetPort,
-                    &QELTarvixClass::SetMid, &QELTarvixClass::SetTid,
-                    &QELTarvixClass::SetKOICode}) {
+    for (Set set :
+         {&QELTarvixClass::SetHostIP, &QELTarvixClass::SetOwnIP, &QELTarvixClass::SetPort,
+          &QELTarvixClass::SetMid, &QELTarvixClass::SetTid, &QELTarvixClass::SetKOICode}) {
         EXPECT_FALSE((object.*set)("x").has_value());
     }
     short index = 3;

@@ -1,16 +1,19 @@
 // The host's answers to card and point requests: whole frames and the
 // fields at the offsets where the terminal reads them.
 
+#include "tools/poshost/messages/card_answer.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/messages/card_answer.h"
 
 namespace {
 
 using poshost_test::Framed;
 
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
+std::string Spaces(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 poshost::CardApproval Approval() {
     poshost::CardApproval a;
@@ -33,9 +36,25 @@ poshost::CardApproval Approval() {
 
 TEST(PoshostCardAnswer, WritesTheApprovedCardLayout) {
     const std::string expected = Framed(
-        "\x02" "12345678" "042" "00" " " "A1B2C3" "261222101000000001" "03" "000000000500" +
-        Spaces(31) + "00000015" "000010" + Spaces(4) + "0100" "0200" "000000000055" "00050000"
-        "000000050000" + Spaces(2) + "NNNNNNNN");
+        "\x02"
+        "12345678"
+        "042"
+        "00"
+        " "
+        "A1B2C3"
+        "261222101000000001"
+        "03"
+        "000000000500" +
+        Spaces(31) +
+        "00000015"
+        "000010" +
+        Spaces(4) +
+        "0100"
+        "0200"
+        "000000000055"
+        "00050000"
+        "000000050000" +
+        Spaces(2) + "NNNNNNNN");
     EXPECT_EQ(poshost::BuildCardApproval(Approval()), expected);
 }
 
@@ -70,22 +89,50 @@ TEST(PoshostCardAnswer, WritesTheTextAndPointLayouts) {
         std::string built;
         std::string expected;
     };
-    poshost::PointApproval p{"12345678", "042", "750", "750", "49250", "49250",
+    poshost::PointApproval p{"12345678",          "042", "750", "750", "49250", "49250",
                              "2612221010P0000004"};
     const Case cases[] = {
-        {"decline",
-         poshost::BuildHostText({"DECLINED", "042", "51", "0051 INSUFFICIENT FUNDS"}),
-         Framed("\x02" "DECLINED" "042" "51" "  " "0051 INSUFFICIENT FUNDS" + Spaces(35))},
+        {"decline", poshost::BuildHostText({"DECLINED", "042", "51", "0051 INSUFFICIENT FUNDS"}),
+         Framed("\x02"
+                "DECLINED"
+                "042"
+                "51"
+                "  "
+                "0051 INSUFFICIENT FUNDS" +
+                Spaces(35))},
         {"reversal approved", poshost::BuildHostText({"12345678", "042", "00", "ONAYLANDI"}),
-         Framed("\x02" "12345678" "042" "00" "  " "ONAYLANDI" + Spaces(49))},
+         Framed("\x02"
+                "12345678"
+                "042"
+                "00"
+                "  "
+                "ONAYLANDI" +
+                Spaces(49))},
         {"point referral", poshost::BuildPointReferral({"12345678", "042", "01", "0001 CALL"}),
-         Framed("\x02" "12345678" "042" "01" "  " "0001 CALL" + Spaces(31) + "0001 CALL" +
-                Spaces(9))},
+         Framed("\x02"
+                "12345678"
+                "042"
+                "01"
+                "  "
+                "0001 CALL" +
+                Spaces(31) + "0001 CALL" + Spaces(9))},
         {"point approval", poshost::BuildPointApproval(p),
-         Framed("\x02" "12345678" "042" "00" "000000750" "000000000750" "000049250"
-                "000000049250" "2612221010P0000004")},
+         Framed("\x02"
+                "12345678"
+                "042"
+                "00"
+                "000000750"
+                "000000000750"
+                "000049250"
+                "000000049250"
+                "2612221010P0000004")},
         {"point reversal approval", poshost::BuildPointReversalApproval(p),
-         Framed("\x02" "12345678" "042" "00" "000000750" "000000000750")},
+         Framed("\x02"
+                "12345678"
+                "042"
+                "00"
+                "000000750"
+                "000000000750")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,13 +5,13 @@
 // come from the openssl command line:
 //   printf %s CARD | openssl dgst -sha256 -hmac "poshost card token:PHRASE24PHRASE12"
 
+#include "tools/poshost/server/card_privacy.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "tools/poshost/server/card_privacy.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The host's reader of card and point requests, on frames written by hand
 // from the request layouts.
 
+#include "tools/poshost/messages/card_request.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/messages/card_request.h"
 
 namespace {
 
@@ -12,7 +13,11 @@ using poshost::CardMessage;
 using poshost::CardRequest;
 using poshost_test::Framed;
 
-const std::string kHead = "\x02" "0123456789" "12345678" "042";  // STX, mid, tid, reqno
+const std::string kHead =
+    "\x02"
+    "0123456789"
+    "12345678"
+    "042";  // STX, mid, tid, reqno
 const std::string kZeros16 = "0000000000000000";
 
 struct RequestCase {
@@ -25,83 +30,223 @@ struct RequestCase {
     const char* amount;
     const char* reference;  // hostlogkey, or the reversal's reference
     const char* orderid;
-    const char* extra;      // koicode, extField, pointtype or the reversal code
+    const char* extra;  // koicode, extField, pointtype or the reversal code
 };
 
 const RequestCase kCases[] = {
     {"authorisation, 12 instalments, campaign 12",
-     Framed(kHead + "W53MYNNNY" "4938410000000018           " "=1226" + kZeros16 +
-            "000000001500" "123" "12" "      " "00" "000000" + kZeros16 +
-            "ORDER-2026.12/22_0000001" "TL" "12" " 2.3.4"),
+     Framed(kHead +
+            "W53MYNNNY"
+            "4938410000000018           "
+            "=1226" +
+            kZeros16 +
+            "000000001500"
+            "123"
+            "12"
+            "      "
+            "00"
+            "000000" +
+            kZeros16 +
+            "ORDER-2026.12/22_0000001"
+            "TL"
+            "12"
+            " 2.3.4"),
      CardMessage::Authorisation, 2, "4938410000000018", "000000001500", nullptr,
      "ORDER-2026.12/22_0000001", "12"},
     {"sale with a 19-digit card and an extension field",
-     Framed(kHead + "W83MNYNNN" "4938410000000000018        " "=1226" + kZeros16 +
-            "000000002500" "XXX" "00" "      " "00" "000000" + kZeros16 +
-            "ORDER00000000000000000A1" "REF-10    " "              " "YT" " 2.3.4"),
+     Framed(kHead +
+            "W83MNYNNN"
+            "4938410000000000018        "
+            "=1226" +
+            kZeros16 +
+            "000000002500"
+            "XXX"
+            "00"
+            "      "
+            "00"
+            "000000" +
+            kZeros16 +
+            "ORDER00000000000000000A1"
+            "REF-10    "
+            "              "
+            "YT"
+            " 2.3.4"),
      CardMessage::Sale, 2, "4938410000000000018", "000000002500", nullptr,
      "ORDER00000000000000000A1", "REF-10"},
     {"sale with an extension field longer than its places, and a campaign",
-     Framed(kHead + "W83MYYNNN" "4938410000000018           " "=1226" + kZeros16 +
-            "000000002500" "XXX" "00" "      " "00" "000000" + kZeros16 +
-            "ORDER00000000000000000A1" "REFERENCE-OF-THIRTY-CHARS-1234" "TL" "3" " 2.3.4"),
-     CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr,
-     "ORDER00000000000000000A1", "3"},
+     Framed(kHead +
+            "W83MYYNNN"
+            "4938410000000018           "
+            "=1226" +
+            kZeros16 +
+            "000000002500"
+            "XXX"
+            "00"
+            "      "
+            "00"
+            "000000" +
+            kZeros16 +
+            "ORDER00000000000000000A1"
+            "REFERENCE-OF-THIRTY-CHARS-1234"
+            "TL"
+            "3"
+            " 2.3.4"),
+     CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr, "ORDER00000000000000000A1",
+     "3"},
     {"sale with a long extension field",
-     Framed(kHead + "W83MNYNNN" "4938410000000018           " "=1226" + kZeros16 +
-            "000000002500" "XXX" "00" "      " "00" "000000" + kZeros16 +
-            "ORDER00000000000000000A1" "REFERENCE-OF-THIRTY-CHARS-1234" "YT" " 2.3.4"),
-     CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr,
-     "ORDER00000000000000000A1", "REFERENCE-OF-THIRTY-CHARS-1234"},
+     Framed(kHead +
+            "W83MNYNNN"
+            "4938410000000018           "
+            "=1226" +
+            kZeros16 +
+            "000000002500"
+            "XXX"
+            "00"
+            "      "
+            "00"
+            "000000" +
+            kZeros16 +
+            "ORDER00000000000000000A1"
+            "REFERENCE-OF-THIRTY-CHARS-1234"
+            "YT"
+            " 2.3.4"),
+     CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr, "ORDER00000000000000000A1",
+     "REFERENCE-OF-THIRTY-CHARS-1234"},
     {"capture without card data",
-     Framed(kHead + "W73MNNNNN" "                           " "=0000" + kZeros16 +
-            "000000001500" "000" "00" "A1B2C3" "00" "000000" + kZeros16 +
-            "261222101000000001" "TL"),
+     Framed(kHead +
+            "W73MNNNNN"
+            "                           "
+            "=0000" +
+            kZeros16 +
+            "000000001500"
+            "000"
+            "00"
+            "A1B2C3"
+            "00"
+            "000000" +
+            kZeros16 +
+            "261222101000000001"
+            "TL"),
      CardMessage::Capture, 2, "", "000000001500", "261222101000000001", nullptr, nullptr},
     {"instalment return",
-     Framed(kHead + "W65MNNNNN" "                           " "=0000" + kZeros16 +
-            "000000000500" "000" "06" "A1B2C3" "00" "000000" + kZeros16 +
-            "261222101000000002" "TL"),
+     Framed(kHead +
+            "W65MNNNNN"
+            "                           "
+            "=0000" +
+            kZeros16 +
+            "000000000500"
+            "000"
+            "06"
+            "A1B2C3"
+            "00"
+            "000000" +
+            kZeros16 +
+            "261222101000000002"
+            "TL"),
      CardMessage::Return, 2, "", "000000000500", "261222101000000002", nullptr, nullptr},
     {"capture with a card number longer than its places",
-     Framed(kHead + "W73MNNNNN" "1234567890123456789012345678901" "=0000" + kZeros16 +
-            "000000000100" "000" "00" "A1B2C3" "00" "000000" + kZeros16 +
-            "261222101000000001" "TL"),
+     Framed(kHead +
+            "W73MNNNNN"
+            "1234567890123456789012345678901"
+            "=0000" +
+            kZeros16 +
+            "000000000100"
+            "000"
+            "00"
+            "A1B2C3"
+            "00"
+            "000000" +
+            kZeros16 +
+            "261222101000000001"
+            "TL"),
      CardMessage::Capture, 2, "1234567890123456789012345678901", "000000000100",
      "261222101000000001", nullptr, nullptr},
     {"card reversal by host log key",
-     Framed(kHead + "Y77M" "261222101000000003"), CardMessage::Reversal, 4, nullptr, nullptr,
-     "261222101000000003", nullptr, "77"},
+     Framed(kHead + "Y77M"
+                    "261222101000000003"),
+     CardMessage::Reversal, 4, nullptr, nullptr, "261222101000000003", nullptr, "77"},
     {"card reversal by order id",
-     Framed(kHead + "Y75O" "ORDER00000000000000000A1"), CardMessage::Reversal, 4, nullptr,
-     nullptr, "ORDER00000000000000000A1", nullptr, "75"},
+     Framed(kHead + "Y75O"
+                    "ORDER00000000000000000A1"),
+     CardMessage::Reversal, 4, nullptr, nullptr, "ORDER00000000000000000A1", nullptr, "75"},
     {"point inquiry",
-     Framed("\x02" "PNTI" "0123456789" "12345678" "042" "4938410000000018" "1226"
-            "000000000000" "000000000000000000000000" "TL" " 2.3.4"),
+     Framed("\x02"
+            "PNTI"
+            "0123456789"
+            "12345678"
+            "042"
+            "4938410000000018"
+            "1226"
+            "000000000000"
+            "000000000000000000000000"
+            "TL"
+            " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
     {"point inquiry without a currency (the terminal does not check it there)",
-     Framed("\x02" "PNTI" "0123456789" "12345678" "042" "4938410000000018" "1230"
-            "000000000000" "000000000000000000000000" " 2.3.4"),
+     Framed("\x02"
+            "PNTI"
+            "0123456789"
+            "12345678"
+            "042"
+            "4938410000000018"
+            "1230"
+            "000000000000"
+            "000000000000000000000000"
+            " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
     {"point return without a currency",
-     Framed("\x02" "PNTR" "0123456789" "12345678" "042" "000000000250" "2612221010P0000004"
+     Framed("\x02"
+            "PNTR"
+            "0123456789"
+            "12345678"
+            "042"
+            "000000000250"
+            "2612221010P0000004"
             " 2.3.4"),
      CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point usage with a 19-digit card",
-     Framed("\x02" "PNTU" "0123456789" "12345678" "042" "4938410000000000018" "1226"
-            "000000000750" "ORDER00000000000000000P1" "TL" " 2.3.4"),
+     Framed("\x02"
+            "PNTU"
+            "0123456789"
+            "12345678"
+            "042"
+            "4938410000000000018"
+            "1226"
+            "000000000750"
+            "ORDER00000000000000000P1"
+            "TL"
+            " 2.3.4"),
      CardMessage::PointUsage, 6, "4938410000000000018", "000000000750", nullptr,
      "ORDER00000000000000000P1", "PNTU"},
     {"point return without card data",
-     Framed("\x02" "PNTR" "0123456789" "12345678" "042" "000000000250" "2612221010P0000004"
-            "TL" " 2.3.4"),
+     Framed("\x02"
+            "PNTR"
+            "0123456789"
+            "12345678"
+            "042"
+            "000000000250"
+            "2612221010P0000004"
+            "TL"
+            " 2.3.4"),
      CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point reversal by host log key",
-     Framed("\x02" "PNTV" "0123456789" "12345678" "042" "000000000000000" "0"
+     Framed("\x02"
+            "PNTV"
+            "0123456789"
+            "12345678"
+            "042"
+            "000000000000000"
+            "0"
             "2612221010P0000004"),
      CardMessage::PointReversal, 7, nullptr, nullptr, "2612221010P0000004", nullptr, "PNTV"},
     {"point reversal by order id",
-     Framed("\x02" "PNTV" "0123456789" "12345678" "042" "000000000000000" "1"
+     Framed("\x02"
+            "PNTV"
+            "0123456789"
+            "12345678"
+            "042"
+            "000000000000000"
+            "1"
             "ORDER00000000000000000P1"),
      CardMessage::PointReversal, 7, nullptr, nullptr, "ORDER00000000000000000P1", nullptr, "PNTV"},
 };
@@ -118,9 +263,12 @@ void ExpectRequest(const RequestCase& c) {
     EXPECT_EQ(r.reqno, "042");
     const bool reversal = c.kind == 4 || c.kind == 7;
     std::string extra = r.extField;
-    if (c.kind == 4) extra = r.processingCode;
-    else if (c.kind == 6 || c.kind == 7) extra = r.pointtype;
-    else if (r.campaignFlag) extra = r.koicode;
+    if (c.kind == 4)
+        extra = r.processingCode;
+    else if (c.kind == 6 || c.kind == 7)
+        extra = r.pointtype;
+    else if (r.campaignFlag)
+        extra = r.koicode;
     const std::pair<const char*, std::string> checks[] = {
         {c.ccno, r.ccno},
         {c.amount, r.amount},
@@ -160,16 +308,41 @@ struct BadCase {
 
 TEST(PoshostCardRequest, RefusesFramesOfNoKnownLayout) {
     const BadCase cases[] = {
-        {"unknown processing code",
-         Framed(kHead + "W99MNNNNN" "                           " "=0000" + kZeros16 +
-                "000000001500" "000" "00" "A1B2C3" "00" "000000" + kZeros16 +
-                "261222101000000001" "TL")},
-        {"capture cut short", Framed(kHead + "W73MNNNNN" "                           " "=0000")},
-        {"reversal reference of 20 characters", Framed(kHead + "Y75M" "26122210100000000312")},
-        {"authorisation with text but no campaign flag",
-         Framed(kHead + "W74MNNNNN" "4938410000000018           " "=1226" + kZeros16 +
-                "000000001500" "123" "01" "      " "00" "000000" + kZeros16 +
-                "ORDER-2026.12/22_0000001" "TL" "12" " 2.3.4")},
+        {"unknown processing code", Framed(kHead +
+                                           "W99MNNNNN"
+                                           "                           "
+                                           "=0000" +
+                                           kZeros16 +
+                                           "000000001500"
+                                           "000"
+                                           "00"
+                                           "A1B2C3"
+                                           "00"
+                                           "000000" +
+                                           kZeros16 +
+                                           "261222101000000001"
+                                           "TL")},
+        {"capture cut short", Framed(kHead + "W73MNNNNN"
+                                             "                           "
+                                             "=0000")},
+        {"reversal reference of 20 characters", Framed(kHead + "Y75M"
+                                                               "26122210100000000312")},
+        {"authorisation with text but no campaign flag", Framed(kHead +
+                                                                "W74MNNNNN"
+                                                                "4938410000000018           "
+                                                                "=1226" +
+                                                                kZeros16 +
+                                                                "000000001500"
+                                                                "123"
+                                                                "01"
+                                                                "      "
+                                                                "00"
+                                                                "000000" +
+                                                                kZeros16 +
+                                                                "ORDER-2026.12/22_0000001"
+                                                                "TL"
+                                                                "12"
+                                                                " 2.3.4")},
         {"no ETX", std::string("\x02") + "0123456789"},
     };
     for (const BadCase& c : cases) {

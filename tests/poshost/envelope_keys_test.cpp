@@ -1,12 +1,12 @@
 // The merchants' envelope keys from the command line and from a key file;
 // a refused entry's reason never repeats its key text.
 
+#include "tools/poshost/wire/envelope_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-
-#include "tools/poshost/wire/envelope_keys.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // The host's error answer against frames written by hand from its layout.
+#include "tools/poshost/messages/host_error_answer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/messages/host_error_answer.h"
 
 namespace {
 

@@ -3,18 +3,19 @@
 // answers. Plain and enveloped mode, the key trial, the network faults, the
 // KOI and VFT messages, and many clients at once.
 
-#include <gtest/gtest.h>
+#include "tools/poshost/server/host_server.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,7 +32,6 @@
 #include "poscomm/util/util.h"
 #include "support/in_process_host.h"
 #include "support/request_frame.h"
-#include "tools/poshost/server/host_server.h"
 
 namespace {
 
@@ -65,8 +65,10 @@ Received Exchange(const std::string& wire, int waitMs = 3000, int port = gPort) 
     ::send(s, wire.data(), wire.size(), MSG_NOSIGNAL);
     char buffer[4096];
     for (;;) {
-        const int left = waitMs - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       Clock::now() - start).count());
+        const int left =
+            waitMs - static_cast<int>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                             .count());
         if (left <= 0) break;
         pollfd p{s, POLLIN, 0};
         if (::poll(&p, 1, left) <= 0) break;
@@ -84,10 +86,9 @@ Received Exchange(const std::string& wire, int waitMs = 3000, int port = gPort) 
     return r;
 }
 
-
 // The whole simulator, in this process, on a free loopback port.
 class PoshostServer : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         poshost::KeyConfig keys;
         keys.ownipKeys = {kOtherOwnip};
@@ -323,17 +324,17 @@ TEST_F(PoshostServer, TestCardsChooseDeclinesReferralsAndHostErrors) {
 TEST_F(PoshostServer, PlaysTheNetworkFaults) {
     struct Case {
         const char* card;
-        bool answered;   // 1056 bytes came
-        bool intact;     // and they check out
+        bool answered;  // 1056 bytes came
+        bool intact;    // and they check out
         int minReads;
         int minMs;
     };
     const Case cases[] = {
-        {"4938410000009027", false, false, 0, 0},     // close
-        {"4938410000009035", true, true, 2, 300},     // split
-        {"4938410000009043", true, false, 1, 0},      // bad LRC
-        {"4938410000009050", true, true, 1, 400},     // delay
-        {"4938410000009068", false, false, 1, 0},     // truncate
+        {"4938410000009027", false, false, 0, 0},  // close
+        {"4938410000009035", true, true, 2, 300},  // split
+        {"4938410000009043", true, false, 1, 0},   // bad LRC
+        {"4938410000009050", true, true, 1, 400},  // delay
+        {"4938410000009068", false, false, 1, 0},  // truncate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
@@ -416,8 +417,9 @@ TEST(PoshostServerStop, JoinsEveryConnectionThreadWhateverItWaitsFor) {
         const char* name;
         const char* card;
     };
-    const Case cases[] = {
-        {"delay", "4938410000009050"}, {"split", "4938410000009035"}, {"silence", "4938410000009019"}};
+    const Case cases[] = {{"delay", "4938410000009050"},
+                          {"split", "4938410000009035"},
+                          {"silence", "4938410000009019"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int threadsBefore = ThreadsOfThisProcess();
@@ -583,7 +585,6 @@ TEST_F(PoshostServer, ServesManyClientsAtOnce) {
     for (std::thread& t : clients) t.join();
     EXPECT_EQ(approved.load(), kClients);
 }
-
 
 // A connection that sends too little is closed once the read limit (2000 ms
 // here) has passed, not before and not never.

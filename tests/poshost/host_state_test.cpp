@@ -1,8 +1,9 @@
 // The host's memory: what each transaction may refer to, the point balances,
 // the key formats, and the books and the journal that rebuild the state.
 
-#include <gtest/gtest.h>
+#include "tools/poshost/books/host_state.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 #include "tools/poshost/books/book_store.h"
 #include "tools/poshost/server/host_log.h"
-#include "tools/poshost/books/host_state.h"
 
 namespace {
 
@@ -33,7 +33,9 @@ Booking Request(int64_t amount, const char* orderid = "ORDER00000000000000000001
 }
 
 // Answer code of a refusal, "00" for an approval.
-std::string Code(const StateResult& r) { return r.approved ? "00" : r.refusal.code; }
+std::string Code(const StateResult& r) {
+    return r.approved ? "00" : r.refusal.code;
+}
 
 TEST(PoshostHostState, GeneratesKeysAndCodesInTheirFormats) {
     HostState state(10);
@@ -62,7 +64,8 @@ TEST(PoshostHostState, CapturesAnAuthorisationOnceAndUpToItsAmount) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        EXPECT_EQ(Code(state.Capture(s.hostlogkey, s.authcode, s.amount, Request(s.amount))), s.code);
+        EXPECT_EQ(Code(state.Capture(s.hostlogkey, s.authcode, s.amount, Request(s.amount))),
+                  s.code);
     }
 }
 
@@ -177,7 +180,8 @@ TEST(PoshostHostState, TheBooksRebuildTheState) {
             BookStore books;
             open(state, books);
             auth = Kept(books, state.Authorise(Request(500))).booking;
-            capture = Kept(books, state.Capture(auth.hostlogkey, auth.authcode, 0, Request(0))).booking;
+            capture =
+                Kept(books, state.Capture(auth.hostlogkey, auth.authcode, 0, Request(0))).booking;
             Kept(books, state.ReverseCard("77", capture.hostlogkey, false));
             Kept(books, state.PointUsage("card", 300, Request(300)));
             // Changed in memory only: not in the books, gone after the restart.
@@ -189,8 +193,9 @@ TEST(PoshostHostState, TheBooksRebuildTheState) {
         // The card's starting balance is in the books too.
         EXPECT_EQ(again.PointBalance("card"), 700);
         EXPECT_EQ(Code(again.ReverseCard("77", capture.hostlogkey, false)), "95");
-        EXPECT_EQ(Code(Kept(books, again.Capture(auth.hostlogkey, auth.authcode, 500, Request(500)))),
-                  "00");
+        EXPECT_EQ(
+            Code(Kept(books, again.Capture(auth.hostlogkey, auth.authcode, 500, Request(500)))),
+            "00");
         // New keys do not repeat the stored ones.
         EXPECT_NE(again.Sale(Request(1)).booking.hostlogkey.substr(11), auth.hostlogkey.substr(11));
         EXPECT_EQ(books.Totals().bookings, 4);

@@ -4,9 +4,8 @@
 // And what no request may do to it: end it, forge a log line, or get an
 // approval for a booking that it could not store.
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,12 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "poscomm/cipher/cipher.h"
 #include "tests/poshost/frame_text.h"
@@ -206,7 +204,8 @@ TEST(PoshostProgram, RefusesToStartWithoutWhatItNeeds) {
         std::vector<const char*> unset;
     };
     const Case cases[] = {
-        {"no cipher phrases", {"--listen", "127.0.0.1:0"},
+        {"no cipher phrases",
+         {"--listen", "127.0.0.1:0"},
          {"POSCOMM_CIPHER_PHRASE_24", "POSCOMM_CIPHER_PHRASE_12", "POSCOMM_KEYFILE"}},
         {"a bad scenario", {"--scenario", scenario}, {}},
         {"a missing journal folder", {"--journal", "/nonexistent/folder/journal.jsonl"}, {}},
@@ -239,7 +238,8 @@ TEST(PoshostProgram, ListsTheTestCards) {
 // journal that reads back.
 TEST(PoshostProgram, NoRequestEndsTheHostOrForgesALogLine) {
     const std::string db = TempPath("poshost_hostile.db"),
-                      journal = TempPath("poshost_hostile.jsonl"), log = TempPath("poshost_hostile.log");
+                      journal = TempPath("poshost_hostile.jsonl"),
+                      log = TempPath("poshost_hostile.log");
     RemoveFiles(db, journal, log);
     struct Case {
         const char* name;
@@ -324,9 +324,12 @@ TEST(PoshostProgram, RefusesABookingThatItCannotStore) {
             std::snprintf(orderid, sizeof orderid, "ORDER%019d", i);
             const std::string code =
                 AnswerCode(Exchange(port, SaleFrame("0123456789", "12345678", orderid)));
-            if (code == "00") ++approved;
-            else if (code == "96") ++refused;
-            else ADD_FAILURE() << "sale " << i << " answered " << code;
+            if (code == "00")
+                ++approved;
+            else if (code == "96")
+                ++refused;
+            else
+                ADD_FAILURE() << "sale " << i << " answered " << code;
         }
         ::kill(host.pid, SIGTERM);
         EXPECT_EQ(ExitStatus(host), 0);
@@ -372,12 +375,14 @@ TEST(PoshostProgram, LogsStartStopBooksAndScenarioTypos) {
         "scenario " + scenario + " line 3: unknown key \"mesage\" in a rule (ignored)",
         "scenario " + scenario + " line 4: unknown key \"mesage\" in a rule's match (ignored)",
         "books read back from " + db + ": requests=0 bookings=0 reversals=0",
-        "started: poshost 2.3.4 listening=127.0.0.1:", "stopping: signal received", "stopped"};
+        "started: poshost 2.3.4 listening=127.0.0.1:",
+        "stopping: signal received",
+        "stopped"};
     for (const char* format : {"text", "json"}) {
         SCOPED_TRACE(format);
         RemoveFiles(db, "", log);
-        Started host = Start({"--db", db, "--scenario", scenario, "--log", log, "--log-format",
-                              format});
+        Started host =
+            Start({"--db", db, "--scenario", scenario, "--log", log, "--log-format", format});
         EXPECT_GT(PortOf(FirstLine(host)), 0);
         ::kill(host.pid, SIGTERM);
         EXPECT_EQ(ExitStatus(host), 0);

@@ -1,9 +1,9 @@
 // The outcome rules: documented test cards and amounts, scenario rules that
 // come first and fire a limited number of times.
 
-#include <gtest/gtest.h>
-
 #include "tools/poshost/rules/scenario.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -70,7 +70,9 @@ TEST(PoshostScenario, ScenarioRulesComeFirstAndCountTheirTimes) {
          "code": "12", "text": "NO SUCH SALE", "leading": "tid"},
         {"match": {"amount": "1500"}, "answer": "host-error",
          "errors": [{"code": "0012", "text": "FIRST"}, {"code": "0013", "text": "SECOND"}]}
-    ]})"), error)) << error;
+    ]})"),
+                                  error))
+        << error;
 
     const RequestFacts declineCard = Facts("sale", "4938410000000513", "000000000100");
     EXPECT_EQ(scenario.Select(declineCard).fault, Fault::BadLrc);

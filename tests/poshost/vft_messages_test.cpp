@@ -2,6 +2,8 @@
 // library's own request classes build, and the host's answers against frames
 // written by hand and the library's readers.
 
+#include "tools/poshost/messages/vft_messages.h"
+
 #include <gtest/gtest.h>
 
 #include "poscomm/inquiry/vft_inquiry_request.h"
@@ -10,7 +12,6 @@
 #include "poscomm/inquiry/vft_sale_response.h"
 #include "support/request_frame.h"
 #include "tests/poshost/frame_text.h"
-#include "tools/poshost/messages/vft_messages.h"
 
 namespace {
 
@@ -49,10 +50,9 @@ TEST(PoshostVftMessages, ReadsTheSaleFamilyAsTheLibraryWritesIt) {
     };
     for (const SaleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        poscomm::CVFTSaleRequest request("0123456789", "12345678", "0042", c.code,
-                                         "4938410000000018", "1226", c.cvc, c.extField, "6",
-                                         "VF06", c.amount, "TL", c.orderid, c.koicode,
-                                         c.hostlogkey, c.authcode);
+        poscomm::CVFTSaleRequest request(
+            "0123456789", "12345678", "0042", c.code, "4938410000000018", "1226", c.cvc, c.extField,
+            "6", "VF06", c.amount, "TL", c.orderid, c.koicode, c.hostlogkey, c.authcode);
         poshost::VftSaleRequest r;
         std::string error;
         ASSERT_TRUE(poshost::ParseVftSaleRequest(test::RequestFrame(request), r, error)) << error;
@@ -125,9 +125,22 @@ TEST(PoshostVftMessages, WritesTheSaleAnswerGroupsItHoldsWithTheirFlags) {
     all.tpPointTL = "0";
     all.text = kText;
     const std::string frame = poshost::BuildVftSaleAnswer(all);
-    EXPECT_EQ(frame, Framed("\x02SS0251" "12345678" "0042" "00" "YYYYNNNN" "AB12CD"
-                            "000001P00000123456" "000000150000" "000150" "0180" "06"
-                            "000000012500" "00000120" "000000000120" "00000000" "000000000000" +
+    EXPECT_EQ(frame, Framed("\x02SS0251"
+                            "12345678"
+                            "0042"
+                            "00"
+                            "YYYYNNNN"
+                            "AB12CD"
+                            "000001P00000123456"
+                            "000000150000"
+                            "000150"
+                            "0180"
+                            "06"
+                            "000000012500"
+                            "00000120"
+                            "000000000120"
+                            "00000000"
+                            "000000000000" +
                             kTextField));
     const poscomm::CVFTSaleResponse read(frame.data(), static_cast<int>(frame.size()));
     EXPECT_TRUE(read.IsApproved());
@@ -138,16 +151,29 @@ TEST(PoshostVftMessages, WritesTheSaleAnswerGroupsItHoldsWithTheirFlags) {
     poshost::VftSaleAnswer tagged = Approval("SA");
     tagged.tagged = true;
     tagged.point = "7";  // the group's other figures go out as zeros
-    EXPECT_EQ(poshost::BuildVftSaleAnswer(tagged),
-              Framed("\x02SS0101" "VFTONL" "12345678" "0042" "SA" "NYNNNNNN" "AB12CD"
-                     "000001P00000123456" "00000007" "000000000000" "00000000" "000000000000"));
+    EXPECT_EQ(poshost::BuildVftSaleAnswer(tagged), Framed("\x02SS0101"
+                                                          "VFTONL"
+                                                          "12345678"
+                                                          "0042"
+                                                          "SA"
+                                                          "NYNNNNNN"
+                                                          "AB12CD"
+                                                          "000001P00000123456"
+                                                          "00000007"
+                                                          "000000000000"
+                                                          "00000000"
+                                                          "000000000000"));
 
     // A refusal carries no approval group, whatever codes it holds.
     poshost::VftSaleAnswer refusal = Approval("05");
     refusal.authcode = "";
     refusal.text = kText;
-    EXPECT_EQ(poshost::BuildVftSaleAnswer(refusal),
-              Framed("\x02SS0151" "12345678" "0042" "05" "NNYNNNNN" + kTextField));
+    EXPECT_EQ(poshost::BuildVftSaleAnswer(refusal), Framed("\x02SS0151"
+                                                           "12345678"
+                                                           "0042"
+                                                           "05"
+                                                           "NNYNNNNN" +
+                                                           kTextField));
 }
 
 TEST(PoshostVftMessages, WritesNoSaleAnswerForValuesThatDoNotFitTheLayout) {

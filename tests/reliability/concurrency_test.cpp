@@ -33,7 +33,7 @@ constexpr int kThreads = 64;
 constexpr int kStormMs = 3000;
 constexpr int64_t kInitialPoints = 50000;
 constexpr char kTid[] = "12345678";
-constexpr char kLoopbackKey[] = "127.0.0.1";  // the host tries the peer's address first
+constexpr char kLoopbackKey[] = "127.0.0.1";          // the host tries the peer's address first
 constexpr char kCampaignCard[] = "4938410000003004";  // three KOI campaigns
 constexpr char kDeclinedCard[] = "4938410000000059";  // 05 DO NOT HONOUR
 
@@ -123,7 +123,9 @@ CardCall PointCall(int kind, const char* pointtype, const std::string& card, lon
     return c;
 }
 
-long Number(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+long Number(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
 
 // What the callers did, to hold against the host's state at the end.
 struct SaleRecord {
@@ -162,7 +164,7 @@ char LuhnCheckDigit(const std::string& digits) {
 }
 
 class Caller {
-public:
+  public:
     Caller(int index, const std::string& port, Ledger& ledger)
         : index(index), port(port), ledger(ledger) {
         char text[32];
@@ -175,20 +177,34 @@ public:
     void Storm(Clock::time_point until) {
         for (long n = 0; Clock::now() < until; ++n) {
             switch (n % 7) {
-            case 0: SaleThenReturnOrReversal(n); break;
-            case 1: AuthorisationThenCapture(n); break;
-            case 2: PointUsageThenReturnOrReversal(n); break;
-            case 3: PointInquiry(n); break;
-            case 4: KOIInquiry(); break;
-            case 5: VFTInquiry(n); break;
-            default: VFTSaleThenReversal(n); break;
+                case 0:
+                    SaleThenReturnOrReversal(n);
+                    break;
+                case 1:
+                    AuthorisationThenCapture(n);
+                    break;
+                case 2:
+                    PointUsageThenReturnOrReversal(n);
+                    break;
+                case 3:
+                    PointInquiry(n);
+                    break;
+                case 4:
+                    KOIInquiry();
+                    break;
+                case 5:
+                    VFTInquiry(n);
+                    break;
+                default:
+                    VFTSaleThenReversal(n);
+                    break;
             }
         }
         std::lock_guard<std::mutex> lock(ledger.mutex);
         ledger.balances[card] = balance;
     }
 
-private:
+  private:
     std::string OrderId(long n) const {
         char text[32];
         std::snprintf(text, sizeof text, "ORD-%03d-%016ld", index, n);
@@ -208,8 +224,9 @@ private:
         return false;
     }
     bool Completed(int code, CardCall& c, const char* what) {
-        return Expect(code == 100 && c.o.Sound(), std::string(what) + " gave " + std::to_string(code) +
-                                                      " " + c.o.ResponseText.Text());
+        return Expect(
+            code == 100 && c.o.Sound(),
+            std::string(what) + " gave " + std::to_string(code) + " " + c.o.ResponseText.Text());
     }
 
     void SaleThenReturnOrReversal(long n) {
@@ -227,8 +244,8 @@ private:
             reversal.trancode = "5";
             reversal.enveloped = sale.enveloped;
             if (Completed(reversal.Run(port, "", record.hostlogkey), reversal, "reversal") &&
-                Expect(reversal.o.ApprovedCode.Text() == "1", "reversal declined: " +
-                                                                  reversal.o.ResponseText.Text()))
+                Expect(reversal.o.ApprovedCode.Text() == "1",
+                       "reversal declined: " + reversal.o.ResponseText.Text()))
                 record.reversed = true;
         } else {
             CardCall refund;
@@ -240,8 +257,8 @@ private:
             refund.currency = "YT";
             if (Completed(refund.Run(port, sale.o.Authcode.Text(), record.hostlogkey), refund,
                           "return") &&
-                Expect(refund.o.ApprovedCode.Text() == "1", "return declined: " +
-                                                                refund.o.ResponseText.Text()))
+                Expect(refund.o.ApprovedCode.Text() == "1",
+                       "return declined: " + refund.o.ResponseText.Text()))
                 record.returned = amount / 2;
         }
         std::lock_guard<std::mutex> lock(ledger.mutex);
@@ -252,7 +269,8 @@ private:
         const long amount = 2000 + index;
         CardCall auth = CardPayment("0", card, amount, OrderId(n), Token(n));
         if (!Completed(auth.Run(port), auth, "authorisation")) return;
-        if (!Expect(auth.o.extReply.Text() == Token(n), "authorisation answer of another call", true))
+        if (!Expect(auth.o.extReply.Text() == Token(n), "authorisation answer of another call",
+                    true))
             return;
         CardCall capture = CardPayment("1", card, amount, OrderId(n), "");
         capture.enveloped = true;
@@ -264,7 +282,8 @@ private:
 
     void PointUsageThenReturnOrReversal(long n) {
         const long points = 1 + (index + n) % 40;
-        CardCall usage = PointCall(poscomm::kKindPointTransaction, "PNTU", card, points, OrderId(n));
+        CardCall usage =
+            PointCall(poscomm::kKindPointTransaction, "PNTU", card, points, OrderId(n));
         usage.enveloped = n % 2 == 0;
         if (!Completed(usage.Run(port), usage, "point usage")) return;
         if (!Expect(Number(usage.o.Point.Text()) == points &&
@@ -321,7 +340,7 @@ private:
     bool VFT(const char* kind, long amount, long n, char* hostlogkey, char* authcode,
              std::string& vftAmount, std::string& instAmount) {
         char instnumber[3] = "03", approved[2], instNumber[3], instAmountText[13], point[10],
-            pointTL[13], tpPoint[10], tpPointTL[13], vftAmountText[13], rate[7], days[5], code[5];
+             pointTL[13], tpPoint[10], tpPointTL[13], vftAmountText[13], rate[7], days[5], code[5];
         std::vector<char> text(2046);
         const std::string amountText = std::to_string(amount), orderid = OrderId(n);
         poscomm::VFTTransactionArgs a{};
@@ -358,8 +377,9 @@ private:
         const int result = poscomm::RunVFTTransaction(a, Waits());
         vftAmount = vftAmountText;
         instAmount = instAmountText;
-        return Expect(result == 100 && std::strcmp(approved, "1") == 0,
-                      std::string("VFT ") + kind + " gave " + std::to_string(result) + " " + text.data());
+        return Expect(
+            result == 100 && std::strcmp(approved, "1") == 0,
+            std::string("VFT ") + kind + " gave " + std::to_string(result) + " " + text.data());
     }
 
     static long Total(long amount) { return amount + (amount * 150 + 5000) / 10000; }
@@ -378,7 +398,8 @@ private:
         char hostlogkey[19] = "", authcode[7] = "";
         std::string vftAmount, instAmount;
         if (!VFT("0", amount, n, hostlogkey, authcode, vftAmount, instAmount)) return;
-        if (!Expect(Number(vftAmount) == Total(amount), "VFT sale of another amount: " + vftAmount, true))
+        if (!Expect(Number(vftAmount) == Total(amount), "VFT sale of another amount: " + vftAmount,
+                    true))
             return;
         VFT("1", amount, n, hostlogkey, authcode, vftAmount, instAmount);
     }
@@ -406,7 +427,8 @@ TEST(Concurrency, SixtyFourCallersGetTheirOwnAnswersAndTheHostAgreesWithThem) {
 
     Ledger ledger;
     std::vector<std::unique_ptr<Caller>> callers;
-    for (int i = 0; i < kThreads; ++i) callers.push_back(std::make_unique<Caller>(i, host.Port(), ledger));
+    for (int i = 0; i < kThreads; ++i)
+        callers.push_back(std::make_unique<Caller>(i, host.Port(), ledger));
     const auto until = Clock::now() + std::chrono::milliseconds(kStormMs);
     std::vector<std::thread> threads;
     for (auto& caller : callers) threads.emplace_back([&caller, until] { caller->Storm(until); });
@@ -440,8 +462,8 @@ TEST(Concurrency, SixtyFourCallersGetTheirOwnAnswersAndTheHostAgreesWithThem) {
         }
     }
     for (const auto& [card, points] : ledger.balances) {
-        CardCall inquiry = PointCall(poscomm::kKindPointTransaction, "PNTI", card, 0,
-                                     "ORD-FINAL-00000000000001");
+        CardCall inquiry =
+            PointCall(poscomm::kKindPointTransaction, "PNTI", card, 0, "ORD-FINAL-00000000000001");
         ASSERT_EQ(inquiry.Run(host.Port()), 100);
         EXPECT_EQ(Number(inquiry.o.TPPoint.Text()), points) << "balance of a caller's card";
     }

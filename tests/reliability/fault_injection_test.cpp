@@ -97,10 +97,14 @@ const FaultCase kFaults[] = {
     // The cipher works block by block: a cut behind the message's LRC still
     // holds the whole message; a cut inside it does not.
     {"close after a partial answer cut inside the message",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(w.substr(0, 100)), CloseNow()}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(w.substr(0, 100)), CloseNow()};
+     },
      103, 301, 500},
     {"close after a partial answer that holds the whole message",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(w.substr(0, 500)), CloseNow()}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(w.substr(0, 500)), CloseNow()};
+     },
      100, 301, 500},
     {"silence until the answer limit", [](const std::string&) { return std::vector<PeerStep>{}; },
      121, 121, 2200},
@@ -118,8 +122,8 @@ const FaultCase kFaults[] = {
     {"a drip of one byte every 20 ms outlasts the answer limit",
      [](const std::string& w) { return InPieces(w.substr(0, 120), 1, 20); }, 103, 301, 2200},
     {"garbage of the answer's size",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(Garbage(w.size()))}; },
-     103, 301, 500},
+     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(Garbage(w.size()))}; }, 103,
+     301, 500},
     {"the answer and more, 4096 bytes in all",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(w + Garbage(4096 - w.size()))};
@@ -129,28 +133,44 @@ const FaultCase kFaults[] = {
      [](const std::string&) { return std::vector<PeerStep>{SendBytes(Garbage(4096))}; }, 103, 301,
      500},
     {"frame length larger than what is sent",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "2000"))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "2000"))};
+     },
      0, 301, 800},
     {"frame length smaller than what is sent",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "0500"))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "0500"))};
+     },
      0, 301, 800},
     {"frame length beyond the answer area",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "9999"))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "9999"))};
+     },
      0, 301, 800},
     {"frame length not digits",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "1O0O"))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "1O0O"))};
+     },
      0, 301, 800},
     {"encrypted length beyond the bytes received",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x20, 0x00))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x20, 0x00))};
+     },
      0, 301, 500},
     {"encrypted length beyond the answer area",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x99, 0x99))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x99, 0x99))};
+     },
      0, 301, 500},
     {"encrypted length that cuts the message",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x01, 0x00))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x01, 0x00))};
+     },
      0, 106, 500},
     {"encrypted length zero",
-     [](const std::string& w) { return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x00, 0x00))}; },
+     [](const std::string& w) {
+         return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x00, 0x00))};
+     },
      0, 106, 500},
 };
 
@@ -229,8 +249,8 @@ TEST_P(Faults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
     int failures = 0;
     for (size_t offset = 1; offset < wire.size() && failures < 5; ++offset) {
         GuardedOutputs o;
-        LoopbackPeer host(request,
-                          {SendBytes(wire.substr(0, offset)), PauseMs(2), SendBytes(wire.substr(offset))});
+        LoopbackPeer host(request, {SendBytes(wire.substr(0, offset)), PauseMs(2),
+                                    SendBytes(wire.substr(offset))});
         const int code = Sale(host.Port(), enveloped, o).code;
         if (code != 100 || o.Texts() != reference.Texts() || !o.Sound()) {
             ADD_FAILURE() << "split at " << offset << ": " << code;
@@ -259,11 +279,11 @@ TEST_P(Faults, AHostErrorAnswerGivesItsFirstEntry) {
         {"two entries, the first one counts",
          ErrorAnswer("YYNNNNNN", {"99", "SYSTEM ERROR", "0002", "SECOND"}), "SYSTEM ERROR", "99"},
         {"a text of 120 is cut to 100", ErrorAnswer("YNNNNNNN", {"0001", longText}),
-         "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE",
+         "EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE"
+         "EEEEEEEEEEE",
          "0001"},
         {"no first entry", ErrorAnswer("NYNNNNNN", {"0002", "SECOND"}), "", ""},
-        {"length field not digits", ErrorAnswer("YNNNNNNN", {"0012", "LIMIT"}, "01X7"), "",
-         "301"},
+        {"length field not digits", ErrorAnswer("YNNNNNNN", {"0012", "LIMIT"}, "01X7"), "", "301"},
     };
     for (const ErrorAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +316,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, Faults, testing::Bool(),
 
 // An approved plan answer: "SS", its length, 12 characters, the figures.
 std::string PlanAnswer() {
-    const std::string payload = "SS0059HOSTECHO0007" "00" "06" "000000025000" "000000150000" "000150" "0180";
+    const std::string payload =
+        "SS0059HOSTECHO0007"
+        "00"
+        "06"
+        "000000025000"
+        "000000150000"
+        "000150"
+        "0180";
     std::string frame = "\x02" + payload + "\x03";
     frame += static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
     return frame;
@@ -317,9 +344,9 @@ struct InquiryOutputs {
         VFTRate{7, true}, VFTDayCount{5, true}, ResponseCode{5, true}, ResponseText{2046, true};
 
     std::vector<const GuardedBuffer*> All() const {
-        return {&ApprovedCode, &instnumber, &hostlogkey, &authcode, &InstNumber, &InstAmount,
-                &Point, &PointTL, &TPPoint, &TPPointTL, &VFTAmount, &VFTRate, &VFTDayCount,
-                &ResponseCode, &ResponseText};
+        return {&ApprovedCode, &instnumber, &hostlogkey,  &authcode,     &InstNumber,
+                &InstAmount,   &Point,      &PointTL,     &TPPoint,      &TPPointTL,
+                &VFTAmount,    &VFTRate,    &VFTDayCount, &ResponseCode, &ResponseText};
     }
     bool Sound() const {
         for (const GuardedBuffer* b : All())
@@ -406,14 +433,23 @@ TEST(InquiryFaults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
         {"refused connection", {}, 113, 650, true},
         {"close before any byte", {CloseNow()}, 115, 500},
         {"silence until the answer limit", {}, 121, 2200},
-        {"close after 30 bytes, inside the message", {SendBytes(wire.substr(0, 30)), CloseNow()}, 103, 500},
-        {"close after 100 bytes, the message inside them", {SendBytes(wire.substr(0, 100)), CloseNow()}, 100, 500},
+        {"close after 30 bytes, inside the message",
+         {SendBytes(wire.substr(0, 30)), CloseNow()},
+         103,
+         500},
+        {"close after 100 bytes, the message inside them",
+         {SendBytes(wire.substr(0, 100)), CloseNow()},
+         100,
+         500},
         {"many small pieces", InPieces(wire, 16, 1), 100, 1500},
         // The limit ends the read with what arrived, which here holds the message.
         {"the message at once, then a drip that outlasts the answer limit",
          With(SendBytes(wire.substr(0, 100)), InPieces(wire.substr(100, 120), 1, 20)), 100, 2200},
         {"garbage", {SendBytes(Garbage(wire.size()))}, 103, 500},
-        {"the answer and more, 4096 bytes in all", {SendBytes(wire + Garbage(4096 - wire.size()))}, 100, 500},
+        {"the answer and more, 4096 bytes in all",
+         {SendBytes(wire + Garbage(4096 - wire.size()))},
+         100,
+         500},
         {"length field beyond the cipher frame", {SendBytes(PlanWire("2000"))}, 301, 500},
         {"length field below the smallest frame", {SendBytes(PlanWire("0005"))}, 301, 500},
         {"length field not digits", {SendBytes(PlanWire("00A9"))}, 301, 500},
@@ -455,8 +491,8 @@ TEST(InquiryFaults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
     int failures = 0;
     for (size_t offset = 1; offset < wire.size() && failures < 5; ++offset) {
         InquiryOutputs o;
-        LoopbackPeer host(kPlainRequest,
-                          {SendBytes(wire.substr(0, offset)), PauseMs(2), SendBytes(wire.substr(offset))});
+        LoopbackPeer host(kPlainRequest, {SendBytes(wire.substr(0, offset)), PauseMs(2),
+                                          SendBytes(wire.substr(offset))});
         const int code = PlanInquiry(host.Port(), o).code;
         if (code != 100 || o.Texts() != reference.Texts() || !o.Sound()) {
             ADD_FAILURE() << "split at " << offset << ": " << code;

@@ -14,7 +14,7 @@
 namespace poscomm_test {
 
 class GuardedBuffer {
-public:
+  public:
     static constexpr size_t kCanary = 16;
     static constexpr unsigned char kCanaryByte = 0xA5;
 
@@ -42,7 +42,7 @@ public:
         return std::memcmp(bytes.data() + kCanary, initial.data(), size) == 0;
     }
 
-private:
+  private:
     size_t size;
     std::vector<unsigned char> bytes;
     std::vector<unsigned char> initial;
@@ -77,10 +77,9 @@ struct GuardedOutputs {
     }
 
     std::vector<const GuardedBuffer*> All() const {
-        return {&ApprovedCode, &ResponseText, &ResponseCode, &Authcode, &Hostlogkey,
-                &InstNumber,   &InstAmount,   &extReply,     &message1, &message2,
-                &message3,     &message4,     &Point,        &PointTL,  &TPPoint,
-                &TPPointTL};
+        return {&ApprovedCode, &ResponseText, &ResponseCode, &Authcode, &Hostlogkey, &InstNumber,
+                &InstAmount,   &extReply,     &message1,     &message2, &message3,   &message4,
+                &Point,        &PointTL,      &TPPoint,      &TPPointTL};
     }
     // Every buffer intact around and a terminated text inside.
     bool Sound() const {

@@ -76,7 +76,8 @@ inline std::string ErrorAnswer(const std::string& flags, const std::vector<std::
     }
     char length[8];
     std::snprintf(length, sizeof length, "%04zu", body.size() + 9);
-    std::string frame = std::string("\x02SS") + (lengthField ? lengthField : length) + body + "\x03";
+    std::string frame =
+        std::string("\x02SS") + (lengthField ? lengthField : length) + body + "\x03";
     frame += static_cast<char>(poscomm::ComputeLRC(frame.data() + 1, frame.size() - 1));
     return frame;
 }

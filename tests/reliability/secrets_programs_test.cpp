@@ -5,7 +5,6 @@
 // the library's trace, whose lines for a sale, a refused connection, a
 // silent host and a failed check are shown here.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -30,9 +29,9 @@ using posctl_test::ProgramRun;
 using posctl_test::RunningProgram;
 using posctl_test::RunProgram;
 
-constexpr char kCard[] = "5555666677778884";           // approved by the simulator (Luhn-valid)
-constexpr char kDeclinedCard[] = "4938410000000059";   // 05 DO NOT HONOUR
-constexpr char kCampaignCard[] = "4938410000003004";   // three KOI campaigns
+constexpr char kCard[] = "5555666677778884";          // approved by the simulator (Luhn-valid)
+constexpr char kDeclinedCard[] = "4938410000000059";  // 05 DO NOT HONOUR
+constexpr char kCampaignCard[] = "4938410000003004";  // three KOI campaigns
 constexpr char kMaskedCard[] = "5555********8884";
 constexpr char kRefusedCard[] = "55556666777788x8";  // refused, but still card data
 constexpr char kCvc[] = "918";
@@ -65,7 +64,7 @@ std::string WithoutHostVariables(const std::string& text) {
 }
 
 class ProgramSecrets : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         phrase24 = RandomText(24, letters);
@@ -108,9 +107,10 @@ protected:
             traced = traced || s.compare(0, 14, "POSCOMM_TRACE=") == 0;
         }
         if (!traced) e.push_back("POSCOMM_TRACE=" + dir + "/posctl.trace");
-        for (const std::string& v : {std::string("POSCTL_HOST=127.0.0.1"), "POSCTL_PORT=" + hostPort,
-                                     std::string("POSCTL_MID=1234567890"),
-                                     std::string("POSCTL_TID=12345678"), "POSCTL_OWNIP=" + ownip})
+        for (const std::string& v :
+             {std::string("POSCTL_HOST=127.0.0.1"), "POSCTL_PORT=" + hostPort,
+              std::string("POSCTL_MID=1234567890"), std::string("POSCTL_TID=12345678"),
+              "POSCTL_OWNIP=" + ownip})
             e.push_back(v);
         return RunProgram(POSCTL_PATH, args, e);
     }
@@ -142,10 +142,11 @@ std::vector<std::string> With(std::vector<std::string> args, More... more) {
 }
 
 std::vector<std::string> Card(const char* command, const char* card, const char* amount) {
-    std::vector<std::string> args = {command, "--ccno", card,   "--expdate", "1230",
-                                     "--cvc", kCvc,   "--amount", amount};
+    std::vector<std::string> args = {command, "--ccno", card,       "--expdate", "1230",
+                                     "--cvc", kCvc,     "--amount", amount};
     // The VFT flows draw a four-digit number of their own, which cannot stand as the CVV2.
-    if (std::string(command).compare(0, 3, "vft") != 0) args.insert(args.end(), {"--reqno", kReqno});
+    if (std::string(command).compare(0, 3, "vft") != 0)
+        args.insert(args.end(), {"--reqno", kReqno});
     return args;
 }
 
@@ -164,15 +165,25 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
         {"declined sale", Card("sale", kDeclinedCard, "1500"), false, 1},
         {"authorisation", Card("auth", kCard, "2500"), false, 0},
         {"refused card text", Card("sale", kRefusedCard, "1500"), false, 2},
-        {"refused CVV2", {"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "9180", "--amount", "1",
-                          "--reqno", kReqno}, false, 2},
-        {"point usage", {"point-usage", "--ccno", kCard, "--expdate", "1230", "--amount", "100",
-                         "--reqno", kReqno}, false, 0},
+        {"refused CVV2",
+         {"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "9180", "--amount", "1", "--reqno",
+          kReqno},
+         false,
+         2},
+        {"point usage",
+         {"point-usage", "--ccno", kCard, "--expdate", "1230", "--amount", "100", "--reqno",
+          kReqno},
+         false,
+         0},
         {"KOI inquiry", {"koi-inquiry", "--ccno", kCampaignCard}, false, 0},
-        {"VFT inquiry", {"vft-inquiry", "--ccno", kCard, "--amount", "120000", "--vftcode", "VF06",
-                         "--instnumber", "3"}, false, 0},
-        {"VFT sale", With(Card("vft-sale", kCard, "120000"), "--vftcode", "VF06", "--instnumber", "3"),
-         false, 0},
+        {"VFT inquiry",
+         {"vft-inquiry", "--ccno", kCard, "--amount", "120000", "--vftcode", "VF06", "--instnumber",
+          "3"},
+         false,
+         0},
+        {"VFT sale",
+         With(Card("vft-sale", kCard, "120000"), "--vftcode", "VF06", "--instnumber", "3"), false,
+         0},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.what);
@@ -184,13 +195,15 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
 
     const std::string log = ReadFile(dir + "/host.log");
     const std::string journal = ReadFile(dir + "/host.journal");
-    EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n" << log;
+    EXPECT_NE(log.find(kMaskedCard), std::string::npos) << "the host log shows cards masked:\n"
+                                                        << log;
     ExpectNoSecrets(WithoutHostVariables(Joined(LinesWithoutHeads(log, 1))), "the host log");
     ExpectNoSecrets(WithoutHostVariables(journal), "the host journal");
 
     const std::string trace = Joined(LinesWithoutHeads(ReadFile(dir + "/posctl.trace"), 2));
     EXPECT_NE(trace.find(std::string("card ") + kMaskedCard), std::string::npos)
-        << "the trace shows cards masked:\n" << trace;
+        << "the trace shows cards masked:\n"
+        << trace;
     EXPECT_NE(trace.find("mode envelope"), std::string::npos) << trace;
     ExpectNoSecrets(trace, "the library's trace");
 }
@@ -209,8 +222,8 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
     const std::string config = "configuration: ";
     const std::string call = "Qel_CCExTransaction_KOI: ";
     const std::string start = call + R"(start: card transaction, trancode 5, card 5555\*{8}8884, )";
-    const std::string keys = config +
-        "cipher_phrase_24 set, cipher_phrase_12 set, envelope_default_key set";
+    const std::string keys =
+        config + "cipher_phrase_24 set, cipher_phrase_12 set, envelope_default_key set";
     struct Case {
         const char* what;
         std::vector<std::string> settings;
@@ -219,7 +232,11 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
         int status;
         std::vector<std::string> lines;  // patterns, one a line
     } cases[] = {
-        {"an approved sale", {}, ownPort, kCvc, 0,
+        {"an approved sale",
+         {},
+         ownPort,
+         kCvc,
+         0,
          {config + R"(key file .*poscomm\.keys \(not read\))", keys,
           config + "connect limit 20000 ms, 3 attempts, pause 2000 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
@@ -228,7 +245,11 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
           call + R"(sent 1056 of 1056 bytes in \d+ ms)", call + R"(received 1056 bytes in \d+ ms)",
           call + "frame check: the LRC holds",
           call + R"(result 100 after \d+ ms: ApprovedCode 1, ResponseCode -)"}},
-        {"a refused connection", {"POSCOMM_CONNECT_PAUSE_MS=50"}, refusing, kCvc, 2,
+        {"a refused connection",
+         {"POSCOMM_CONNECT_PAUSE_MS=50"},
+         refusing,
+         kCvc,
+         2,
          {config + ".*", keys,
           config + "connect limit 20000 ms, 3 attempts, pause 50 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
@@ -240,7 +261,9 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
         {"a silent host",
          {"POSCOMM_CONNECT_TIMEOUT_MS=200", "POSCOMM_CONNECT_ATTEMPTS=2",
           "POSCOMM_CONNECT_PAUSE_MS=50"},
-         silent.Port(), kCvc, 2,
+         silent.Port(),
+         kCvc,
+         2,
          {config + ".*", keys,
           config + "connect limit 200 ms, 2 attempts, pause 50 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
@@ -248,7 +271,11 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
           call + R"(connect attempt 1 of 2: timed out after [2-4]\d\d ms)",
           call + R"(connect attempt 2 of 2: timed out after [2-4]\d\d ms)",
           call + R"(result 113 after \d+ ms)"}},
-        {"a failed check, and a setting ignored", {"POSCOMM_SEND_TIMEOUT_MS=10ms"}, ownPort, "98", 2,
+        {"a failed check, and a setting ignored",
+         {"POSCOMM_SEND_TIMEOUT_MS=10ms"},
+         ownPort,
+         "98",
+         2,
          {config + ".*", keys, config + ".*",
           config + "POSCOMM_SEND_TIMEOUT_MS ignored: not a whole number from 1 to 600000; send "
                    "wait: default 10 kept",

@@ -5,8 +5,8 @@
 
 #include "poscomm/cipher/des_round_key_sources.h"
 #include "poscomm/cipher/des_tables.h"
-#include "support/des_permutation.h"
 #include "poscomm/util/util.h"
+#include "support/des_permutation.h"
 
 namespace poscomm {
 namespace test {

@@ -13,7 +13,7 @@ namespace poscomm {
 namespace test {
 
 class CDesCipher final : public CBlockCipher {
-public:
+  public:
     static constexpr int kKeySize = 8;
     static constexpr int kBlockSize = 8;
     // 16 rounds, two words each: the eight 6-bit groups of a round key,
@@ -32,7 +32,7 @@ public:
     // back swapped, ready for the final permutation or for the next DES.
     void Rounds(uint32_t& left, uint32_t& right) const;
 
-private:
+  private:
     uint32_t keySchedule[kScheduleWords];
 };
 

@@ -15,7 +15,7 @@
 namespace test {
 
 class InProcessHost {
-public:
+  public:
     explicit InProcessHost(const poshost::KeyConfig& keys,
                            const poshost::ServerTiming& timing = poshost::ServerTiming{},
                            int64_t initialPoints = 50000)
@@ -38,7 +38,7 @@ public:
     const std::string& Error() const { return error_; }
     const std::string& Port() const { return port_; }
 
-private:
+  private:
     poshost::HostState state_;
     poshost::Scenario scenario_;
     poshost::CampaignTable campaigns_;

@@ -26,10 +26,14 @@ namespace poscomm_test {
 
 #ifdef _WIN32
 using PeerSocket = SOCKET;
-inline void ClosePeerSocket(PeerSocket s) { closesocket(s); }
+inline void ClosePeerSocket(PeerSocket s) {
+    closesocket(s);
+}
 #else
 using PeerSocket = int;
-inline void ClosePeerSocket(PeerSocket s) { ::close(s); }
+inline void ClosePeerSocket(PeerSocket s) {
+    ::close(s);
+}
 #endif
 #ifdef MSG_NOSIGNAL
 constexpr int kPeerSendFlags = MSG_NOSIGNAL;
@@ -42,9 +46,15 @@ struct PeerStep {
     std::string bytes;  // Send
     int ms = 0;         // Pause
 };
-inline PeerStep SendBytes(std::string bytes) { return {PeerStep::Send, std::move(bytes), 0}; }
-inline PeerStep PauseMs(int ms) { return {PeerStep::Pause, {}, ms}; }
-inline PeerStep CloseNow() { return {PeerStep::Close, {}, 0}; }
+inline PeerStep SendBytes(std::string bytes) {
+    return {PeerStep::Send, std::move(bytes), 0};
+}
+inline PeerStep PauseMs(int ms) {
+    return {PeerStep::Pause, {}, ms};
+}
+inline PeerStep CloseNow() {
+    return {PeerStep::Close, {}, 0};
+}
 
 // A loopback port on which nothing listens: bound by a socket that never
 // listens and stays open until the test program ends, so that no other
@@ -61,7 +71,7 @@ inline std::string RefusingPort() {
 }
 
 class LoopbackPeer {
-public:
+  public:
     // requestBytes: how many bytes to read before the script starts.
     LoopbackPeer(int requestBytes, std::vector<PeerStep> script)
         : listener(::socket(AF_INET, SOCK_STREAM, 0)) {
@@ -73,9 +83,8 @@ public:
         socklen_t n = sizeof a;
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
         port = std::to_string(ntohs(a.sin_port));
-        worker = std::thread([this, requestBytes, script = std::move(script)] {
-            Serve(requestBytes, script);
-        });
+        worker = std::thread(
+            [this, requestBytes, script = std::move(script)] { Serve(requestBytes, script); });
     }
     ~LoopbackPeer() {
         if (worker.joinable()) worker.join();
@@ -92,7 +101,7 @@ public:
         return request;
     }
 
-private:
+  private:
     void Serve(int requestBytes, const std::vector<PeerStep>& script) {
         PeerSocket s = ::accept(listener, nullptr, nullptr);
         char chunk[2048];
@@ -103,16 +112,17 @@ private:
         }
         for (const PeerStep& step : script) {
             switch (step.kind) {
-            case PeerStep::Send:
-                // A client that has gone away must not end the test program.
-                ::send(s, step.bytes.data(), static_cast<int>(step.bytes.size()), kPeerSendFlags);
-                break;
-            case PeerStep::Pause:
-                std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
-                break;
-            case PeerStep::Close:
-                ClosePeerSocket(s);
-                return;
+                case PeerStep::Send:
+                    // A client that has gone away must not end the test program.
+                    ::send(s, step.bytes.data(), static_cast<int>(step.bytes.size()),
+                           kPeerSendFlags);
+                    break;
+                case PeerStep::Pause:
+                    std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+                    break;
+                case PeerStep::Close:
+                    ClosePeerSocket(s);
+                    return;
             }
         }
         while (::recv(s, chunk, sizeof chunk, 0) > 0) {

@@ -15,18 +15,19 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace poscomm_test {
 
 class SilentHost {
-public:
+  public:
     SilentHost() : listener(::socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -50,13 +51,17 @@ public:
     // False when the queue could not be filled (the tests cannot run then).
     bool Silent() const { return full; }
 
-private:
+  private:
 #ifdef _WIN32
     using Socket = SOCKET;
-    static void Close(Socket s) { closesocket(s); }
+    static void Close(Socket s) {
+        closesocket(s);
+    }
 #else
     using Socket = int;
-    static void Close(Socket s) { ::close(s); }
+    static void Close(Socket s) {
+        ::close(s);
+    }
 #endif
 
     // One non-blocking connect; true when it was taken within 300 ms.

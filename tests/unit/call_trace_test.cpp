@@ -2,6 +2,8 @@
 // name, nothing when off or when the file cannot be opened, card numbers
 // masked, and the configuration's own lines.
 
+#include "poscomm/util/call_trace.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "poscomm/api/library_settings.h"
-#include "poscomm/util/call_trace.h"
 
 namespace poscomm {
 namespace {
@@ -25,7 +26,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 class CallTraceFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path = ::testing::TempDir() + "poscomm_trace_" + info->name() + "_" +
@@ -55,8 +56,10 @@ TEST_F(CallTraceFile, AppendsOneStampedLinePerStep) {
         ASSERT_TRUE(std::getline(lines, line));
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, stamped)) << line;
-        if (text != nullptr) EXPECT_EQ(m[1].str(), text);
-        else EXPECT_EQ(m[1].str(), std::string(400, 'x')) << "a long line is cut";
+        if (text != nullptr)
+            EXPECT_EQ(m[1].str(), text);
+        else
+            EXPECT_EQ(m[1].str(), std::string(400, 'x')) << "a long line is cut";
     }
     EXPECT_FALSE(std::getline(lines, line));
 }

@@ -20,7 +20,7 @@ namespace {
 
 // A host answer: zero bytes with fields placed at their offsets.
 class Answer {
-public:
+  public:
     Answer(const char* leading, const char* echo, const char* code) {
         At(0, "\x02").At(1, leading).At(9, echo).At(12, code);
     }
@@ -56,7 +56,7 @@ Answer CardAnswer(const char* code) {
 // A caller's buffer of exactly its minimum size on the heap, filled with
 // "?" and terminated, so that a write past it or a missing write shows.
 class Buffer {
-public:
+  public:
     explicit Buffer(size_t size) : bytes(new char[size]), size(size) { Reset(); }
     void Reset() {
         std::fill(bytes.get(), bytes.get() + size - 1, '?');
@@ -67,7 +67,7 @@ public:
     char* get() { return bytes.get(); }
     std::string Text() const { return bytes.get(); }
 
-private:
+  private:
     std::unique_ptr<char[]> bytes;
     size_t size;
 };
@@ -87,7 +87,7 @@ struct Buffers {
 
     CardTransactionOutputs Outputs() {
         CardTransactionOutputs out;
-        const std::pair<char* CardTransactionOutputs::*, Buffer Buffers::*> map[] = {
+        const std::pair<char * CardTransactionOutputs::*, Buffer Buffers::*> map[] = {
             {&CardTransactionOutputs::ApprovedCode, &Buffers::ApprovedCode},
             {&CardTransactionOutputs::ResponseText, &Buffers::ResponseText},
             {&CardTransactionOutputs::ResponseCode, &Buffers::ResponseCode},
@@ -118,10 +118,10 @@ using B = Buffers;
 using Expected = std::vector<std::pair<Buffer Buffers::*, std::string>>;
 
 const Buffer Buffers::*const kAllBuffers[] = {
-    &B::ApprovedCode, &B::ResponseText, &B::ResponseCode, &B::Authcode, &B::Hostlogkey,
-    &B::InstNumber,   &B::InstAmount,   &B::extReply,     &B::message1, &B::message2,
-    &B::message3,     &B::message4,     &B::Point,        &B::PointTL,  &B::TPPoint,
-    &B::TPPointTL,
+    &B::ApprovedCode, &B::ResponseText, &B::ResponseCode, &B::Authcode,
+    &B::Hostlogkey,   &B::InstNumber,   &B::InstAmount,   &B::extReply,
+    &B::message1,     &B::message2,     &B::message3,     &B::message4,
+    &B::Point,        &B::PointTL,      &B::TPPoint,      &B::TPPointTL,
 };
 
 const char* NameOf(const Buffer Buffers::*buffer) {
@@ -167,13 +167,15 @@ void Check(const AnswerCase& c) {
     }
 }
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Blanks(size_t n) {
+    return std::string(n, ' ');
+}
 
 const Expected kApprovedCardFields = {
-    {&B::Authcode, "A1B2C3"},       {&B::Hostlogkey, "123456789012345678"},
-    {&B::InstNumber, "03"},         {&B::InstAmount, "000000050000"},
-    {&B::Point, "00002010"},        {&B::PointTL, "000000001234"},
-    {&B::TPPoint, "00000200"},      {&B::TPPointTL, "000000000456"},
+    {&B::Authcode, "A1B2C3"},  {&B::Hostlogkey, "123456789012345678"},
+    {&B::InstNumber, "03"},    {&B::InstAmount, "000000050000"},
+    {&B::Point, "00002010"},   {&B::PointTL, "000000001234"},
+    {&B::TPPoint, "00000200"}, {&B::TPPointTL, "000000000456"},
 };
 
 Expected With(Expected base, Expected more) {
@@ -181,25 +183,33 @@ Expected With(Expected base, Expected more) {
     return base;
 }
 
-const std::string kMessage1 = "  ILK   KAMPANYA" + Blanks(104);   // 120
-const std::string kMessage4 = "DORDUNCU  MESAJ " + Blanks(104);   // 120
+const std::string kMessage1 = "  ILK   KAMPANYA" + Blanks(104);  // 120
+const std::string kMessage4 = "DORDUNCU  MESAJ " + Blanks(104);  // 120
 
 const AnswerCase kCardCases[] = {
-    {"declined", 2, "0",
-     Answer("ABCDEFGH", "123", "05").At(14, " 0051 LIMIT"), 0, 100,
+    {"declined",
+     2,
+     "0",
+     Answer("ABCDEFGH", "123", "05").At(14, " 0051 LIMIT"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"},
       {&B::ResponseText, "ABCDEFGH12305 0051 LIMIT"},
       {&B::ResponseCode, "0051"}}},
-    {"declined without a number", 2, "0",
-     Answer("ABCDEFGH", "123", "99").At(14, " RED: KART" + Blanks(20) + "TAIL-NOT-READ"), 0, 100,
+    {"declined without a number",
+     2,
+     "0",
+     Answer("ABCDEFGH", "123", "99").At(14, " RED: KART" + Blanks(20) + "TAIL-NOT-READ"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"},
       {&B::ResponseText, "ABCDEFGH12399 RED: KART" + Blanks(16)},
       {&B::ResponseCode, "0999"}}},
     {"approved", 2, "0", CardAnswer("00"), 0, 100,
      With(kApprovedCardFields, {{&B::ApprovedCode, "1"}})},
     {"approved, points rounded", 2, "5",
-     CardAnswer("00").At(84, "00000101").At(92, "000000").At(102, "0050").At(106, "0025"), 0,
-     100, With(kApprovedCardFields, {{&B::ApprovedCode, "1"}, {&B::Point, "00000076"}})},
+     CardAnswer("00").At(84, "00000101").At(92, "000000").At(102, "0050").At(106, "0025"), 0, 100,
+     With(kApprovedCardFields, {{&B::ApprovedCode, "1"}, {&B::Point, "00000076"}})},
     {"approved with a message", 2, "0",
      CardAnswer("01").At(142, "  NNNNN   KAMPANYA 0042  MESAJI" + Blanks(19) + "X"), 0, 100,
      With(kApprovedCardFields, {{&B::ApprovedCode, "2"},
@@ -210,22 +220,35 @@ const AnswerCase kCardCases[] = {
      With(kApprovedCardFields, {{&B::ApprovedCode, "1"},
                                 {&B::message1, "ILK KAMPANYA"},
                                 {&B::message4, "DORDUNCU MESAJ"}})},
-    {"message 4 without a message 1 buffer", 2, "0",
-     CardAnswer("00").At(144, "NYNNY").At(152, kMessage1).At(272, kMessage4), 0, 100,
+    {"message 4 without a message 1 buffer",
+     2,
+     "0",
+     CardAnswer("00").At(144, "NYNNY").At(152, kMessage1).At(272, kMessage4),
+     0,
+     100,
      With(kApprovedCardFields, {{&B::ApprovedCode, "1"}, {&B::message4, "DORDUNCU MESAJ"}}),
      {&B::message1}},
     {"extReply then message 1", 2, "0",
      CardAnswer("00").At(144, "YYNNN").At(152, " EK  YANIT").At(162, kMessage1), 0, 100,
-     With(kApprovedCardFields, {{&B::ApprovedCode, "1"},
-                                {&B::extReply, "EK YANIT"},
-                                {&B::message1, "ILK KAMPANYA"}})},
-    {"message 1 behind an untaken extReply", 2, "0",
-     CardAnswer("00").At(144, "YYNNN").At(152, " EK  YANIT").At(162, kMessage1), 0, 100,
+     With(kApprovedCardFields,
+          {{&B::ApprovedCode, "1"}, {&B::extReply, "EK YANIT"}, {&B::message1, "ILK KAMPANYA"}})},
+    {"message 1 behind an untaken extReply",
+     2,
+     "0",
+     CardAnswer("00").At(144, "YYNNN").At(152, " EK  YANIT").At(162, kMessage1),
+     0,
+     100,
      With(kApprovedCardFields, {{&B::ApprovedCode, "1"}, {&B::message1, "ILK KAMPANYA"}}),
      {&B::extReply}},
     {"message ending with the answer", 2, "0", CardAnswer("00").At(144, "NYNNN").At(152, kMessage1),
-     170, 100, With(kApprovedCardFields, {{&B::ApprovedCode, "1"}, {&B::message1, "ILK KAMPANYA"}})},
-    {"short approved answer", 2, "0", CardAnswer("00"), 30, 100,
+     170, 100,
+     With(kApprovedCardFields, {{&B::ApprovedCode, "1"}, {&B::message1, "ILK KAMPANYA"}})},
+    {"short approved answer",
+     2,
+     "0",
+     CardAnswer("00"),
+     30,
+     100,
      {{&B::ApprovedCode, "1"},
       {&B::Authcode, "A1B2C3"},
       {&B::Hostlogkey, "123456789"},
@@ -235,86 +258,194 @@ const AnswerCase kCardCases[] = {
       {&B::PointTL, ""},
       {&B::TPPoint, ""},
       {&B::TPPointTL, ""}}},
-    {"answer of one byte", 2, "0", CardAnswer("00"), 1, 100,
+    {"answer of one byte",
+     2,
+     "0",
+     CardAnswer("00"),
+     1,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, ""}, {&B::ResponseCode, "0999"}}},
 };
 
 const AnswerCase kCardReversalCases[] = {
-    {"reversed", 4, "0", Answer("00000000", "042", "00").At(14, " IPTAL ONAYLANDI"), 0, 100,
+    {"reversed",
+     4,
+     "0",
+     Answer("00000000", "042", "00").At(14, " IPTAL ONAYLANDI"),
+     0,
+     100,
      {{&B::ApprovedCode, "1"}}},
-    {"reversed whatever the code", 4, "0", Answer("00000000", "042", "77").At(14, std::string(26, '-') + "XONAYLANDIX"),
-     0, 100, {{&B::ApprovedCode, "1"}}},
-    {"reversed, other echo", 4, "0", Answer("00000000", "043", "00").At(14, " IPTAL ONAYLANDI"), 0, 181,
+    {"reversed whatever the code",
+     4,
+     "0",
+     Answer("00000000", "042", "77").At(14, std::string(26, '-') + "XONAYLANDIX"),
+     0,
+     100,
+     {{&B::ApprovedCode, "1"}}},
+    {"reversed, other echo",
+     4,
+     "0",
+     Answer("00000000", "043", "00").At(14, " IPTAL ONAYLANDI"),
+     0,
+     181,
      {{&B::ApprovedCode, ""}}},
-    {"approval text before offset 14", 4, "0", Answer("00000000", "042", "0").At(13, "ONAYLANDI"),
-     0, 100,
+    {"approval text before offset 14",
+     4,
+     "0",
+     Answer("00000000", "042", "0").At(13, "ONAYLANDI"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"},
-      {&B::ResponseText, "00000000042" "0ONAYLANDI"},
+      {&B::ResponseText,
+       "00000000042"
+       "0ONAYLANDI"},
       {&B::ResponseCode, "0000"}}},
-    {"approval text behind a zero byte", 4, "0",
-     Answer("00000000", "042", "05").At(14, "RED").At(18, "ONAYLANDI"), 0, 100,
+    {"approval text behind a zero byte",
+     4,
+     "0",
+     Answer("00000000", "042", "05").At(14, "RED").At(18, "ONAYLANDI"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "0000000004205RED"}, {&B::ResponseCode, "0000"}}},
-    {"declined, text from 15", 4, "0",
-     Answer("12345678", "042", "05").At(14, "XIPTAL EDILEMEZ: 0012 " + Blanks(16) + "ZZ"), 0, 100,
+    {"declined, text from 15",
+     4,
+     "0",
+     Answer("12345678", "042", "05").At(14, "XIPTAL EDILEMEZ: 0012 " + Blanks(16) + "ZZ"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"},
       {&B::ResponseText, "IPTAL EDILEMEZ: 0012 " + Blanks(16) + "Z"},
       {&B::ResponseCode, "0012"}}},
-    {"declined without a number", 4, "0", Answer("1", "042", "05").At(15, "IPTAL EDILEMEZ"), 0, 100,
+    {"declined without a number",
+     4,
+     "0",
+     Answer("1", "042", "05").At(15, "IPTAL EDILEMEZ"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "IPTAL EDILEMEZ"}}},
 };
 
 const AnswerCase kPointCases[] = {
-    {"point usage", 6, "PNTU",
+    {"point usage",
+     6,
+     "PNTU",
      Answer("00000000", "042", "00")
          .At(14, "000001500")
          .At(23, "000000001500")
          .At(35, "000000700")
          .At(44, "000000000700")
          .At(56, "123456789012345678"),
-     0, 100,
+     0,
+     100,
      {{&B::ApprovedCode, "1"},
       {&B::Point, "000001500"},
       {&B::PointTL, "000000001500"},
       {&B::TPPoint, "000000700"},
       {&B::TPPointTL, "000000000700"},
       {&B::Hostlogkey, "123456789012345678"}}},
-    {"point inquiry", 6, "PNTI",
-     Answer("00000000", "042", "00").At(14, "000001500").At(56, "123456789012345678"), 0, 100,
+    {"point inquiry",
+     6,
+     "PNTI",
+     Answer("00000000", "042", "00").At(14, "000001500").At(56, "123456789012345678"),
+     0,
+     100,
      {{&B::ApprovedCode, "1"},
       {&B::Point, "000001500"},
       {&B::PointTL, ""},
       {&B::TPPoint, ""},
       {&B::TPPointTL, ""},
       {&B::Hostlogkey, ""}}},
-    {"point usage, other echo", 6, "PNTU", Answer("00000000", "041", "00").At(14, "000001500"), 0,
-     181, {{&B::ApprovedCode, ""}}},
-    {"refused, text from 56", 6, "PNTU",
-     Answer("00000001", "042", "01").At(56, "YETERSIZ PUAN 4440X"), 0, 100,
-     {{&B::ApprovedCode, "0"}, {&B::ResponseText, "YETERSIZ PUAN 4440"}, {&B::ResponseCode, "001"}}},
-    {"refused, text from 1", 6, "PNTU", Answer("0000000A", "042", "01").At(14, " RED"), 0, 100,
+    {"point usage, other echo",
+     6,
+     "PNTU",
+     Answer("00000000", "041", "00").At(14, "000001500"),
+     0,
+     181,
+     {{&B::ApprovedCode, ""}}},
+    {"refused, text from 56",
+     6,
+     "PNTU",
+     Answer("00000001", "042", "01").At(56, "YETERSIZ PUAN 4440X"),
+     0,
+     100,
+     {{&B::ApprovedCode, "0"},
+      {&B::ResponseText, "YETERSIZ PUAN 4440"},
+      {&B::ResponseCode, "001"}}},
+    {"refused, text from 1",
+     6,
+     "PNTU",
+     Answer("0000000A", "042", "01").At(14, " RED"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "0000000A04201 RED"}, {&B::ResponseCode, "001"}}},
-    {"declined, 4440", 6, "PNTI", Answer("00000009", "042", "05").At(16, "KART 0 4440 12"), 0, 100,
+    {"declined, 4440",
+     6,
+     "PNTI",
+     Answer("00000009", "042", "05").At(16, "KART 0 4440 12"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "KART 0 4440 12"}, {&B::ResponseCode, "0444"}}},
-    {"declined, a number", 6, "PNTI", Answer("00000009", "042", "05").At(16, "KART:0051:X"), 0, 100,
+    {"declined, a number",
+     6,
+     "PNTI",
+     Answer("00000009", "042", "05").At(16, "KART:0051:X"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "KART:0051:X"}, {&B::ResponseCode, "0051"}}},
-    {"declined, a word", 6, "PNTI", Answer("00000009", "042", "05").At(16, "REDDEDILDI"), 0, 100,
+    {"declined, a word",
+     6,
+     "PNTI",
+     Answer("00000009", "042", "05").At(16, "REDDEDILDI"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "REDDEDILDI"}, {&B::ResponseCode, "0444"}}},
-    {"declined, no token", 6, "PNTI", Answer("00000009", "042", "05").At(16, " : "), 0, 100,
+    {"declined, no token",
+     6,
+     "PNTI",
+     Answer("00000009", "042", "05").At(16, " : "),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, " : "}, {&B::ResponseCode, ""}}},
 };
 
 const AnswerCase kPointReversalCases[] = {
-    {"reversed", 7, "PNTV",
-     Answer("00000000", "042", "00").At(14, "000001500").At(23, "000000000000"), 0, 100,
+    {"reversed",
+     7,
+     "PNTV",
+     Answer("00000000", "042", "00").At(14, "000001500").At(23, "000000000000"),
+     0,
+     100,
      {{&B::ApprovedCode, "1"}, {&B::Point, "1500"}, {&B::PointTL, "0"}}},
-    {"reversed, other echo", 7, "PNTV", Answer("00000000", "142", "00").At(14, "000001500"), 0, 181,
+    {"reversed, other echo",
+     7,
+     "PNTV",
+     Answer("00000000", "142", "00").At(14, "000001500"),
+     0,
+     181,
      {{&B::ApprovedCode, ""}}},
-    {"code 01 is declined", 7, "PNTV", Answer("00000009", "042", "01").At(16, "IPTAL YOK"), 0, 100,
+    {"code 01 is declined",
+     7,
+     "PNTV",
+     Answer("00000009", "042", "01").At(16, "IPTAL YOK"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "IPTAL YOK"}, {&B::ResponseCode, "090"}}},
-    {"declined, 4440", 7, "PNTV", Answer("00000009", "042", "05").At(16, "0 4440"), 0, 100,
+    {"declined, 4440",
+     7,
+     "PNTV",
+     Answer("00000009", "042", "05").At(16, "0 4440"),
+     0,
+     100,
      {{&B::ApprovedCode, "0"}, {&B::ResponseText, "0 4440"}, {&B::ResponseCode, "0444"}}},
-    {"declined from offset 1", 7, "PNTV", Answer("        ", "042", "05"), 0, 100,
-     {{&B::ApprovedCode, "0"}, {&B::ResponseText, Blanks(8) + "04205"}, {&B::ResponseCode, "0420"}}},
+    {"declined from offset 1",
+     7,
+     "PNTV",
+     Answer("        ", "042", "05"),
+     0,
+     100,
+     {{&B::ApprovedCode, "0"},
+      {&B::ResponseText, Blanks(8) + "04205"},
+      {&B::ResponseCode, "0420"}}},
 };
 
 TEST(CardAnswer, ReadsCardAnswers) {

@@ -70,7 +70,9 @@ std::string Framed(const std::string& body) {
     return "\x02" + body + "\x03" + std::string(1, static_cast<char>(lrc));
 }
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Blanks(size_t n) {
+    return std::string(n, ' ');
+}
 const std::string kSixteenZeros = "0000000000000000";
 
 struct GoldenCase {
@@ -89,15 +91,18 @@ const GoldenCase kGoldenCases[] = {
             "74"
             "M"
             "NNNNY"
-            "4000123412341234" + Blanks(11) +
+            "4000123412341234" +
+            Blanks(11) +
             "="
-            "2612" + kSixteenZeros +
+            "2612" +
+            kSixteenZeros +
             "000000001500"
             "123"
             "01"
             "      "
             "00"
-            "000000" + kSixteenZeros +
+            "000000" +
+            kSixteenZeros +
             "ORDER-2026.12/22_0000001"
             "TL"
             " 2.3.4")},
@@ -116,17 +121,21 @@ const GoldenCase kGoldenCases[] = {
             "53"
             "M"
             "YYYNN"
-            "4000123412341234" + Blanks(11) +
+            "4000123412341234" +
+            Blanks(11) +
             "="
-            "2612" + kSixteenZeros +
+            "2612" +
+            kSixteenZeros +
             "000000001500"
             "XXX"
             "12"
             "      "
             "00"
-            "000010" + kSixteenZeros +
+            "000010" +
+            kSixteenZeros +
             "ORDER-2026.12/22_0000001"
-            "REF-10CHAR" + Blanks(14) +
+            "REF-10CHAR" +
+            Blanks(14) +
             "TL"
             "12"
             " 2.3.4")},
@@ -145,15 +154,18 @@ const GoldenCase kGoldenCases[] = {
             "W"
             "73"
             "M"
-            "NYNYY" + Blanks(27) +
+            "NYNYY" +
+            Blanks(27) +
             "="
-            "0000" + kSixteenZeros +
+            "0000" +
+            kSixteenZeros +
             "000000001500"
             "000"
             "01"
             "A1B2C3"
             "03"
-            "000000" + kSixteenZeros +
+            "000000" +
+            kSixteenZeros +
             "1234567890P1234567"
             "YT")},
     {"card reversal by host log key", 4, [](Texts& t) { t.ccno = t.expdate = t.cvc = ""; },
@@ -268,24 +280,64 @@ const FieldCase kCardFieldCases[] = {
     {"authorisation count 2", [](Texts& t) { t.instnumber = "2"; }, 94, "02"},
     {"authorisation count 07", [](Texts& t) { t.instnumber = "07"; }, 94, "07"},
     {"capture, 1", [](Texts& t) { t.trancode = "1"; }, 23, "73"},
-    {"capture, 6", [](Texts& t) { t.trancode = "1"; t.instnumber = "6"; }, 23, "55"},
+    {"capture, 6",
+     [](Texts& t) {
+         t.trancode = "1";
+         t.instnumber = "6";
+     },
+     23, "55"},
     {"return, 1", [](Texts& t) { t.trancode = "2"; }, 23, "63"},
-    {"return, 3", [](Texts& t) { t.trancode = "2"; t.instnumber = "3"; }, 23, "65"},
-    {"instalment authorisation", [](Texts& t) { t.trancode = "3"; t.instnumber = "6"; }, 23, "53"},
-    {"instalment capture", [](Texts& t) { t.trancode = "4"; t.instnumber = "9"; }, 23, "55"},
+    {"return, 3",
+     [](Texts& t) {
+         t.trancode = "2";
+         t.instnumber = "3";
+     },
+     23, "65"},
+    {"instalment authorisation",
+     [](Texts& t) {
+         t.trancode = "3";
+         t.instnumber = "6";
+     },
+     23, "53"},
+    {"instalment capture",
+     [](Texts& t) {
+         t.trancode = "4";
+         t.instnumber = "9";
+     },
+     23, "55"},
     {"sale, 1", [](Texts& t) { t.trancode = "5"; }, 23, "83"},
-    {"sale, 12", [](Texts& t) { t.trancode = "5"; t.instnumber = "12"; }, 23, "83"},
-    {"sale count 12", [](Texts& t) { t.trancode = "5"; t.instnumber = "12"; }, 94, "12"},
+    {"sale, 12",
+     [](Texts& t) {
+         t.trancode = "5";
+         t.instnumber = "12";
+     },
+     23, "83"},
+    {"sale count 12",
+     [](Texts& t) {
+         t.trancode = "5";
+         t.instnumber = "12";
+     },
+     94, "12"},
     // Flags (26-30) and the card data area (31-62).
     {"multiplier flag", [](Texts& t) { t.multpoint = "02"; }, 26, "NNNYY"},
     {"cvc xxx is sent and flagged", [](Texts& t) { t.cvc = "xxx"; }, 91, "xxx"},
     {"cvc xxx flag", [](Texts& t) { t.cvc = "xxx"; }, 30, "Y"},
-    {"campaign on a capture", [](Texts& t) { t.trancode = "1"; t.koicode = "7"; }, 26, "Y"},
+    {"campaign on a capture",
+     [](Texts& t) {
+         t.trancode = "1";
+         t.koicode = "7";
+     },
+     26, "Y"},
     {"19-digit card", [](Texts& t) { t.ccno = "4000123412341234567"; }, 31,
      "4000123412341234567" + Blanks(8) + "=2612"},
     {"amount padded", [](Texts& t) { t.amount = "7"; }, 79, "000000000007"},
     {"full amount", [](Texts& t) { t.amount = "123456789012"; }, 79, "123456789012"},
-    {"capture amount", [](Texts& t) { t.trancode = "2"; t.amount = "99"; }, 79, "000000000099"},
+    {"capture amount",
+     [](Texts& t) {
+         t.trancode = "2";
+         t.amount = "99";
+     },
+     79, "000000000099"},
 };
 
 TEST(CardRequestLayout, PlacesCodesFlagsAndCardDataAtTheirOffsets) {
@@ -309,15 +361,31 @@ struct SizeCase {
 
 const SizeCase kSizeCases[] = {
     {"capture of exactly the frame", 2,
-     [](Texts& t) { t.trancode = "1"; t.ccno = std::string(935, '4'); }, 1056},
-    {"capture one byte over", 2, [](Texts& t) { t.trancode = "1"; t.ccno = std::string(936, '4'); },
+     [](Texts& t) {
+         t.trancode = "1";
+         t.ccno = std::string(935, '4');
+     },
+     1056},
+    {"capture one byte over", 2,
+     [](Texts& t) {
+         t.trancode = "1";
+         t.ccno = std::string(936, '4');
+     },
      0},
     {"long campaign code", 2, [](Texts& t) { t.koicode = "1" + std::string(1000, '0'); }, 0},
     {"long extension", 2, [](Texts& t) { t.extField = std::string(1100, 'E'); }, 0},
     {"huge capture card number", 2,
-     [](Texts& t) { t.trancode = "2"; t.ccno = std::string(5000, '4'); }, 0},
+     [](Texts& t) {
+         t.trancode = "2";
+         t.ccno = std::string(5000, '4');
+     },
+     0},
     {"point return with a long card number", 6,
-     [](Texts& t) { t.trancode = "PNTR"; t.ccno = std::string(2000, '4'); }, 0},
+     [](Texts& t) {
+         t.trancode = "PNTR";
+         t.ccno = std::string(2000, '4');
+     },
+     0},
 };
 
 TEST(CardRequestLayout, RefusesAMessageThatWouldNotFitTheFrame) {
@@ -338,13 +406,28 @@ TEST(CardRequestLayout, WritesTheUncheckedLongerTextsWhole) {
         Change longer;  // the same text, three characters over its width
         const char* text;
     } cases[] = {
-        {"capture card number", 2, [](Texts& t) { t.trancode = "1"; t.ccno = std::string(27, '4'); },
-         [](Texts& t) { t.trancode = "1"; t.ccno = std::string(30, '4'); },
+        {"capture card number", 2,
+         [](Texts& t) {
+             t.trancode = "1";
+             t.ccno = std::string(27, '4');
+         },
+         [](Texts& t) {
+             t.trancode = "1";
+             t.ccno = std::string(30, '4');
+         },
          "444444444444444444444444444444="},
         {"extension", 2, [](Texts& t) { t.extField = std::string(24, 'E'); },
          [](Texts& t) { t.extField = std::string(27, 'E'); }, "EEEEEEEEEEEEEEEEEEEEEEEEEEETL"},
-        {"point version text", 6, [](Texts& t) { t.trancode = "PNTI"; t.versionText = "V2.3.4"; },
-         [](Texts& t) { t.trancode = "PNTI"; t.versionText = "V2.3.4.5."; }, "TLV2.3.4.5.\x03"},
+        {"point version text", 6,
+         [](Texts& t) {
+             t.trancode = "PNTI";
+             t.versionText = "V2.3.4";
+         },
+         [](Texts& t) {
+             t.trancode = "PNTI";
+             t.versionText = "V2.3.4.5.";
+         },
+         "TLV2.3.4.5.\x03"},
     };
     for (const auto& c : cases) {
         Texts atWidth, longer;

@@ -114,13 +114,13 @@ const FieldCase kFieldCases[] = {
     {"orderid with #", 2, "0", [](Texts& t) { t.orderid = "ORDER#2026.12/22_0000001"; }, 144},
     {"orderid of 23", 2, "0", [](Texts& t) { t.orderid = "ORDER-2026.12/22_000000"; }, 144},
     {"versionText of 5", 2, "0", [](Texts& t) { t.versionText = "2.3.4"; }, 148},
-    {"card data skips host log key", 2, "0",
-     [](Texts& t) { t.hostlogkey = t.authcode = ""; }, 0},
+    {"card data skips host log key", 2, "0", [](Texts& t) { t.hostlogkey = t.authcode = ""; }, 0},
     // Kind 2: the earlier transaction's references.
     {"capture skips card data", 2, "1",
      [](Texts& t) { t.ccno = t.expdate = t.cvc = t.orderid = t.versionText = ""; }, 0},
     {"hostlogkey with P at 11th", 2, "2", [](Texts& t) { t.hostlogkey = "1234567890P1234567"; }, 0},
-    {"hostlogkey with P at 10th", 2, "1", [](Texts& t) { t.hostlogkey = "123456789P01234567"; }, 132},
+    {"hostlogkey with P at 10th", 2, "1", [](Texts& t) { t.hostlogkey = "123456789P01234567"; },
+     132},
     {"hostlogkey of 17", 2, "4", [](Texts& t) { t.hostlogkey = "12345678901234567"; }, 132},
     {"authcode lower case", 2, "1", [](Texts& t) { t.authcode = "a1b2c3"; }, 133},
     {"authcode of 5", 2, "2", [](Texts& t) { t.authcode = "A1B2C"; }, 133},
@@ -139,7 +139,11 @@ const FieldCase kFieldCases[] = {
     {"extpoint of 5", 2, "0", [](Texts& t) { t.extpoint = "00001"; }, 186},
     {"multpoint of 1", 2, "0", [](Texts& t) { t.multpoint = "2"; }, 187},
     {"extpoint with multpoint", 2, "0",
-     [](Texts& t) { t.extpoint = "000010"; t.multpoint = "02"; }, 180},
+     [](Texts& t) {
+         t.extpoint = "000010";
+         t.multpoint = "02";
+     },
+     180},
     {"multpoint without extpoint", 2, "0", [](Texts& t) { t.multpoint = "05"; }, 0},
     {"extpoint without multpoint", 2, "0", [](Texts& t) { t.extpoint = "000100"; }, 0},
     {"koicode empty", 2, "0", [](Texts& t) { t.koicode = ""; }, 0, false},
@@ -160,11 +164,12 @@ const FieldCase kFieldCases[] = {
     {"reversal by padded order id", 4, "5",
      [](Texts& t) { t.hostlogkey = "  " + kOrderId + "   "; }, 0, false, true},
     {"a tab is no blank", 4, "5", [](Texts& t) { t.hostlogkey = kOrderId + "\t"; }, 132},
-    {"a line end is no blank", 7, "PNTV",
-     [](Texts& t) { t.hostlogkey = "\n123456789012345678"; }, 132},
+    {"a line end is no blank", 7, "PNTV", [](Texts& t) { t.hostlogkey = "\n123456789012345678"; },
+     132},
     {"reversal by bad order id", 4, "1",
      [](Texts& t) { t.hostlogkey = " ORDER#2026.12/22_0000001"; }, 144},
-    {"reversal by 20 characters", 4, "2", [](Texts& t) { t.hostlogkey = "12345678901234567890"; }, 132},
+    {"reversal by 20 characters", 4, "2", [](Texts& t) { t.hostlogkey = "12345678901234567890"; },
+     132},
     {"reversal by 25 characters", 4, "0", [](Texts& t) { t.hostlogkey = kOrderId + "A"; }, 132},
     {"reversal by padded host log key", 4, "0",
      [](Texts& t) { t.hostlogkey = " 1234567890P1234567 "; }, 0},
@@ -246,7 +251,8 @@ const Breaker kBadCard{[](Texts& t) { t.ccno = "x"; }, 131};
 const Breaker kBadExpiry{[](Texts& t) { t.expdate = "x"; }, 138};
 const Breaker kBadHostLogKey{[](Texts& t) { t.hostlogkey = "x"; }, 132};
 const Breaker kBadPointCode{[](Texts& t) { t.trancode = "x"; }, 185};
-const Breaker kBadReferenceOrderId{[](Texts& t) { t.hostlogkey = "ORDER#2026.12/22_0000001"; }, 144};
+const Breaker kBadReferenceOrderId{[](Texts& t) { t.hostlogkey = "ORDER#2026.12/22_0000001"; },
+                                   144};
 
 std::vector<Breaker> WithCommon(std::vector<Breaker> rules) {
     rules.insert(rules.begin(), std::begin(kCommon), std::end(kCommon));
@@ -261,7 +267,11 @@ const std::vector<Breaker> kCardHead = {
 const std::vector<Breaker> kCardPoints = {
     {[](Texts& t) { t.extpoint = "x"; }, 186},
     {[](Texts& t) { t.multpoint = "x"; }, 187},
-    {[](Texts& t) { t.extpoint = "000001"; t.multpoint = "01"; }, 180},
+    {[](Texts& t) {
+         t.extpoint = "000001";
+         t.multpoint = "01";
+     },
+     180},
     {[](Texts& t) { t.koicode = "x"; }, 157},
 };
 
@@ -273,18 +283,28 @@ std::vector<Breaker> Join(std::initializer_list<std::vector<Breaker>> parts) {
 
 const OrderCase kOrderCases[] = {
     {"authorisation", 2, "0",
-     Join({kCardHead, kCardPoints,
-           {kBadOrderId, kBadCard, kBadExpiry, {[](Texts& t) { t.cvc = "x"; }, 139},
-            {[](Texts& t) { t.versionText = "x"; }, 148}, kBadAmount, kBadCurrency}})},
+     Join({kCardHead,
+           kCardPoints,
+           {kBadOrderId,
+            kBadCard,
+            kBadExpiry,
+            {[](Texts& t) { t.cvc = "x"; }, 139},
+            {[](Texts& t) { t.versionText = "x"; }, 148},
+            kBadAmount,
+            kBadCurrency}})},
     {"instalment authorisation", 2, "3",
-     Join({kCardHead, {{[](Texts& t) { t.instnumber = "01"; }, 140}}, kCardPoints,
+     Join({kCardHead,
+           {{[](Texts& t) { t.instnumber = "01"; }, 140}},
+           kCardPoints,
            {kBadOrderId, kBadAmount}})},
     {"capture", 2, "1",
-     Join({kCardHead, kCardPoints,
-           {kBadHostLogKey, {[](Texts& t) { t.authcode = "x"; }, 133}, kBadAmount,
-            kBadCurrency}})},
+     Join({kCardHead,
+           kCardPoints,
+           {kBadHostLogKey, {[](Texts& t) { t.authcode = "x"; }, 133}, kBadAmount, kBadCurrency}})},
     {"card reversal", 4, "0",
-     Join({{{[](Texts& t) { t.trancode = "4"; }, 184}, kBadReqno, kBadReferenceOrderId,
+     Join({{{[](Texts& t) { t.trancode = "4"; }, 184},
+            kBadReqno,
+            kBadReferenceOrderId,
             kBadHostLogKey}})},
     {"point return", 6, "PNTR", Join({{kBadReqno, kBadPointCode, kBadAmount, kBadHostLogKey}})},
     {"point usage", 6, "PNTU",

@@ -91,7 +91,7 @@ TEST(LibraryKeys, ReadTheKeyFileLineByLine) {
 
 // Saves the key variables and puts the test program's back afterwards.
 class KeySources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Test cases run as processes side by side: a file of its own for each.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -212,8 +212,7 @@ TEST(SecureEnvelope, DecryptsAndChecksTheBlock) {
         {BuildEnvelope("0123456789", "", kKeyText, badLength).frame, kKeyText, 1056, "",
          &badLength},
         // Never longer than the block that was decrypted.
-        {BuildEnvelope("0123456789", "", kKeyText, overlong).frame, kKeyText, 1056, "",
-         &overlong},
+        {BuildEnvelope("0123456789", "", kKeyText, overlong).frame, kKeyText, 1056, "", &overlong},
     };
     for (const Case& c : cases) {
         std::string block, errorText;

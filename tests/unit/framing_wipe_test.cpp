@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "poscomm/framing/secure_envelope.h"
 #include "poscomm/framing/host_error_message.h"
+#include "poscomm/framing/secure_envelope.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // The TCP client against a scripted host on 127.0.0.1.
+#include "poscomm/net/host_connection.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "poscomm/net/host_connection.h"
 #include "support/loopback_peer.h"
 #include "support/silent_host.h"
 
@@ -32,7 +33,9 @@ ExchangeTiming ShortWaits() {
     return timing;
 }
 
-std::string Bytes(size_t count, char fill) { return std::string(count, fill); }
+std::string Bytes(size_t count, char fill) {
+    return std::string(count, fill);
+}
 
 // An answer framed with STX "SS" and its own length, the rest filler.
 std::string LengthFramed(int length) {
@@ -45,12 +48,14 @@ struct AnswerCase {
     const char* name;
     AnswerLength expected;
     std::vector<PeerStep> script;
-    int result;      // what ReceiveAnswer returns
-    int minMs;       // it must not come back sooner
-    int maxMs;       // nor later
+    int result;  // what ReceiveAnswer returns
+    int minMs;   // it must not come back sooner
+    int maxMs;   // nor later
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReceiveAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
@@ -80,36 +85,72 @@ const int kQuick = 300;  // under the 400 ms gap and the 1050 ms limit
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReceiveAnswerTest,
     testing::Values(
-        AnswerCase{"WholeFrameAtOnce", AnswerLength::CipherFrame,
-                   {SendBytes(Bytes(1056, 'A'))}, 1056, 0, kQuick},
-        AnswerCase{"FrameInThreeSegments", AnswerLength::CipherFrame,
+        AnswerCase{"WholeFrameAtOnce",
+                   AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(1056, 'A'))},
+                   1056,
+                   0,
+                   kQuick},
+        AnswerCase{"FrameInThreeSegments",
+                   AnswerLength::CipherFrame,
                    {SendBytes(Bytes(300, 'A')), PauseMs(60), SendBytes(Bytes(300, 'B')),
                     PauseMs(60), SendBytes(Bytes(456, 'C'))},
-                   1056, 100, kQuick + 120},
-        AnswerCase{"StopsAtTheFrameThoughMoreFollows", AnswerLength::CipherFrame,
-                   {SendBytes(Bytes(1500, 'A'))}, 1056, 0, kQuick},
-        AnswerCase{"CloseBeforeAnyByte", AnswerLength::CipherFrame, {CloseNow()}, -1, 0,
+                   1056,
+                   100,
+                   kQuick + 120},
+        AnswerCase{"StopsAtTheFrameThoughMoreFollows",
+                   AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(1500, 'A'))},
+                   1056,
+                   0,
                    kQuick},
+        AnswerCase{"CloseBeforeAnyByte", AnswerLength::CipherFrame, {CloseNow()}, -1, 0, kQuick},
         AnswerCase{"SilenceUntilTheLimit", AnswerLength::CipherFrame, {}, 0, 1050, 1400},
-        AnswerCase{"PartThenClose", AnswerLength::CipherFrame,
-                   {SendBytes(Bytes(500, 'A')), CloseNow()}, 500, 0, kQuick},
-        AnswerCase{"PartThenStall", AnswerLength::CipherFrame, {SendBytes(Bytes(500, 'A'))},
-                   500, 400, 750},
-        AnswerCase{"TricklingAnswerEndsAtTheLimit", AnswerLength::CipherFrame,
+        AnswerCase{"PartThenClose",
+                   AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(500, 'A')), CloseNow()},
+                   500,
+                   0,
+                   kQuick},
+        AnswerCase{"PartThenStall",
+                   AnswerLength::CipherFrame,
+                   {SendBytes(Bytes(500, 'A'))},
+                   500,
+                   400,
+                   750},
+        AnswerCase{"TricklingAnswerEndsAtTheLimit",
+                   AnswerLength::CipherFrame,
                    // bytes at 0, 300, 600 and 900 ms; the fifth would come after the limit
                    {SendBytes("A"), PauseMs(300), SendBytes("B"), PauseMs(300), SendBytes("C"),
                     PauseMs(300), SendBytes("D"), PauseMs(300), SendBytes("E"), PauseMs(300)},
-                   4, 1050, 1190},
-        AnswerCase{"HeaderSplitFromItsLength", AnswerLength::LengthHeader,
+                   4,
+                   1050,
+                   1190},
+        AnswerCase{"HeaderSplitFromItsLength",
+                   AnswerLength::LengthHeader,
                    {SendBytes(LengthFramed(147).substr(0, 5)), PauseMs(60),
                     SendBytes(LengthFramed(147).substr(5))},
-                   147, 50, kQuick + 60},
-        AnswerCase{"EnvelopeEndsAtItsHeaderLength", AnswerLength::LengthHeader,
-                   {SendBytes(LengthFramed(1100))}, 1100, 0, kQuick},
-        AnswerCase{"HeaderLengthBeyondTheBuffer", AnswerLength::LengthHeader,
-                   {SendBytes(LengthFramed(9000).substr(0, 2100))}, 2048, 0, kQuick},
-        AnswerCase{"HeaderWithoutDigitsEndsTheAnswer", AnswerLength::LengthHeader,
-                   {SendBytes("\x02SSxxxx-rest")}, 7, 0, kQuick}),
+                   147,
+                   50,
+                   kQuick + 60},
+        AnswerCase{"EnvelopeEndsAtItsHeaderLength",
+                   AnswerLength::LengthHeader,
+                   {SendBytes(LengthFramed(1100))},
+                   1100,
+                   0,
+                   kQuick},
+        AnswerCase{"HeaderLengthBeyondTheBuffer",
+                   AnswerLength::LengthHeader,
+                   {SendBytes(LengthFramed(9000).substr(0, 2100))},
+                   2048,
+                   0,
+                   kQuick},
+        AnswerCase{"HeaderWithoutDigitsEndsTheAnswer",
+                   AnswerLength::LengthHeader,
+                   {SendBytes("\x02SSxxxx-rest")},
+                   7,
+                   0,
+                   kQuick}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
@@ -153,7 +194,8 @@ TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
     ASSERT_LT(sent, 4096) << "the buffers never filled";
     const auto start = Clock::now();
     EXPECT_EQ(connection.Send(chunk.data(), 4096, 10), 0) << "nothing more is taken";
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 10);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
+              10);
     connection.Close();
     ::close(listener);
 }
@@ -252,9 +294,9 @@ TEST(HostConnection, ResolvesAddressesAndPorts) {
         EXPECT_EQ(HostConnection::ResolveAddress(c.text), c.address) << (c.text ? c.text : "null");
 
     const ResolveCase ports[] = {
-        {"5000", 5000}, {"80x", 80},  {"65535", 65535}, {"65536", 0}, {"65537", 0},
-        {"70000", 0},   {"4294967297", 0}, {"0", 0},    {"", 0},      {nullptr, 0},
-        {"no-such-service", 0},
+        {"5000", 5000}, {"80x", 80},  {"65535", 65535},       {"65536", 0},
+        {"65537", 0},   {"70000", 0}, {"4294967297", 0},      {"0", 0},
+        {"", 0},        {nullptr, 0}, {"no-such-service", 0},
     };
     for (const ResolveCase& c : ports)
         EXPECT_EQ(HostConnection::ResolvePort(c.text), c.address) << (c.text ? c.text : "null");

@@ -56,7 +56,10 @@ std::string Unframed(const std::string& text) {
 }
 
 std::string HostError(const char* code, const std::string& text) {
-    return Framed("SS0147TVXERR" "YNNNNNNN" + std::string(code) + text + Spaces(120 - text.size()));
+    return Framed(
+        "SS0147TVXERR"
+        "YNNNNNNN" +
+        std::string(code) + text + Spaces(120 - text.size()));
 }
 
 // --- KOI --------------------------------------------------------------------
@@ -72,8 +75,8 @@ struct KOIOutputs {
         for (auto& record : records) std::strcpy(record, "X");
     }
     poscomm::KOIInquiryArgs Args(const char* port, const char* mid = "0123456789") {
-        poscomm::KOIInquiryArgs args{"127.0.0.1", kKey, port, mid, "12345678", "4543210000000011",
-                                     approved, count, {}, code, text};
+        poscomm::KOIInquiryArgs args{"127.0.0.1", kKey,  port, mid,  "12345678", "4543210000000011",
+                                     approved,    count, {},   code, text};
         for (int k = 0; k < poscomm::kCampRecordSlots; ++k) args.CampRecord[k] = records[k];
         return args;
     }
@@ -89,9 +92,12 @@ enum class Host { Answers, Closes, StaysSilent };
 
 std::vector<poscomm_test::PeerStep> Script(Host host, const std::string& answer) {
     switch (host) {
-        case Host::Answers: return {SendBytes(Enciphered(answer))};
-        case Host::Closes: return {CloseNow()};
-        case Host::StaysSilent: break;
+        case Host::Answers:
+            return {SendBytes(Enciphered(answer))};
+        case Host::Closes:
+            return {CloseNow()};
+        case Host::StaysSilent:
+            break;
     }
     return {};
 }
@@ -119,7 +125,14 @@ TEST_P(KOIExchange, EndsWithItsCodeAndTexts) {
 }
 
 std::string KOIRecordsAnswer(const char* seq) {
-    return Framed("SS0038" "ECHO1234" + std::string(seq) + "00" "XX" "0" "TRAILER12345");
+    return Framed(
+        "SS0038"
+        "ECHO1234" +
+        std::string(seq) +
+        "00"
+        "XX"
+        "0"
+        "TRAILER12345");
 }
 
 std::string WithLength(std::string frame, const char* digits) {
@@ -129,25 +142,22 @@ std::string WithLength(std::string frame, const char* digits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KOIExchange,
-    testing::Values(
-        KOIFaultCase{"a plain reply reaches ResponseText",
-                     Host::Answers, Unframed("05 KART GECERSIZ"), 100,
-                     "05 KART GECERSIZ", "05"},
-        KOIFaultCase{"a host error answer gives its first entry",
-                     Host::Answers, HostError("0012", "SISTEM HATASI"), 100,
-                     "SISTEM HATASI", "0012"},
-        KOIFaultCase{"an echo of another sequence number",
-                     Host::Answers, KOIRecordsAnswer("ABCD"), 301, "", ""},
-        KOIFaultCase{"a length field with a letter",
-                     Host::Answers, WithLength(KOIRecordsAnswer("0001"), "00A8"), 301, "", ""},
-        KOIFaultCase{"a length field past the frame",
-                     Host::Answers, WithLength(KOIRecordsAnswer("0001"), "2000"), 301, "", ""},
-        KOIFaultCase{"a length field below the smallest frame",
-                     Host::Answers, WithLength(KOIRecordsAnswer("0001"), "0005"), 301, "", ""},
-        KOIFaultCase{"a wrong LRC",
-                     Host::Answers, KOIRecordsAnswer("0001").substr(0, 37) + "\x7f", 103, "", ""},
-        KOIFaultCase{"a close without answer", Host::Closes, "", 115, "", ""},
-        KOIFaultCase{"no answer in time", Host::StaysSilent, "", 121, "", ""}));
+    testing::Values(KOIFaultCase{"a plain reply reaches ResponseText", Host::Answers,
+                                 Unframed("05 KART GECERSIZ"), 100, "05 KART GECERSIZ", "05"},
+                    KOIFaultCase{"a host error answer gives its first entry", Host::Answers,
+                                 HostError("0012", "SISTEM HATASI"), 100, "SISTEM HATASI", "0012"},
+                    KOIFaultCase{"an echo of another sequence number", Host::Answers,
+                                 KOIRecordsAnswer("ABCD"), 301, "", ""},
+                    KOIFaultCase{"a length field with a letter", Host::Answers,
+                                 WithLength(KOIRecordsAnswer("0001"), "00A8"), 301, "", ""},
+                    KOIFaultCase{"a length field past the frame", Host::Answers,
+                                 WithLength(KOIRecordsAnswer("0001"), "2000"), 301, "", ""},
+                    KOIFaultCase{"a length field below the smallest frame", Host::Answers,
+                                 WithLength(KOIRecordsAnswer("0001"), "0005"), 301, "", ""},
+                    KOIFaultCase{"a wrong LRC", Host::Answers,
+                                 KOIRecordsAnswer("0001").substr(0, 37) + "\x7f", 103, "", ""},
+                    KOIFaultCase{"a close without answer", Host::Closes, "", 115, "", ""},
+                    KOIFaultCase{"no answer in time", Host::StaysSilent, "", 121, "", ""}));
 
 TEST(KOIFlow, FailedCheckGivesItsCodeAsTextAndNothingIsSent) {
     KOIOutputs out;
@@ -165,7 +175,10 @@ TEST(KOIFlow, SendsTheRequestFrameWithAFourDigitSequenceNumber) {
     EXPECT_EQ(poscomm::RunKOIInquiry(out.Args(host.Port()), ShortWaits()), 115);
     const std::string request = Deciphered(host.Request());
     ASSERT_EQ(request.size(), static_cast<size_t>(kFrame));
-    EXPECT_EQ(request.substr(0, 29), std::string("\x02" "SS0051RERU" "0123456789" "12345678"));
+    EXPECT_EQ(request.substr(0, 29), std::string("\x02"
+                                                 "SS0051RERU"
+                                                 "0123456789"
+                                                 "12345678"));
     const std::string seq = request.substr(29, 4);
     EXPECT_EQ(seq[0], '0');
     EXPECT_NE(seq.find_first_not_of("0123456789"), 0u);
@@ -208,10 +221,36 @@ struct VFTOutputs {
     }
     poscomm::VFTTransactionArgs Args(const char* port, const char* kind,
                                      const char* mid = "0123456789") {
-        return {"127.0.0.1", kKey, port, mid, "12345678", kind, "4543210000000011", "2612", "123",
-                "", "VF01", "1500", "TL", instnumber, "ORD-2026/12.22_000000001", "7", hostlogkey,
-                authcode, approved, InstNumber, InstAmount, Point, PointTL, TPPoint, TPPointTL,
-                VFTAmount, VFTRate, VFTDayCount, code, text};
+        return {"127.0.0.1",
+                kKey,
+                port,
+                mid,
+                "12345678",
+                kind,
+                "4543210000000011",
+                "2612",
+                "123",
+                "",
+                "VF01",
+                "1500",
+                "TL",
+                instnumber,
+                "ORD-2026/12.22_000000001",
+                "7",
+                hostlogkey,
+                authcode,
+                approved,
+                InstNumber,
+                InstAmount,
+                Point,
+                PointTL,
+                TPPoint,
+                TPPointTL,
+                VFTAmount,
+                VFTRate,
+                VFTDayCount,
+                code,
+                text};
     }
 };
 
@@ -236,11 +275,24 @@ TEST(VFTFlow, SaleCheckGivesItsWholeTextAndLeavesResponseCode) {
 }
 
 TEST(VFTFlow, SaleApprovalFillsTheCallersFields) {
-    const std::string approved =
-        Framed("SS0137" "VFTONL" "12345678" "0042" "00" "YYYYNNNN" "XY34ZW" "000002P00000999999"
-               "000000150000" "000150" "0180"
-               "06" "000000012500"
-               "00000120" "000000000120" "00000000" "000000000000");
+    const std::string approved = Framed(
+        "SS0137"
+        "VFTONL"
+        "12345678"
+        "0042"
+        "00"
+        "YYYYNNNN"
+        "XY34ZW"
+        "000002P00000999999"
+        "000000150000"
+        "000150"
+        "0180"
+        "06"
+        "000000012500"
+        "00000120"
+        "000000000120"
+        "00000000"
+        "000000000000");
     LoopbackPeer host(kFrame, {SendBytes(Enciphered(approved))});
     VFTOutputs out;
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "0"), ShortWaits()), 100);
@@ -261,8 +313,13 @@ TEST(VFTFlow, SaleApprovalFillsTheCallersFields) {
 
 TEST(VFTFlow, SaleRefusalGivesTheHostsTextAndItsCode) {
     const std::string text = "51 YETERSIZ BAKIYE";
-    const std::string refusal =
-        Framed("SS0151" "12345678" "0042" "51" "NNYNNNNN" + text + Spaces(120 - text.size()));
+    const std::string refusal = Framed(
+        "SS0151"
+        "12345678"
+        "0042"
+        "51"
+        "NNYNNNNN" +
+        text + Spaces(120 - text.size()));
     LoopbackPeer host(kFrame, {SendBytes(Enciphered(refusal))});
     VFTOutputs out;
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "1"), ShortWaits()), 100);
@@ -278,15 +335,35 @@ TEST(VFTFlow, ReversalSendsTheReferenceAndBlankedCardFields) {
     VFTOutputs out;
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "1"), ShortWaits()), 115);
     const std::string request = Deciphered(host.Request());
-    EXPECT_EQ(request.substr(0, 29), std::string("\x02" "SS0121VFTO" "0123456789" "12345678"));
+    EXPECT_EQ(request.substr(0, 29), std::string("\x02"
+                                                 "SS0121VFTO"
+                                                 "0123456789"
+                                                 "12345678"));
     EXPECT_EQ(request.substr(33, 86),
-              "75" "XXXX" "NNNNNNNN" "0000000000000000" + Spaces(11) +
-                  "=" "0000" "000000000000" "XX" "XX" "000001P00000123456" "AB12CD");
+              "75"
+              "XXXX"
+              "NNNNNNNN"
+              "0000000000000000" +
+                  Spaces(11) +
+                  "="
+                  "0000"
+                  "000000000000"
+                  "XX"
+                  "XX"
+                  "000001P00000123456"
+                  "AB12CD");
 }
 
 TEST(VFTFlow, InquiryApprovalFillsThePlanAndTheInstalmentCount) {
-    const std::string approved = Framed("SS0059" "HOSTECHO0042" "00" "06" "000000025000"
-                                        "000000150000" "000150" "0180");
+    const std::string approved = Framed(
+        "SS0059"
+        "HOSTECHO0042"
+        "00"
+        "06"
+        "000000025000"
+        "000000150000"
+        "000150"
+        "0180");
     LoopbackPeer host(kFrame, {SendBytes(Enciphered(approved))});
     VFTOutputs out("3");
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
@@ -298,14 +375,24 @@ TEST(VFTFlow, InquiryApprovalFillsThePlanAndTheInstalmentCount) {
     EXPECT_STREQ(out.VFTRate, "000150");
     EXPECT_STREQ(out.VFTDayCount, "0180");
     const std::string request = Deciphered(host.Request());
-    EXPECT_EQ(request.substr(0, 29), std::string("\x02" "SS0069VFTS" "0123456789" "12345678"));
-    EXPECT_EQ(request.substr(33, 34), "4543210000000011" "03" "VF01" "000000001500");
+    EXPECT_EQ(request.substr(0, 29), std::string("\x02"
+                                                 "SS0069VFTS"
+                                                 "0123456789"
+                                                 "12345678"));
+    EXPECT_EQ(request.substr(33, 34),
+              "4543210000000011"
+              "03"
+              "VF01"
+              "000000001500");
 }
 
 TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
     const std::string text = "57 PLAN BULUNAMADI";
-    const std::string refusal =
-        Framed("SS0143" "HOSTECHO0042" "57" + text + Spaces(120 - text.size()));
+    const std::string refusal = Framed(
+        "SS0143"
+        "HOSTECHO0042"
+        "57" +
+        text + Spaces(120 - text.size()));
     LoopbackPeer host(kFrame, {SendBytes(Enciphered(refusal))});
     VFTOutputs out("3");
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);

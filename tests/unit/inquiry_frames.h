@@ -29,7 +29,9 @@ inline std::string Framed(const std::string& fromSS) {
     return whole;
 }
 
-inline std::string Spaces(size_t count) { return std::string(count, ' '); }
+inline std::string Spaces(size_t count) {
+    return std::string(count, ' ');
+}
 
 inline std::string Bytes(const char* data, int length) {
     return std::string(data, static_cast<size_t>(length));

@@ -23,8 +23,11 @@ using inquiry_test::kTid;
 
 TEST(KOIInquiryRequest, LaysOutTheFiftyOneByteFrame) {
     const CKOIInquiryRequest request(kMid, kTid, "7", kCard);
-    EXPECT_EQ(test::RequestFrame(request),
-              Framed("SS0051RERU" "0123456789" "12345678" "0007" "4543210000000011"));
+    EXPECT_EQ(test::RequestFrame(request), Framed("SS0051RERU"
+                                                  "0123456789"
+                                                  "12345678"
+                                                  "0007"
+                                                  "4543210000000011"));
     EXPECT_STREQ(request.GetTransSeqNo(), "0007");
 }
 
@@ -59,11 +62,13 @@ TEST_P(KOIInquiryRequestChecks, FirstFailingCheckGivesItsCodeAndText) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KOIInquiryRequestChecks,
     testing::Values(
-        RequestCase{"nine-digit mid", "012345678", kTid, "7", kCard, 142, "INVALID Mid - 012345678"},
+        RequestCase{"nine-digit mid", "012345678", kTid, "7", kCard, 142,
+                    "INVALID Mid - 012345678"},
         RequestCase{"eleven-digit mid is not cut", "01234567890", kTid, "7", kCard, 142,
                     "INVALID Mid - 01234567890"},
         RequestCase{"null mid", nullptr, kTid, "7", kCard, 142, "INVALID Mid - "},
-        RequestCase{"tid with a letter", kMid, "1234567A", "7", kCard, 143, "INVALID Tid - 1234567A"},
+        RequestCase{"tid with a letter", kMid, "1234567A", "7", kCard, 143,
+                    "INVALID Tid - 1234567A"},
         RequestCase{"empty sequence number", kMid, kTid, "", kCard, 143, "INVALID TransSeqNo - "},
         RequestCase{"sequence number with a letter", kMid, kTid, "07A", kCard, 143,
                     "INVALID TransSeqNo - 07A"},
@@ -80,11 +85,16 @@ std::string Record(char code, const std::string& message) {
     return std::string(1, code) + message + Spaces(119 - message.size());
 }
 
-const std::string kThreeRecords =
-    Framed("SS0398" "ECHO1234" "0007" "00" "XX" "3" +
-           Record('A', "Double points at partner fuel stations") +
-           Record('B', "3 free instalments on electronics") +
-           Record('C', "10% back on travel") + "TRAILER12345");
+const std::string kThreeRecords = Framed(
+    "SS0398"
+    "ECHO1234"
+    "0007"
+    "00"
+    "XX"
+    "3" +
+    Record('A', "Double points at partner fuel stations") +
+    Record('B', "3 free instalments on electronics") + Record('C', "10% back on travel") +
+    "TRAILER12345");
 
 TEST(KOIInquiryResponse, ReadsThreeRecordsAndLeavesTheOtherSlotsZero) {
     const CKOIInquiryResponse answer(kThreeRecords.data(), static_cast<int>(kThreeRecords.size()));
@@ -113,7 +123,14 @@ TEST(KOIInquiryResponse, ReadsThreeRecordsAndLeavesTheOtherSlotsZero) {
 }
 
 TEST(KOIInquiryResponse, CountZeroReadsTheTrailerAtOffsetTwentyFour) {
-    const std::string frame = Framed("SS0038" "ECHO1234" "0007" "00" "XX" "0" "TRAILER12345");
+    const std::string frame = Framed(
+        "SS0038"
+        "ECHO1234"
+        "0007"
+        "00"
+        "XX"
+        "0"
+        "TRAILER12345");
     const CKOIInquiryResponse answer(frame.data(), static_cast<int>(frame.size()));
     EXPECT_STREQ(answer.CampMessageCount, "0");
     EXPECT_STREQ(answer.trailer, "TRAILER12345");
@@ -123,8 +140,13 @@ TEST(KOIInquiryResponse, CountZeroReadsTheTrailerAtOffsetTwentyFour) {
 TEST(KOIInquiryResponse, RefusalTextIsTrimmedAndGetsItsLettersBack) {
     // The host's seven-bit forms: "@" S, "$" I, "}" g, "|" s, "~" o.
     const std::string text = "  05 KAMPANYA YOK - M@T$R}| |~z  ";
-    const std::string frame = Framed("SS0145" "ECHO1234" "0007" "05" "XX" + text +
-                                     Spaces(120 - text.size()));
+    const std::string frame = Framed(
+        "SS0145"
+        "ECHO1234"
+        "0007"
+        "05"
+        "XX" +
+        text + Spaces(120 - text.size()));
     const CKOIInquiryResponse answer(frame.data(), static_cast<int>(frame.size()));
     EXPECT_STREQ(answer.ResponseCode, "05");
     EXPECT_STREQ(answer.ResponseText, "05 KAMPANYA YOK - MSTIRgs soz");
@@ -132,7 +154,14 @@ TEST(KOIInquiryResponse, RefusalTextIsTrimmedAndGetsItsLettersBack) {
 }
 
 TEST(KOIInquiryResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
-    const std::string frame = Framed("SS0038" "ECHO1234" "0007" "00" "XX" "0" "TRAILER12345");
+    const std::string frame = Framed(
+        "SS0038"
+        "ECHO1234"
+        "0007"
+        "00"
+        "XX"
+        "0"
+        "TRAILER12345");
     std::string broken = frame;
     broken.replace(3, 4, "00A1");
     try {
@@ -147,8 +176,14 @@ TEST(KOIInquiryResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
 TEST(KOIInquiryResponse, ReadsNothingFromBehindTheFrame) {
     // A count of 3 in a frame that carries one record: what lies behind the
     // frame (in the same buffer) must not become records or trailer.
-    const std::string frame = Framed("SS0146" "ECHO1234" "0007" "00" "XX" "3" +
-                                     Record('A', "Only record"));
+    const std::string frame = Framed(
+        "SS0146"
+        "ECHO1234"
+        "0007"
+        "00"
+        "XX"
+        "3" +
+        Record('A', "Only record"));
     const std::string buffer = frame + Record('B', "Not part of the frame") + "NOT-A-TRAILR";
     const CKOIInquiryResponse answer(buffer.data(), static_cast<int>(buffer.size()));
     EXPECT_EQ(answer.CampRecord[0][0], 'A');

@@ -38,9 +38,14 @@ TEST(VFTInquiryRequest, LaysOutTheSixtyNineByteFrameAndPadsTheCallersBuffers) {
     char area[1056];
     std::memset(area, 0xAA, sizeof area);
     const int length = request.WriteFrame(reinterpret_cast<unsigned char*>(area), 1056);
-    EXPECT_EQ(Bytes(area, length),
-              Framed("SS0069VFTS" "0123456789" "12345678" "0012" "4543210000000011" "03" "VF01"
-                     "000000001500"));
+    EXPECT_EQ(Bytes(area, length), Framed("SS0069VFTS"
+                                          "0123456789"
+                                          "12345678"
+                                          "0012"
+                                          "4543210000000011"
+                                          "03"
+                                          "VF01"
+                                          "000000001500"));
     EXPECT_STREQ(in.seq, "0012");
     EXPECT_STREQ(in.inst, "03");
     EXPECT_EQ(std::string(area + 69, 1056 - 69), std::string(1056 - 69, '\0'));
@@ -77,17 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"bad mid first though all is bad", "1", "x", "x", "x", "x", "x", "x", 142},
         RequestCase{"tid of seven", kMid, "1234567", "12", kCard, "3", "VF01", "1500", 143},
         RequestCase{"empty sequence number", kMid, kTid, "", kCard, "3", "VF01", "1500", 181},
-        RequestCase{"sequence number with a letter", kMid, kTid, "1A", kCard, "3", "VF01", "1500", 181},
-        RequestCase{"fifteen-digit card", kMid, kTid, "12", "454321000000001", "3", "VF01", "1500", 131},
+        RequestCase{"sequence number with a letter", kMid, kTid, "1A", kCard, "3", "VF01", "1500",
+                    181},
+        RequestCase{"fifteen-digit card", kMid, kTid, "12", "454321000000001", "3", "VF01", "1500",
+                    131},
         RequestCase{"one instalment", kMid, kTid, "12", kCard, "1", "VF01", "1500", 140},
         RequestCase{"ten instalments", kMid, kTid, "12", kCard, "10", "VF01", "1500", 0},
         RequestCase{"no instalment count", kMid, kTid, "12", kCard, "", "VF01", "1500", 140},
-        RequestCase{"instalment count with a letter", kMid, kTid, "12", kCard, "3A", "VF01", "1500", 140},
+        RequestCase{"instalment count with a letter", kMid, kTid, "12", kCard, "3A", "VF01", "1500",
+                    140},
         RequestCase{"three-character VFT code", kMid, kTid, "12", kCard, "3", "VF0", "1500", 156},
         RequestCase{"five-character VFT code", kMid, kTid, "12", kCard, "3", "VF012", "1500", 156},
         RequestCase{"four-letter VFT code", kMid, kTid, "12", kCard, "3", "ABCD", "1500", 0},
         RequestCase{"twelve-digit amount", kMid, kTid, "12", kCard, "3", "VF01", "999999999999", 0},
-        RequestCase{"thirteen-digit amount", kMid, kTid, "12", kCard, "3", "VF01", "1000000000000", 137},
+        RequestCase{"thirteen-digit amount", kMid, kTid, "12", kCard, "3", "VF01", "1000000000000",
+                    137},
         RequestCase{"amount with a point", kMid, kTid, "12", kCard, "3", "VF01", "15.00", 137},
         RequestCase{"amount longer than its field", kMid, kTid, "12", kCard, "3", "VF01",
                     kSixteenChars.c_str(), 137},
@@ -102,8 +111,15 @@ TEST(VFTInquiryRequest, RefusesAnInstalmentCountOfThreeDigits) {
 }
 
 // "SS", the length, 12 characters not read, then the fields.
-const std::string kApproved = Framed("SS0059" "HOSTECHO0007" "00" "06" "000000025000"
-                                     "000000150000" "000150" "0180");
+const std::string kApproved = Framed(
+    "SS0059"
+    "HOSTECHO0007"
+    "00"
+    "06"
+    "000000025000"
+    "000000150000"
+    "000150"
+    "0180");
 
 TEST(VFTInquiryResponse, ReadsAnApprovedAnswerByPositionWithoutTrimming) {
     const CVFTInquiryResponse answer(static_cast<int>(kApproved.size()), kApproved.data());
@@ -119,7 +135,11 @@ TEST(VFTInquiryResponse, ReadsAnApprovedAnswerByPositionWithoutTrimming) {
 
 TEST(VFTInquiryResponse, RefusalTextKeepsItsSpaces) {
     const std::string text = "  57 PLAN BULUNAMADI";
-    const std::string frame = Framed("SS0143" "HOSTECHO0007" "57" + text + Spaces(120 - text.size()));
+    const std::string frame = Framed(
+        "SS0143"
+        "HOSTECHO0007"
+        "57" +
+        text + Spaces(120 - text.size()));
     const CVFTInquiryResponse answer(static_cast<int>(frame.size()), frame.data());
     char out[121];
     EXPECT_FALSE(answer.IsApproved());
@@ -140,14 +160,21 @@ TEST(VFTInquiryResponse, CountZeroTakesTheLengthFromTheHeader) {
 
 TEST(VFTInquiryResponse, ReadsNothingFromBehindTheFrame) {
     // A short refusal: the text ends with the frame, ETX and LRC excluded.
-    const std::string shortRefusal = Framed("SS0026" "HOSTECHO0007" "57" "ABC");
+    const std::string shortRefusal = Framed(
+        "SS0026"
+        "HOSTECHO0007"
+        "57"
+        "ABC");
     const std::string buffer = shortRefusal + std::string(1056 - shortRefusal.size(), 'Z');
     const CVFTInquiryResponse refused(static_cast<int>(buffer.size()), buffer.data());
     char out[121];
     EXPECT_STREQ(refused.GetResponseText(out), "ABC");
 
     // An approval whose frame stops after the response code.
-    const std::string onlyCode = Framed("SS0023" "HOSTECHO0007" "00");
+    const std::string onlyCode = Framed(
+        "SS0023"
+        "HOSTECHO0007"
+        "00");
     const std::string approved = onlyCode + "06000000025000";
     const CVFTInquiryResponse cut(static_cast<int>(approved.size()), approved.data());
     EXPECT_TRUE(cut.IsApproved());

@@ -15,16 +15,16 @@ using inquiry_test::Spaces;
 using poscomm::CVFTSaleRequest;
 
 const std::string kOrderId = "ORD-2026/12.22_000000001";  // 24 order-id characters
-const std::string kHostLogKey = "000001P00000123456";    // 18
+const std::string kHostLogKey = "000001P00000123456";     // 18
 const std::string kCardField = "4543210000000011" + Spaces(11);
 const std::string kZeroCardField = "0000000000000000" + Spaces(11);
 
 // The sixteen texts in the constructor's order; starts as a valid sale.
 struct SaleInputs {
     std::string mid = "0123456789", tid = "12345678", seq = "7", code = "54",
-                ccno = "4543210000000011", expdate = "2612", cvc = "123", extField = "",
-                inst = "5", vftcode = "VF01", amount = "1500", currency = "TL",
-                orderid = kOrderId, koicode = "7", hostlogkey = "", authcode = "";
+                ccno = "4543210000000011", expdate = "2612", cvc = "123", extField = "", inst = "5",
+                vftcode = "VF01", amount = "1500", currency = "TL", orderid = kOrderId,
+                koicode = "7", hostlogkey = "", authcode = "";
 
     CVFTSaleRequest Make() const {
         return CVFTSaleRequest(mid.c_str(), tid.c_str(), seq.c_str(), code.c_str(), ccno.c_str(),
@@ -61,67 +61,164 @@ TEST_P(VFTSaleRequestFrames, MatchesTheHandWrittenFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VFTSaleRequestFrames,
-    testing::Values(
-        GoldenCase{"sale with CVV2, KOI code and order id",
-                   [] { return SaleInputs(); },
-                   "SS0125VFTO" "0123456789" "12345678" "0007" "54" "VF01" "NYYYNNNN" + kCardField +
-                       "=" "2612" "123" "000000001500" "TL" "05" + kOrderId + "7"},
-        GoldenCase{"sale with an additional reference, no CVV2, no KOI code",
-                   [] {
-                       SaleInputs in;
-                       in.cvc = "XXX";
-                       in.koicode = "";
-                       in.extField = "REF-42";
-                       return in;
-                   },
-                   "SS0145VFTO" "0123456789" "12345678" "0007" "54" "VF01" "YNYNNNNN" + kCardField +
-                       "=" "2612" "REF-42" + Spaces(18) + "000000001500" "TL" "05" + kOrderId},
-        GoldenCase{"sale with a three-letter currency cut to two",
-                   [] {
-                       SaleInputs in;
-                       in.currency = "YTL";
-                       in.cvc = "";
-                       return in;
-                   },
-                   "SS0122VFTO" "0123456789" "12345678" "0007" "54" "VF01" "NNYYNNNN" + kCardField +
-                       "=" "2612" "000000001500" "YT" "05" + kOrderId + "7"},
-        GoldenCase{"reversal by host log key blanks the card fields",
-                   [] { return Reversal("75"); },
-                   "SS0121VFTO" "0123456789" "12345678" "0007" "75" "XXXX" "NNNNNNNN" + kZeroCardField +
-                       "=" "0000" "000000000000" "XX" "XX" + kHostLogKey + "AB12CD"},
-        GoldenCase{"reversal by order id needs no authorisation code",
-                   [] {
-                       SaleInputs in = Reversal("75");
-                       in.hostlogkey = kOrderId;
-                       in.authcode = "";
-                       return in;
-                   },
-                   "SS0121VFTO" "0123456789" "12345678" "0007" "75" "XXXX" "NNYNNNNN" + kZeroCardField +
-                       "=" "0000" "000000000000" "XX" "XX" + kOrderId},
-        GoldenCase{"66 keeps a positive amount",
-                   [] {
-                       SaleInputs in = Reversal("66");
-                       in.amount = "250";
-                       return in;
-                   },
-                   "SS0121VFTO" "0123456789" "12345678" "0007" "66" "XXXX" "NNNNNNNN" + kZeroCardField +
-                       "=" "0000" "000000000250" "XX" "XX" + kHostLogKey + "AB12CD"},
-        GoldenCase{"66 with amount 0 sends zeros",
-                   [] {
-                       SaleInputs in = Reversal("66");
-                       in.amount = "0";
-                       return in;
-                   },
-                   "SS0121VFTO" "0123456789" "12345678" "0007" "66" "XXXX" "NNNNNNNN" + kZeroCardField +
-                       "=" "0000" "000000000000" "XX" "XX" + kHostLogKey + "AB12CD"},
-        GoldenCase{"66 with no amount sends zeros",
-                   [] {
-                       SaleInputs in = Reversal("66");
-                       in.amount = "";
-                       return in;
-                   },
-                   "SS0121VFTO" "0123456789" "12345678" "0007" "66" "XXXX" "NNNNNNNN" + kZeroCardField +
-                       "=" "0000" "000000000000" "XX" "XX" + kHostLogKey + "AB12CD"}));
+    testing::Values(GoldenCase{"sale with CVV2, KOI code and order id", [] { return SaleInputs(); },
+                               "SS0125VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "54"
+                               "VF01"
+                               "NYYYNNNN" +
+                                   kCardField +
+                                   "="
+                                   "2612"
+                                   "123"
+                                   "000000001500"
+                                   "TL"
+                                   "05" +
+                                   kOrderId + "7"},
+                    GoldenCase{"sale with an additional reference, no CVV2, no KOI code",
+                               [] {
+                                   SaleInputs in;
+                                   in.cvc = "XXX";
+                                   in.koicode = "";
+                                   in.extField = "REF-42";
+                                   return in;
+                               },
+                               "SS0145VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "54"
+                               "VF01"
+                               "YNYNNNNN" +
+                                   kCardField +
+                                   "="
+                                   "2612"
+                                   "REF-42" +
+                                   Spaces(18) +
+                                   "000000001500"
+                                   "TL"
+                                   "05" +
+                                   kOrderId},
+                    GoldenCase{"sale with a three-letter currency cut to two",
+                               [] {
+                                   SaleInputs in;
+                                   in.currency = "YTL";
+                                   in.cvc = "";
+                                   return in;
+                               },
+                               "SS0122VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "54"
+                               "VF01"
+                               "NNYYNNNN" +
+                                   kCardField +
+                                   "="
+                                   "2612"
+                                   "000000001500"
+                                   "YT"
+                                   "05" +
+                                   kOrderId + "7"},
+                    GoldenCase{"reversal by host log key blanks the card fields",
+                               [] { return Reversal("75"); },
+                               "SS0121VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "75"
+                               "XXXX"
+                               "NNNNNNNN" +
+                                   kZeroCardField +
+                                   "="
+                                   "0000"
+                                   "000000000000"
+                                   "XX"
+                                   "XX" +
+                                   kHostLogKey + "AB12CD"},
+                    GoldenCase{"reversal by order id needs no authorisation code",
+                               [] {
+                                   SaleInputs in = Reversal("75");
+                                   in.hostlogkey = kOrderId;
+                                   in.authcode = "";
+                                   return in;
+                               },
+                               "SS0121VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "75"
+                               "XXXX"
+                               "NNYNNNNN" +
+                                   kZeroCardField +
+                                   "="
+                                   "0000"
+                                   "000000000000"
+                                   "XX"
+                                   "XX" +
+                                   kOrderId},
+                    GoldenCase{"66 keeps a positive amount",
+                               [] {
+                                   SaleInputs in = Reversal("66");
+                                   in.amount = "250";
+                                   return in;
+                               },
+                               "SS0121VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "66"
+                               "XXXX"
+                               "NNNNNNNN" +
+                                   kZeroCardField +
+                                   "="
+                                   "0000"
+                                   "000000000250"
+                                   "XX"
+                                   "XX" +
+                                   kHostLogKey + "AB12CD"},
+                    GoldenCase{"66 with amount 0 sends zeros",
+                               [] {
+                                   SaleInputs in = Reversal("66");
+                                   in.amount = "0";
+                                   return in;
+                               },
+                               "SS0121VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "66"
+                               "XXXX"
+                               "NNNNNNNN" +
+                                   kZeroCardField +
+                                   "="
+                                   "0000"
+                                   "000000000000"
+                                   "XX"
+                                   "XX" +
+                                   kHostLogKey + "AB12CD"},
+                    GoldenCase{"66 with no amount sends zeros",
+                               [] {
+                                   SaleInputs in = Reversal("66");
+                                   in.amount = "";
+                                   return in;
+                               },
+                               "SS0121VFTO"
+                               "0123456789"
+                               "12345678"
+                               "0007"
+                               "66"
+                               "XXXX"
+                               "NNNNNNNN" +
+                                   kZeroCardField +
+                                   "="
+                                   "0000"
+                                   "000000000000"
+                                   "XX"
+                                   "XX" +
+                                   kHostLogKey + "AB12CD"}));
 
 struct CheckCase {
     const char* what;
@@ -143,8 +240,18 @@ TEST_P(VFTSaleRequestChecks, FirstFailingCheckGivesItsCodeAndText) {
     }
 }
 
-#define WITH(field, value) [] { SaleInputs in; in.field = value; return in; }
-#define REVERSAL_WITH(code, field, value) [] { SaleInputs in = Reversal(code); in.field = value; return in; }
+#define WITH(field, value) \
+    [] {                   \
+        SaleInputs in;     \
+        in.field = value;  \
+        return in;         \
+    }
+#define REVERSAL_WITH(code, field, value) \
+    [] {                                  \
+        SaleInputs in = Reversal(code);   \
+        in.field = value;                 \
+        return in;                        \
+    }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VFTSaleRequestChecks,
@@ -152,17 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"everything bad: mid first",
                   [] {
                       SaleInputs in;
-                      in.mid = "1"; in.tid = "x"; in.code = "x"; in.seq = "x"; in.ccno = "x";
+                      in.mid = "1";
+                      in.tid = "x";
+                      in.code = "x";
+                      in.seq = "x";
+                      in.ccno = "x";
                       return in;
                   },
                   142, "INVALID Mid - 1"},
         CheckCase{"tid of nine", WITH(tid, "123456789"), 143, "INVALID Tid - 123456789"},
-        CheckCase{"one-digit transaction code", WITH(code, "5"), 184, "INVALID Transaction Code - 5"},
+        CheckCase{"one-digit transaction code", WITH(code, "5"), 184,
+                  "INVALID Transaction Code - 5"},
         CheckCase{"transaction code with a letter", WITH(code, "5A"), 184,
                   "INVALID Transaction Code - 5A"},
         CheckCase{"empty sequence number", WITH(seq, ""), 181, "INVALID TransSeqNo - "},
-        CheckCase{"five-digit sequence number", WITH(seq, "12345"), 181, "INVALID TransSeqNo - 12345"},
-        CheckCase{"three-character VFT code", WITH(vftcode, "VF0"), 156, "INVALID VFT TranCode - VF0"},
+        CheckCase{"five-digit sequence number", WITH(seq, "12345"), 181,
+                  "INVALID TransSeqNo - 12345"},
+        CheckCase{"three-character VFT code", WITH(vftcode, "VF0"), 156,
+                  "INVALID VFT TranCode - VF0"},
         CheckCase{"nineteen-digit card, masked", WITH(ccno, "4543210000000011000"), 131,
                   "INVALID CardNo - 4543***********1000"},
         CheckCase{"three-digit expiry", WITH(expdate, "261"), 138, "ExpireDate - 261"},

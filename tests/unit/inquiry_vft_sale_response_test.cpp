@@ -63,10 +63,11 @@ void ExpectFields(const CVFTSaleResponse& answer, const Expected& e, const char*
     EXPECT_EQ(answer.IsApproved(), e.approved) << what;
 }
 
-const Expected kBareApproval = {"00", "NNNNNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "",
-                                "", "", "", "", "", true};
-const Expected kAllGroups = {"00", "YYYYNNNN", "AB12CD", "000001P00000123456", "150000", "150",
-                             "180", "6", "12500", "120", "120", "0", "0", kTextField, true};
+const Expected kBareApproval = {
+    "00", "NNNNNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "", "", "", "", "", "", true};
+const Expected kAllGroups = {
+    "00",  "YYYYNNNN", "AB12CD", "000001P00000123456", "150000", "150", "180", "6", "12500", "120",
+    "120", "0",        "0",      kTextField,           true};
 
 class VFTSaleResponseReads : public testing::TestWithParam<ReadCase> {};
 
@@ -78,37 +79,89 @@ TEST_P(VFTSaleResponseReads, ReadsTheGroupsTheFlagsName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VFTSaleResponseReads,
-    testing::Values(
-        ReadCase{"approval without groups",
-                 Framed("SS0055" "12345678" "0042" "00" "NNNNNNNN" "AB12CD" "000001P00000123456"),
-                 kBareApproval},
-        ReadCase{"the same behind the VFTONL tag",
-                 Framed("SS0061" "VFTONL" "12345678" "0042" "00" "NNNNNNNN" "AB12CD"
-                        "000001P00000123456"),
-                 kBareApproval},
-        ReadCase{"SA approves too",
-                 Framed("SS0055" "12345678" "0042" "SA" "NNNNNNNN" "AB12CD" "000001P00000123456"),
-                 {"SA", "NNNNNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "", "", "", "",
-                  "", "", true}},
-        ReadCase{"refusal with its text",
-                 Framed("SS0151" "12345678" "0042" "05" "NNYNNNNN" + kTextField),
-                 {"05", "NNYNNNNN", "", "", "", "", "", "", "", "", "", "", "", kTextField, false}},
-        // Plan (flag 4), instalments (1), points (2), text (3): not flag order.
-        ReadCase{"every group, zeros stripped from the figures",
-                 Framed("SS0251" "12345678" "0042" "00" "YYYYNNNN" "AB12CD" "000001P00000123456"
-                        "000000150000" "000150" "0180"
-                        "06" "000000012500"
-                        "00000120" "000000000120" "00000000" "000000000000" + kTextField),
-                 kAllGroups},
-        ReadCase{"a frame that ends before its groups leaves them empty",
-                 Framed("SS0055" "12345678" "0042" "00" "YYNYNNNN" "AB12CD" "000001P00000123456") +
-                     "000000150000" "000150" "0180" "06" "000000012500",
-                 {"00", "YYNYNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "", "", "", "",
-                  "", "", true}}));
+    testing::Values(ReadCase{"approval without groups",
+                             Framed("SS0055"
+                                    "12345678"
+                                    "0042"
+                                    "00"
+                                    "NNNNNNNN"
+                                    "AB12CD"
+                                    "000001P00000123456"),
+                             kBareApproval},
+                    ReadCase{"the same behind the VFTONL tag",
+                             Framed("SS0061"
+                                    "VFTONL"
+                                    "12345678"
+                                    "0042"
+                                    "00"
+                                    "NNNNNNNN"
+                                    "AB12CD"
+                                    "000001P00000123456"),
+                             kBareApproval},
+                    ReadCase{"SA approves too",
+                             Framed("SS0055"
+                                    "12345678"
+                                    "0042"
+                                    "SA"
+                                    "NNNNNNNN"
+                                    "AB12CD"
+                                    "000001P00000123456"),
+                             {"SA", "NNNNNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "",
+                              "", "", "", "", "", true}},
+                    ReadCase{"refusal with its text",
+                             Framed("SS0151"
+                                    "12345678"
+                                    "0042"
+                                    "05"
+                                    "NNYNNNNN" +
+                                    kTextField),
+                             {"05", "NNYNNNNN", "", "", "", "", "", "", "", "", "", "", "",
+                              kTextField, false}},
+                    // Plan (flag 4), instalments (1), points (2), text (3): not flag order.
+                    ReadCase{"every group, zeros stripped from the figures",
+                             Framed("SS0251"
+                                    "12345678"
+                                    "0042"
+                                    "00"
+                                    "YYYYNNNN"
+                                    "AB12CD"
+                                    "000001P00000123456"
+                                    "000000150000"
+                                    "000150"
+                                    "0180"
+                                    "06"
+                                    "000000012500"
+                                    "00000120"
+                                    "000000000120"
+                                    "00000000"
+                                    "000000000000" +
+                                    kTextField),
+                             kAllGroups},
+                    ReadCase{"a frame that ends before its groups leaves them empty",
+                             Framed("SS0055"
+                                    "12345678"
+                                    "0042"
+                                    "00"
+                                    "YYNYNNNN"
+                                    "AB12CD"
+                                    "000001P00000123456") +
+                                 "000000150000"
+                                 "000150"
+                                 "0180"
+                                 "06"
+                                 "000000012500",
+                             {"00", "YYNYNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "",
+                              "", "", "", "", "", true}}));
 
 TEST(VFTSaleResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
-    std::string frame =
-        Framed("SS0055" "12345678" "0042" "00" "NNNNNNNN" "AB12CD" "000001P00000123456");
+    std::string frame = Framed(
+        "SS0055"
+        "12345678"
+        "0042"
+        "00"
+        "NNNNNNNN"
+        "AB12CD"
+        "000001P00000123456");
     frame.replace(3, 4, "0O55");
     try {
         CVFTSaleResponse answer(frame.data(), static_cast<int>(frame.size()));

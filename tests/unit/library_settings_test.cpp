@@ -1,6 +1,8 @@
 // The library's waits and trace file: their defaults, the environment before
 // the key file, and values out of range ignored with the default kept.
 
+#include "poscomm/api/library_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "poscomm/api/library_settings.h"
 #include "support/test_keys.h"
 
 namespace poscomm {
@@ -32,7 +33,7 @@ std::string Ignored(const LibrarySettings& s) {
 }
 
 class LibrarySettingSources : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         path = ::testing::TempDir() + "poscomm_settings_" + info->name() + "_" +
@@ -71,8 +72,10 @@ TEST_F(LibrarySettingSources, TakeTheEnvironmentThenTheKeyFileAndIgnoreWhatIsOut
         std::string ignored;
     } cases[] = {
         {"every wait from the environment",
-         {{"POSCOMM_CONNECT_TIMEOUT_MS", "1500"}, {"POSCOMM_CONNECT_ATTEMPTS", "10"},
-          {"POSCOMM_CONNECT_PAUSE_MS", "0"}, {"POSCOMM_SEND_TIMEOUT_MS", "250"},
+         {{"POSCOMM_CONNECT_TIMEOUT_MS", "1500"},
+          {"POSCOMM_CONNECT_ATTEMPTS", "10"},
+          {"POSCOMM_CONNECT_PAUSE_MS", "0"},
+          {"POSCOMM_SEND_TIMEOUT_MS", "250"},
           {"POSCOMM_ANSWER_TIMEOUT_MS", "600000"}},
          "",
          "limit 1500, attempts 10, pause 0, send 250, answer 600000",
@@ -81,14 +84,18 @@ TEST_F(LibrarySettingSources, TakeTheEnvironmentThenTheKeyFileAndIgnoreWhatIsOut
          {},
          "connect_timeout_ms = 700\nconnect_attempts=1\n connect_pause_ms =\t5\r\n"
          "send_timeout_ms = 20\nanswer_timeout_ms = 1\n",
-         "limit 700, attempts 1, pause 5, send 20, answer 1", ""},
+         "limit 700, attempts 1, pause 5, send 20, answer 1",
+         ""},
         {"the environment before the file; a later line replaces an earlier one",
          {{"POSCOMM_CONNECT_TIMEOUT_MS", "900"}},
          "connect_timeout_ms = 700\nconnect_attempts = 2\nconnect_attempts = 4\n",
-         "limit 900, attempts 4, pause 2000, send 10, answer 60000", ""},
+         "limit 900, attempts 4, pause 2000, send 10, answer 60000",
+         ""},
         {"out of range, not a number, signs, blanks and units keep the defaults",
-         {{"POSCOMM_CONNECT_TIMEOUT_MS", "0"}, {"POSCOMM_CONNECT_ATTEMPTS", "11"},
-          {"POSCOMM_CONNECT_PAUSE_MS", "-5"}, {"POSCOMM_SEND_TIMEOUT_MS", " 20"},
+         {{"POSCOMM_CONNECT_TIMEOUT_MS", "0"},
+          {"POSCOMM_CONNECT_ATTEMPTS", "11"},
+          {"POSCOMM_CONNECT_PAUSE_MS", "-5"},
+          {"POSCOMM_SEND_TIMEOUT_MS", " 20"},
           {"POSCOMM_ANSWER_TIMEOUT_MS", "600001"}},
          "",
          "limit 20000, attempts 3, pause 2000, send 10, answer 60000",
@@ -103,7 +110,8 @@ TEST_F(LibrarySettingSources, TakeTheEnvironmentThenTheKeyFileAndIgnoreWhatIsOut
          {},
          std::string("CONNECT_ATTEMPTS = 2\nconnect_attempt = 2\n# connect_attempts = 2\n"
                      "cipher_phrase_12 = FILEPHRASE12\nconnect_attempts = 5\n"),
-         "limit 20000, attempts 5, pause 2000, send 10, answer 60000", ""},
+         "limit 20000, attempts 5, pause 2000, send 10, answer 60000",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

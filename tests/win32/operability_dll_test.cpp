@@ -3,8 +3,8 @@
 // requests given up after the configured connect limit, and the trace's
 // lines, with the card masked and no key, against the host simulator whose
 // port POSHOST_PORT names.
-#include "tests/support/silent_host.h"  // winsock2.h before windows.h
-
+#include <winsock2.h>
+// (a comment between them keeps the order when includes are sorted)
 #include <windows.h>
 
 #include <cstdio>
@@ -13,13 +13,13 @@
 #include <string>
 
 #include "poscomm/api/poscomm.h"
+#include "tests/support/silent_host.h"  // winsock2.h before windows.h
 #include "tests/win32/dll_test_support.h"
 
 namespace {
 
 using poscomm_test::Answer;
 using poscomm_test::Check;
-
 
 constexpr char kCard[] = "4000000000000002";
 constexpr char kTrace[] = "operability_dll_test.trace";
@@ -60,8 +60,8 @@ int main() {
     auto run = [&](const char* ownip, const char* toPort, const char* orderid, Answer& a) {
         return sale(ownip, "127.0.0.1", toPort, "1234567890", "12345678", kCard, "1230", "1500",
                     "TL", a.authcode, "5", "123", "0", orderid, a.ApprovedCode, a.ResponseText,
-                    a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber,
-                    a.InstAmount, "", "", "", "", a.Point, a.PointTL, a.TPPoint, a.TPPointTL);
+                    a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber, a.InstAmount,
+                    "", "", "", "", a.Point, a.PointTL, a.TPPoint, a.TPPointTL);
     };
 
     Answer plain, enveloped, lost;
@@ -81,9 +81,9 @@ int main() {
         std::printf("     silent host: %d after %ld ms\n", result, ms);
         Check(result == 113, "a silent host gives 113");
         const long bound = 3 * (kLimitMs + kPauseMs);
-        Check(ms >= 3 * kLimitMs && ms < bound + 700,
-              "within 3 x (" + std::to_string(kLimitMs) + " + " + std::to_string(kPauseMs) +
-                  ") ms and a margin");
+        Check(ms >= 3 * kLimitMs && ms < bound + 700, "within 3 x (" + std::to_string(kLimitMs) +
+                                                          " + " + std::to_string(kPauseMs) +
+                                                          ") ms and a margin");
     }
     FreeLibrary(dll);
 
@@ -93,8 +93,8 @@ int main() {
           "Qel_CCTransaction: start: card transaction, trancode 5, card 4000********0002",
           "Qel_CCTransaction: mode plain", "Qel_CCTransaction: mode envelope",
           "Qel_CCTransaction: frame check: envelope read and deciphered",
-          "Qel_CCTransaction: frame check: the LRC holds",
-          "Qel_CCTransaction: result 100 after ", "Qel_CCTransaction: connect attempt 1 of 3: timed out after 3",
+          "Qel_CCTransaction: frame check: the LRC holds", "Qel_CCTransaction: result 100 after ",
+          "Qel_CCTransaction: connect attempt 1 of 3: timed out after 3",
           "Qel_CCTransaction: connect attempt 3 of 3: timed out after 3",
           "Qel_CCTransaction: result 113 after "})
         Check(trace.find(line) != std::string::npos, std::string("the trace holds: ") + line);

@@ -41,7 +41,6 @@ const ExportName kExportNames[] = {
     {"Qel_KOIInquiryTransaction", "_Qel_KOIInquiryTransaction@80"},
 };
 
-
 // The file's version resource says 2.3.4, in figures and in words.
 void CheckVersionResource(HMODULE dll) {
     char path[MAX_PATH] = {};
@@ -62,8 +61,9 @@ void CheckVersionResource(HMODULE dll) {
     for (const char* name : {"FileVersion", "ProductVersion"}) {
         char* value = nullptr;
         const std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
-        const bool found = VerQueryValueA(&data[0], query.c_str(), reinterpret_cast<void**>(&value),
-                                          &length) && std::strcmp(value, "2.3.4") == 0;
+        const bool found =
+            VerQueryValueA(&data[0], query.c_str(), reinterpret_cast<void**>(&value), &length) &&
+            std::strcmp(value, "2.3.4") == 0;
         Check(found, (std::string(name) + " text 2.3.4").c_str());
     }
 }
@@ -110,12 +110,11 @@ int main() {
     // Plain mode keyed by the terminal's own address, then the envelope.
     for (const char* ownip : {"127.0.0.1", keyList}) {
         Answer a;
-        const int result = sale(ownip, "127.0.0.1", port, "1234567890", "12345678",
-                                "4000000000000002", "1230", "1500", "TL", a.authcode, "5", "123",
-                                "0", "ORDER-000000000000000001", a.ApprovedCode, a.ResponseText,
-                                a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber,
-                                a.InstAmount, "", "", "", "", a.Point, a.PointTL, a.TPPoint,
-                                a.TPPointTL);
+        const int result = sale(
+            ownip, "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230", "1500",
+            "TL", a.authcode, "5", "123", "0", "ORDER-000000000000000001", a.ApprovedCode,
+            a.ResponseText, a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber,
+            a.InstAmount, "", "", "", "", a.Point, a.PointTL, a.TPPoint, a.TPPointTL);
         std::printf("     sale with key %s: %d, approved %s, %s\n",
                     std::strchr(ownip, ',') ? "list" : "address", result, a.ApprovedCode,
                     a.ResponseText);
@@ -123,27 +122,27 @@ int main() {
         Check(std::strlen(a.hostlogkey) == 18, "sale carries a host log key");
 
         Answer r;
-        const int reversed = reversal(ownip, "127.0.0.1", port, "1234567890", "12345678", "002",
-                                      a.hostlogkey, "5", r.ApprovedCode, r.ResponseText,
-                                      r.ResponseCode);
+        const int reversed =
+            reversal(ownip, "127.0.0.1", port, "1234567890", "12345678", "002", a.hostlogkey, "5",
+                     r.ApprovedCode, r.ResponseText, r.ResponseCode);
         Check(reversed == 100 && std::strcmp(r.ApprovedCode, "1") == 0,
               "sale reversed through Qel_Reversal2");
     }
 
     Answer p;
-    const int inquiry = points("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "PNTI",
-                               "4000000000000002", "1230", "0", "TL", "ORDER-000000000000000002",
-                               p.ApprovedCode, p.ResponseText, p.ResponseCode, p.hostlogkey,
-                               "003", p.Point, p.PointTL, p.TPPoint, p.TPPointTL);
+    const int inquiry =
+        points("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "PNTI", "4000000000000002",
+               "1230", "0", "TL", "ORDER-000000000000000002", p.ApprovedCode, p.ResponseText,
+               p.ResponseCode, p.hostlogkey, "003", p.Point, p.PointTL, p.TPPoint, p.TPPointTL);
     Check(inquiry == 100, "point inquiry completes");
 
     Answer n;
-    Check(sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002",
-               "1230", nullptr, "TL", n.authcode, "5", "123", "0", "ORDER-000000000000000003",
-               n.ApprovedCode, n.ResponseText, n.ResponseCode, n.hostlogkey, "004", "00",
-               "000000", n.InstNumber, n.InstAmount, "", "", "", "", n.Point, n.PointTL,
-               n.TPPoint, n.TPPointTL) == 137,
-          "a null amount gives 137");
+    Check(
+        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230",
+             nullptr, "TL", n.authcode, "5", "123", "0", "ORDER-000000000000000003", n.ApprovedCode,
+             n.ResponseText, n.ResponseCode, n.hostlogkey, "004", "00", "000000", n.InstNumber,
+             n.InstAmount, "", "", "", "", n.Point, n.PointTL, n.TPPoint, n.TPPointTL) == 137,
+        "a null amount gives 137");
 
     // A port that does not exist is refused before anything is dialled.
     Answer big;

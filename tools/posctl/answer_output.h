@@ -5,11 +5,10 @@
 // echoing (the card number masked), and the answer fields of the transaction,
 // as aligned text or as one JSON object.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/posctl/call_buffers.h"
 #include "tools/posctl/transactions.h"
@@ -19,19 +18,19 @@ namespace posctl {
 using NamedText = std::pair<std::string, std::string>;
 
 struct Campaign {
-  std::string code;
-  std::string text;
+    std::string code;
+    std::string text;
 };
 
 struct Answer {
-  std::string transaction;
-  int result = 0;
-  std::vector<NamedText> request;
-  std::vector<NamedText> fields;
-  bool hasMessages = false, hasCampaigns = false;
-  std::vector<std::string> messages;   // message1 to message4, empty when not sent
-  std::vector<Campaign> campaigns;     // the KOI records that arrived
-  std::vector<std::string> notes;      // what posctl adds: a changed export, a diagnosis
+    std::string transaction;
+    int result = 0;
+    std::vector<NamedText> request;
+    std::vector<NamedText> fields;
+    bool hasMessages = false, hasCampaigns = false;
+    std::vector<std::string> messages;  // message1 to message4, empty when not sent
+    std::vector<Campaign> campaigns;    // the KOI records that arrived
+    std::vector<std::string> notes;     // what posctl adds: a changed export, a diagnosis
 };
 
 // What happened to the request, in words: the exchange completed, nothing

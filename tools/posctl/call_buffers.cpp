@@ -7,28 +7,32 @@
 namespace posctl {
 
 void WipeText(std::string& text) {
-  if (!text.empty()) explicit_bzero(&text[0], text.size());
-  text.clear();
+    if (!text.empty()) explicit_bzero(&text[0], text.size());
+    text.clear();
 }
 
 TextBuffer::TextBuffer(const std::string& initial, size_t minimum)
     : bytes_(std::max({minimum, kRoom, initial.size() + 1}), '\0') {
-  std::copy(initial.begin(), initial.end(), bytes_.begin());
+    std::copy(initial.begin(), initial.end(), bytes_.begin());
 }
 
-TextBuffer::~TextBuffer() { explicit_bzero(bytes_.data(), bytes_.size()); }
+TextBuffer::~TextBuffer() {
+    explicit_bzero(bytes_.data(), bytes_.size());
+}
 
-std::string TextBuffer::Text() const { return std::string(bytes_.data()); }
+std::string TextBuffer::Text() const {
+    return std::string(bytes_.data());
+}
 
 TransactionInput::~TransactionInput() {
-  for (std::string* text : {&ccno, &expdate, &cvc, &amount, &currency, &authcode, &hostlogkey,
-                            &orderid, &reqno, &instnumber, &multpoint, &extpoint, &koicode,
-                            &extfield, &vftcode, &trancode})
-    WipeText(*text);
+    for (std::string* text :
+         {&ccno, &expdate, &cvc, &amount, &currency, &authcode, &hostlogkey, &orderid, &reqno,
+          &instnumber, &multpoint, &extpoint, &koicode, &extfield, &vftcode, &trancode})
+        WipeText(*text);
 }
 
 ConnectionSettings::~ConnectionSettings() {
-  for (std::string* text : {&host, &port, &mid, &tid, &ownip}) WipeText(*text);
+    for (std::string* text : {&host, &port, &mid, &tid, &ownip}) WipeText(*text);
 }
 
 // A message buffer is written only when its first byte is not zero, so the

@@ -7,15 +7,14 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <iostream>
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "poscomm/api/poscomm.h"
 #include "tools/posctl/answer_output.h"
@@ -34,22 +33,22 @@ constexpr int kOtherOutcome = 2;  // the exit status of anything but an approval
 // commands bound to one set of variables let the environment's values of the
 // commands not chosen overwrite what the command line gave.
 struct Command {
-  const Transaction* transaction;
-  CLI::App* app;
-  std::map<Input, CLI::Option*> options;
-  std::unique_ptr<ConnectionSettings> settings;
-  std::unique_ptr<TransactionInput> input;
-  std::vector<std::pair<CLI::Option*, std::string>> required;  // with the name to report
+    const Transaction* transaction;
+    CLI::App* app;
+    std::map<Input, CLI::Option*> options;
+    std::unique_ptr<ConnectionSettings> settings;
+    std::unique_ptr<TransactionInput> input;
+    std::vector<std::pair<CLI::Option*, std::string>> required;  // with the name to report
 };
 
 // A connection setting: the command line, else its environment variable,
 // else the default.
 struct ConnectionOption {
-  const char* name;
-  const char* variable;
-  std::string ConnectionSettings::*member;
-  const char* fallback;  // nullptr: required
-  const char* help;
+    const char* name;
+    const char* variable;
+    std::string ConnectionSettings::*member;
+    const char* fallback;  // nullptr: required
+    const char* help;
 };
 
 const ConnectionOption kConnectionOptions[] = {
@@ -64,234 +63,243 @@ const ConnectionOption kConnectionOptions[] = {
 };
 
 void AddConnectionOptions(Command& command) {
-  for (const ConnectionOption& option : kConnectionOptions) {
-    CLI::Option* added = command.app->add_option(std::string("--") + option.name,
-                                                 (*command.settings).*option.member,
-                                                 option.help);
-    added->envname(option.variable);
-    if (option.fallback)
-      added->default_val(option.fallback);
-    else
-      command.required.emplace_back(added, std::string("--") + option.name + " (or " +
-                                               option.variable + ")");
-  }
-  command.app->add_flag("--json", command.settings->json, "print the answer as one JSON object");
+    for (const ConnectionOption& option : kConnectionOptions) {
+        CLI::Option* added = command.app->add_option(
+            std::string("--") + option.name, (*command.settings).*option.member, option.help);
+        added->envname(option.variable);
+        if (option.fallback)
+            added->default_val(option.fallback);
+        else
+            command.required.emplace_back(
+                added, std::string("--") + option.name + " (or " + option.variable + ")");
+    }
+    command.app->add_flag("--json", command.settings->json, "print the answer as one JSON object");
 }
 
 std::string HelpOf(const Transaction& transaction, const InputOption& option) {
-  if (transaction.authcodeWithHostlogkey && option.input == Input::authcode)
-    return "authorisation code of the transaction to reverse, 6 characters; required with "
-           "--hostlogkey, not with --orderid";
-  if (!transaction.referenced) return option.help;
-  if (option.input == Input::hostlogkey)
-    return "host log key of the transaction to reverse, 18 characters";
-  if (option.input == Input::orderid)
-    return "order identifier of the transaction to reverse, 24 characters "
-           "(instead of --hostlogkey)";
-  return option.help;
+    if (transaction.authcodeWithHostlogkey && option.input == Input::authcode)
+        return "authorisation code of the transaction to reverse, 6 characters; required with "
+               "--hostlogkey, not with --orderid";
+    if (!transaction.referenced) return option.help;
+    if (option.input == Input::hostlogkey)
+        return "host log key of the transaction to reverse, 18 characters";
+    if (option.input == Input::orderid)
+        return "order identifier of the transaction to reverse, 24 characters "
+               "(instead of --hostlogkey)";
+    return option.help;
 }
 
 Command AddCommand(CLI::App& app, const Transaction& transaction) {
-  Command command{&transaction, app.add_subcommand(transaction.name, transaction.description),
-                  {}, std::make_unique<ConnectionSettings>(),
-                  std::make_unique<TransactionInput>(), {}};
-  if (transaction.alias) command.app->alias(transaction.alias);
-  if (transaction.example) command.app->footer(std::string("Example:\n  ") + transaction.example + "\n");
-  AddConnectionOptions(command);
-  for (const InputUse& use : transaction.inputs) {
-    const InputOption& option = OptionOf(use.input);
-    std::string help = HelpOf(transaction, option);
-    if (use.need == Need::required) help += " (required)";
-    CLI::Option* added = command.app->add_option(std::string("--") + option.name,
-                                                 (*command.input).*option.member, help);
-    // Checked after parsing, so that every missing one is named at once.
-    if (use.need == Need::required) command.required.emplace_back(added, added->get_name());
-    if (use.need == Need::defaulted && option.fallback) added->default_str(option.fallback);
-    command.options[use.input] = added;
-  }
-  for (const auto& conflict : transaction.conflicts)
-    command.options.at(conflict.first)->excludes(command.options.at(conflict.second));
-  return command;
+    Command command{&transaction,
+                    app.add_subcommand(transaction.name, transaction.description),
+                    {},
+                    std::make_unique<ConnectionSettings>(),
+                    std::make_unique<TransactionInput>(),
+                    {}};
+    if (transaction.alias) command.app->alias(transaction.alias);
+    if (transaction.example)
+        command.app->footer(std::string("Example:\n  ") + transaction.example + "\n");
+    AddConnectionOptions(command);
+    for (const InputUse& use : transaction.inputs) {
+        const InputOption& option = OptionOf(use.input);
+        std::string help = HelpOf(transaction, option);
+        if (use.need == Need::required) help += " (required)";
+        CLI::Option* added = command.app->add_option(std::string("--") + option.name,
+                                                     (*command.input).*option.member, help);
+        // Checked after parsing, so that every missing one is named at once.
+        if (use.need == Need::required) command.required.emplace_back(added, added->get_name());
+        if (use.need == Need::defaulted && option.fallback) added->default_str(option.fallback);
+        command.options[use.input] = added;
+    }
+    for (const auto& conflict : transaction.conflicts)
+        command.options.at(conflict.first)->excludes(command.options.at(conflict.second));
+    return command;
 }
 
 // Fills what the caller left out: table defaults, a random reqno, a new order
 // id, the code that the command stands for, the reference of a reversal.
 // Returns an error text, empty when the input is complete.
 std::string MissingOptions(const Command& command) {
-  std::vector<std::string> missing;
-  for (const auto& required : command.required)
-    if (required.first->count() == 0 && required.first->empty()) missing.push_back(required.second);
-  if (missing.empty()) return std::string();
-  std::string text;
-  for (size_t i = 0; i < missing.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
-  return text + (missing.size() == 1 ? " is required" : " are required");
+    std::vector<std::string> missing;
+    for (const auto& required : command.required)
+        if (required.first->count() == 0 && required.first->empty())
+            missing.push_back(required.second);
+    if (missing.empty()) return std::string();
+    std::string text;
+    for (size_t i = 0; i < missing.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    return text + (missing.size() == 1 ? " is required" : " are required");
 }
 
 std::string CompleteInput(const Command& command, TransactionInput& input) {
-  const Transaction& transaction = *command.transaction;
-  std::string missing = MissingOptions(command);
-  if (!missing.empty()) return missing;
-  for (const InputUse& use : transaction.inputs) {
-    if (use.need != Need::defaulted || command.options.at(use.input)->count() > 0) continue;
-    const InputOption& option = OptionOf(use.input);
-    if (option.fallback)
-      input.*option.member = option.fallback;
-    else
-      input.*option.member = use.input == Input::reqno ? RandomReqno() : NewOrderId();
-  }
-  if (transaction.fixedCode) input.trancode = transaction.fixedCode;
-  if (transaction.referenced) {
-    if (input.hostlogkey.empty() && input.orderid.empty())
-      return "--hostlogkey or --orderid is required";
-    if (transaction.authcodeWithHostlogkey && !input.hostlogkey.empty() &&
-        input.authcode.empty())
-      return "--authcode is required with --hostlogkey (not with --orderid)";
-    if (input.hostlogkey.empty()) input.hostlogkey.swap(input.orderid);
-  }
-  return std::string();
+    const Transaction& transaction = *command.transaction;
+    std::string missing = MissingOptions(command);
+    if (!missing.empty()) return missing;
+    for (const InputUse& use : transaction.inputs) {
+        if (use.need != Need::defaulted || command.options.at(use.input)->count() > 0) continue;
+        const InputOption& option = OptionOf(use.input);
+        if (option.fallback)
+            input.*option.member = option.fallback;
+        else
+            input.*option.member = use.input == Input::reqno ? RandomReqno() : NewOrderId();
+    }
+    if (transaction.fixedCode) input.trancode = transaction.fixedCode;
+    if (transaction.referenced) {
+        if (input.hostlogkey.empty() && input.orderid.empty())
+            return "--hostlogkey or --orderid is required";
+        if (transaction.authcodeWithHostlogkey && !input.hostlogkey.empty() &&
+            input.authcode.empty())
+            return "--authcode is required with --hostlogkey (not with --orderid)";
+        if (input.hostlogkey.empty()) input.hostlogkey.swap(input.orderid);
+    }
+    return std::string();
 }
 
 // The inputs worth showing with the answer; never CVV2 or keys, the card
 // number only masked.
 std::vector<NamedText> RequestEcho(const Command& command, const TransactionInput& input) {
-  std::vector<NamedText> echo;
-  auto uses = [&](Input wanted) { return command.options.count(wanted) > 0; };
-  if (uses(Input::ccno)) echo.emplace_back("ccno", MaskCardNumber(input.ccno));
-  if (uses(Input::orderid) && !input.orderid.empty()) echo.emplace_back("orderid", input.orderid);
-  // with the additional reference the library draws the reqno itself
-  if (uses(Input::reqno) && input.extfield.empty()) echo.emplace_back("reqno", input.reqno);
-  return echo;
+    std::vector<NamedText> echo;
+    auto uses = [&](Input wanted) { return command.options.count(wanted) > 0; };
+    if (uses(Input::ccno)) echo.emplace_back("ccno", MaskCardNumber(input.ccno));
+    if (uses(Input::orderid) && !input.orderid.empty()) echo.emplace_back("orderid", input.orderid);
+    // with the additional reference the library draws the reqno itself
+    if (uses(Input::reqno) && input.extfield.empty()) echo.emplace_back("reqno", input.reqno);
+    return echo;
 }
 
 // Unexpected words are named only when they hold no digit, so that a card
 // number or CVV2 given without its option is not shown.
 std::string DescribeExtras(const std::vector<std::string>& extras) {
-  std::string text = extras.size() > 1 ? "unexpected arguments: " : "unexpected argument: ";
-  for (size_t i = 0; i < extras.size(); ++i) {
-    std::string shown = extras[i].substr(0, extras[i].find('='));
-    if (i > 0) text += ", ";
-    text += shown.find_first_of("0123456789") == std::string::npos ? "'" + shown + "'"
-                                                                   : "<value not shown>";
-  }
-  return text;
+    std::string text = extras.size() > 1 ? "unexpected arguments: " : "unexpected argument: ";
+    for (size_t i = 0; i < extras.size(); ++i) {
+        std::string shown = extras[i].substr(0, extras[i].find('='));
+        if (i > 0) text += ", ";
+        text += shown.find_first_of("0123456789") == std::string::npos ? "'" + shown + "'"
+                                                                       : "<value not shown>";
+    }
+    return text;
 }
 
 int Run(int argc, char** argv) {
-  CLI::App app{
-      "posctl runs one transaction against a card-payment host through the poscomm library "
-      "and shows the answer.\nExit status: 0 approved, 1 declined, 2 any other result."};
-  app.name("posctl");
-  app.set_version_flag("--version", "posctl " POSCOMM_VERSION_STRING);
-  app.require_subcommand(1);
-  app.allow_extras();
+    CLI::App app{
+        "posctl runs one transaction against a card-payment host through the poscomm library "
+        "and shows the answer.\nExit status: 0 approved, 1 declined, 2 any other result."};
+    app.name("posctl");
+    app.set_version_flag("--version", "posctl " POSCOMM_VERSION_STRING);
+    app.require_subcommand(1);
+    app.allow_extras();
 
-  std::vector<Command> commands;
-  for (const Transaction& transaction : kTransactions)
-    commands.push_back(AddCommand(app, transaction));
+    std::vector<Command> commands;
+    for (const Transaction& transaction : kTransactions)
+        commands.push_back(AddCommand(app, transaction));
 
-  // "posctl help [COMMAND]" is "posctl [COMMAND] --help".
-  std::vector<char*> arguments(argv, argv + argc);
-  char helpFlag[] = "--help";
-  if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
-    arguments.erase(arguments.begin() + 1);
-    arguments.push_back(helpFlag);
-  }
-
-  const Command* chosen = nullptr;
-  auto findChosen = [&] {
-    for (const Command& command : commands)
-      if (command.app->parsed()) chosen = &command;
-  };
-  try {
-    app.parse(static_cast<int>(arguments.size()), arguments.data());
-    findChosen();
-    if (!app.remaining(true).empty()) throw CLI::ExtrasError(std::vector<std::string>());
-  } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
-  } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
-  } catch (const CLI::ParseError& error) {
-    findChosen();
-    std::vector<std::string> extras = app.remaining(true);
-    std::cerr << "posctl: " << (extras.empty() ? error.what() : DescribeExtras(extras)) << "\n"
-              << "Run 'posctl " << (chosen ? std::string(chosen->transaction->name) + " " : "")
-              << "--help' for the options.\n";
-    return kOtherOutcome;
-  }
-  // The texts were copied; keep the card data out of the process's command line.
-  for (int i = 1; i < argc; ++i) explicit_bzero(argv[i], strlen(argv[i]));
-
-  ConnectionSettings& settings = *chosen->settings;
-  TransactionInput& input = *chosen->input;
-  std::string problem = CompleteInput(*chosen, input);
-  if (problem.empty() && !chosen->transaction->envelopeAllowed &&
-      settings.ownip.find(',') != std::string::npos)
-    problem = std::string("the ") + chosen->transaction->name +
-              " transaction runs only in the plain mode: --ownip (or POSCTL_OWNIP) must be "
-              "the terminal's own address, not a key list";
-  if (!problem.empty()) {
-    std::cerr << "posctl: " << problem << "\nRun 'posctl " << chosen->transaction->name
-              << " --help' for the options.\n";
-    return kOtherOutcome;
-  }
-
-  // Looked at before the call: what the library will find in its key
-  // configuration, named without any value.
-  const bool enveloped = settings.ownip.find(',') != std::string::npos;
-  const std::string keyProblem = KeyConfigurationProblem(enveloped);
-  std::vector<NamedText> echo = RequestEcho(*chosen, input);
-  std::vector<std::string> notes;
-  const auto& outputs = chosen->transaction->outputs;
-  const bool withoutMessages =
-      !input.extfield.empty() &&
-      std::find(outputs.begin(), outputs.end(), Output::messages) != outputs.end();
-  if (withoutMessages)
-    notes.push_back("with --extfield the card export without campaign messages and extReply "
-                    "(Qel_CCExTransaction) is used: the answer's messages are not shown");
-  int result;
-  Answer answer;
-  // Before the call, which reads the library's trace setting.
-  WaitDisplay waiting(!settings.json && ::isatty(STDERR_FILENO) == 1, settings.host, settings.port);
-  {
-    CallBuffers call(settings, input);
-    WipeText(input.ccno);
-    WipeText(input.cvc);
-    WipeText(settings.ownip);
-    try {
-      waiting.Start();
-      result = chosen->transaction->run(call);
-      waiting.Stop();
-    } catch (const MissingExport& missing) {
-      waiting.Stop();
-      std::cerr << "posctl: " << missing.what() << "\n";
-      return kOtherOutcome;
+    // "posctl help [COMMAND]" is "posctl [COMMAND] --help".
+    std::vector<char*> arguments(argv, argv + argc);
+    char helpFlag[] = "--help";
+    if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
+        arguments.erase(arguments.begin() + 1);
+        arguments.push_back(helpFlag);
     }
-    answer = CollectAnswer(*chosen->transaction, call, result, std::move(echo));
-  }
-  if (withoutMessages) {
-    answer.hasMessages = false;
-    answer.messages.clear();
-    answer.fields.erase(std::remove_if(answer.fields.begin(), answer.fields.end(),
-                                       [](const NamedText& f) { return f.first == "extReply"; }),
-                        answer.fields.end());
-  }
-  if (result == QEL_RESULT_NOT_ENCIPHERED)
-    notes.push_back(keyProblem.empty()
-                        ? "the library keys are configured; the cipher refused the key text "
-                          "(--ownip or POSCTL_OWNIP)"
-                        : keyProblem);
-  if (result == QEL_RESULT_NO_CONNECTION)
-    notes.push_back(ConnectionProblem(settings.host, settings.port));
-  answer.notes = std::move(notes);
-  std::string approvedCode;
-  for (const NamedText& field : answer.fields)
-    if (field.first == "ApprovedCode") approvedCode = field.second;
-  std::cout << (settings.json ? AnswerJsonText(answer) + "\n" : AnswerText(answer));
-  return ExitStatus(result, approvedCode);
+
+    const Command* chosen = nullptr;
+    auto findChosen = [&] {
+        for (const Command& command : commands)
+            if (command.app->parsed()) chosen = &command;
+    };
+    try {
+        app.parse(static_cast<int>(arguments.size()), arguments.data());
+        findChosen();
+        if (!app.remaining(true).empty()) throw CLI::ExtrasError(std::vector<std::string>());
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        findChosen();
+        std::vector<std::string> extras = app.remaining(true);
+        std::cerr << "posctl: " << (extras.empty() ? error.what() : DescribeExtras(extras)) << "\n"
+                  << "Run 'posctl " << (chosen ? std::string(chosen->transaction->name) + " " : "")
+                  << "--help' for the options.\n";
+        return kOtherOutcome;
+    }
+    // The texts were copied; keep the card data out of the process's command line.
+    for (int i = 1; i < argc; ++i) explicit_bzero(argv[i], strlen(argv[i]));
+
+    ConnectionSettings& settings = *chosen->settings;
+    TransactionInput& input = *chosen->input;
+    std::string problem = CompleteInput(*chosen, input);
+    if (problem.empty() && !chosen->transaction->envelopeAllowed &&
+        settings.ownip.find(',') != std::string::npos)
+        problem = std::string("the ") + chosen->transaction->name +
+                  " transaction runs only in the plain mode: --ownip (or POSCTL_OWNIP) must be "
+                  "the terminal's own address, not a key list";
+    if (!problem.empty()) {
+        std::cerr << "posctl: " << problem << "\nRun 'posctl " << chosen->transaction->name
+                  << " --help' for the options.\n";
+        return kOtherOutcome;
+    }
+
+    // Looked at before the call: what the library will find in its key
+    // configuration, named without any value.
+    const bool enveloped = settings.ownip.find(',') != std::string::npos;
+    const std::string keyProblem = KeyConfigurationProblem(enveloped);
+    std::vector<NamedText> echo = RequestEcho(*chosen, input);
+    std::vector<std::string> notes;
+    const auto& outputs = chosen->transaction->outputs;
+    const bool withoutMessages =
+        !input.extfield.empty() &&
+        std::find(outputs.begin(), outputs.end(), Output::messages) != outputs.end();
+    if (withoutMessages)
+        notes.push_back(
+            "with --extfield the card export without campaign messages and extReply "
+            "(Qel_CCExTransaction) is used: the answer's messages are not shown");
+    int result;
+    Answer answer;
+    // Before the call, which reads the library's trace setting.
+    WaitDisplay waiting(!settings.json && ::isatty(STDERR_FILENO) == 1, settings.host,
+                        settings.port);
+    {
+        CallBuffers call(settings, input);
+        WipeText(input.ccno);
+        WipeText(input.cvc);
+        WipeText(settings.ownip);
+        try {
+            waiting.Start();
+            result = chosen->transaction->run(call);
+            waiting.Stop();
+        } catch (const MissingExport& missing) {
+            waiting.Stop();
+            std::cerr << "posctl: " << missing.what() << "\n";
+            return kOtherOutcome;
+        }
+        answer = CollectAnswer(*chosen->transaction, call, result, std::move(echo));
+    }
+    if (withoutMessages) {
+        answer.hasMessages = false;
+        answer.messages.clear();
+        answer.fields.erase(
+            std::remove_if(answer.fields.begin(), answer.fields.end(),
+                           [](const NamedText& f) { return f.first == "extReply"; }),
+            answer.fields.end());
+    }
+    if (result == QEL_RESULT_NOT_ENCIPHERED)
+        notes.push_back(keyProblem.empty()
+                            ? "the library keys are configured; the cipher refused the key text "
+                              "(--ownip or POSCTL_OWNIP)"
+                            : keyProblem);
+    if (result == QEL_RESULT_NO_CONNECTION)
+        notes.push_back(ConnectionProblem(settings.host, settings.port));
+    answer.notes = std::move(notes);
+    std::string approvedCode;
+    for (const NamedText& field : answer.fields)
+        if (field.first == "ApprovedCode") approvedCode = field.second;
+    std::cout << (settings.json ? AnswerJsonText(answer) + "\n" : AnswerText(answer));
+    return ExitStatus(result, approvedCode);
 }
 
 }  // namespace
 }  // namespace posctl
 
-int main(int argc, char** argv) { return posctl::Run(argc, argv); }
+int main(int argc, char** argv) {
+    return posctl::Run(argc, argv);
+}

@@ -14,8 +14,22 @@
 namespace posctl {
 
 enum class Input {
-  ccno, expdate, cvc, amount, currency, authcode, hostlogkey, orderid, reqno, instnumber,
-  multpoint, extpoint, koicode, extfield, vftcode, trancode
+    ccno,
+    expdate,
+    cvc,
+    amount,
+    currency,
+    authcode,
+    hostlogkey,
+    orderid,
+    reqno,
+    instnumber,
+    multpoint,
+    extpoint,
+    koicode,
+    extfield,
+    vftcode,
+    trancode
 };
 
 // How a transaction takes an input: the caller must give it, may leave it
@@ -23,48 +37,63 @@ enum class Input {
 enum class Need { required, optional, defaulted };
 
 struct InputUse {
-  Input input;
-  Need need;
+    Input input;
+    Need need;
 };
 
 // The option of each input: its name (the parameter's), what it holds and
 // the default that Need::defaulted gives.
 struct InputOption {
-  Input input;
-  const char* name;
-  const char* help;
-  std::string TransactionInput::*member;
-  const char* fallback;  // nullptr: drawn at random (reqno, orderid)
+    Input input;
+    const char* name;
+    const char* help;
+    std::string TransactionInput::*member;
+    const char* fallback;  // nullptr: drawn at random (reqno, orderid)
 };
 extern const std::vector<InputOption> kInputOptions;
 const InputOption& OptionOf(Input input);
 
 enum class Output {
-  ApprovedCode, ResponseCode, ResponseText, authcode, hostlogkey, InstNumber, InstAmount,
-  Point, PointTL, TPPoint, TPPointTL, extReply, messages, VFTAmount, VFTRate, VFTDayCount,
-  CampMessageCount, CampRecords
+    ApprovedCode,
+    ResponseCode,
+    ResponseText,
+    authcode,
+    hostlogkey,
+    InstNumber,
+    InstAmount,
+    Point,
+    PointTL,
+    TPPoint,
+    TPPointTL,
+    extReply,
+    messages,
+    VFTAmount,
+    VFTRate,
+    VFTDayCount,
+    CampMessageCount,
+    CampRecords
 };
 
 struct Transaction {
-  const char* name;
-  const char* alias;         // a second name, or nullptr
-  const char* description;
-  const char* fixedCode;     // trancode, pointtype or vftkind that the command sets, or nullptr
-  bool referenced;           // names an earlier transaction by --hostlogkey or --orderid
-  std::vector<InputUse> inputs;
-  std::vector<std::pair<Input, Input>> conflicts;  // inputs that cannot be given together
-  std::vector<Output> outputs;
-  int (*run)(CallBuffers& call);  // calls the export, returns its result code
-  const char* example;       // a command line for the help
-  bool envelopeAllowed;      // a key list in --ownip selects the envelope (else plain only)
-  bool authcodeWithHostlogkey;  // a reference by host log key needs --authcode too
+    const char* name;
+    const char* alias;  // a second name, or nullptr
+    const char* description;
+    const char* fixedCode;  // trancode, pointtype or vftkind that the command sets, or nullptr
+    bool referenced;        // names an earlier transaction by --hostlogkey or --orderid
+    std::vector<InputUse> inputs;
+    std::vector<std::pair<Input, Input>> conflicts;  // inputs that cannot be given together
+    std::vector<Output> outputs;
+    int (*run)(CallBuffers& call);  // calls the export, returns its result code
+    const char* example;            // a command line for the help
+    bool envelopeAllowed;           // a key list in --ownip selects the envelope (else plain only)
+    bool authcodeWithHostlogkey;    // a reference by host log key needs --authcode too
 };
 extern const std::vector<Transaction> kTransactions;
 
 // Thrown by a transaction's run when the loaded library lacks its export.
 struct MissingExport : std::runtime_error {
-  explicit MissingExport(const std::string& name)
-      : std::runtime_error("the loaded poscomm library has no " + name) {}
+    explicit MissingExport(const std::string& name)
+        : std::runtime_error("the loaded poscomm library has no " + name) {}
 };
 
 // A random request number "001" to "999", and a new 24-character order id.

@@ -16,25 +16,25 @@
 namespace posctl {
 
 class WaitDisplay {
- public:
-  // Shows nothing unless `shown`; call before the first library call of the
-  // process (the library reads its trace setting once).
-  WaitDisplay(bool shown, const std::string& host, const std::string& port);
-  ~WaitDisplay();  // Stop()
-  WaitDisplay(const WaitDisplay&) = delete;
-  WaitDisplay& operator=(const WaitDisplay&) = delete;
+  public:
+    // Shows nothing unless `shown`; call before the first library call of the
+    // process (the library reads its trace setting once).
+    WaitDisplay(bool shown, const std::string& host, const std::string& port);
+    ~WaitDisplay();  // Stop()
+    WaitDisplay(const WaitDisplay&) = delete;
+    WaitDisplay& operator=(const WaitDisplay&) = delete;
 
-  void Start();
-  void Stop();
+    void Start();
+    void Stop();
 
- private:
-  void Run();
+  private:
+    void Run();
 
-  bool shown_;
-  std::string target_, tracePath_;
-  bool ownTrace_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+    bool shown_;
+    std::string target_, tracePath_;
+    bool ownTrace_ = false;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace posctl

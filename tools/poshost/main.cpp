@@ -1,5 +1,6 @@
 // poshost: the card-payment host simulator. See docs/poshost.md.
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -11,19 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "tools/poshost/books/book_store.h"
-#include "tools/poshost/rules/campaign_table.h"
+#include "tools/poshost/books/host_state.h"
 #include "tools/poshost/console/console_server.h"
-#include "tools/poshost/wire/envelope_keys.h"
-#include "tools/poshost/wire/host_keys.h"
+#include "tools/poshost/rules/campaign_table.h"
+#include "tools/poshost/rules/plan_table.h"
+#include "tools/poshost/rules/scenario.h"
 #include "tools/poshost/server/host_log.h"
 #include "tools/poshost/server/host_server.h"
 #include "tools/poshost/server/host_simulator.h"
-#include "tools/poshost/books/host_state.h"
-#include "tools/poshost/rules/plan_table.h"
-#include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/wire/envelope_keys.h"
+#include "tools/poshost/wire/host_keys.h"
 
 namespace {
 
@@ -31,7 +30,9 @@ namespace {
 // serves both (a volatile flag would be a data race between the threads).
 std::atomic<bool> stopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-void OnSignal(int) { stopRequested.store(true); }
+void OnSignal(int) {
+    stopRequested.store(true);
+}
 
 int Fail(const std::string& text) {
     std::cerr << "poshost: " << text << '\n';
@@ -62,15 +63,18 @@ int main(int argc, char** argv) {
         ->delimiter('\0');
     app.add_option("--envelope-key-file", envelopeKeyFile,
                    "file of MID=KEYTEXT lines (keeps the keys off the process list)");
-    app.add_option("--keyfile", keyfile, "key file (else POSCOMM_KEYFILE, the environment, "
-                                         "or poscomm.keys beside the program)");
+    app.add_option("--keyfile", keyfile,
+                   "key file (else POSCOMM_KEYFILE, the environment, "
+                   "or poscomm.keys beside the program)");
     app.add_option("--db", database, "SQLite file of the books (in memory when not given)");
     app.add_option("--journal", journal,
                    "JSON-lines export of the books (imported once into empty books)");
     app.add_option("--scenario", scenarioFile, "JSON file of outcome rules");
-    app.add_option("--campaigns", campaignFile, "JSON campaign (KOI) table instead of the built-in");
+    app.add_option("--campaigns", campaignFile,
+                   "JSON campaign (KOI) table instead of the built-in");
     app.add_option("--plans", planFile, "JSON VFT plan table instead of the built-in");
-    app.add_option("--fault", fault, "fault for every request: silence, close, split, bad-lrc, delay, truncate")
+    app.add_option("--fault", fault,
+                   "fault for every request: silence, close, split, bad-lrc, delay, truncate")
         ->capture_default_str();
     app.add_option("--fault-on", faultOn, "limit --fault to these messages (a|b|c)");
     app.add_option("--fault-times", faultTimes, "apply --fault to this many requests only");
@@ -109,8 +113,9 @@ int main(int argc, char** argv) {
     if (!keyfile.empty()) ::setenv("POSCOMM_KEYFILE", keyfile.c_str(), 1);
     const poshost::HostKeys& hostKeys = poshost::ConfiguredHostKeys();
     if (!hostKeys.HasPhrases())
-        return Fail("the cipher phrases are not configured (POSCOMM_CIPHER_PHRASE_24 and "
-                    "POSCOMM_CIPHER_PHRASE_12, or a key file)");
+        return Fail(
+            "the cipher phrases are not configured (POSCOMM_CIPHER_PHRASE_24 and "
+            "POSCOMM_CIPHER_PHRASE_12, or a key file)");
 
     poshost::HostLog log;
     log.SetQuiet(quiet);
@@ -159,10 +164,9 @@ int main(int argc, char** argv) {
     if (!state.Load(books, error)) return Fail(error);
     if (!database.empty() || !journal.empty()) {
         const poshost::BookTotals read = books.Totals();
-        log.Write("books read back from " + (database.empty() ? "the journal " + journal
-                                                              : database) +
-                  ": requests=" + std::to_string(read.requests) +
-                  " bookings=" + std::to_string(read.bookings) +
+        log.Write("books read back from " +
+                  (database.empty() ? "the journal " + journal : database) + ": requests=" +
+                  std::to_string(read.requests) + " bookings=" + std::to_string(read.bookings) +
                   " reversals=" + std::to_string(read.reversals));
     }
     books.OnFailure([&state, &books] { return state.Rebuild(books); });

@@ -29,9 +29,12 @@ constexpr INVOKEKIND kMethod = INVOKE_FUNC;
 constexpr INVOKEKIND kGet = INVOKE_PROPERTYGET;
 
 const Member kMembers[] = {
-    {L"DoAuthTran", 0x60030015, kMethod, L"ccno expdate cvc orderid amount CurrencyCode instnumber multpoint extpoint", 2},
-    {L"DoSaleTran", 0x60030016, kMethod, L"ccno expdate cvc orderid amount CurrencyCode instnumber multpoint extpoint", 2},
-    {L"DoCaptTran", 0x60030017, kMethod, L"hostlogkey authcode amount CurrencyCode instnumber multpoint extpoint", 2},
+    {L"DoAuthTran", 0x60030015, kMethod,
+     L"ccno expdate cvc orderid amount CurrencyCode instnumber multpoint extpoint", 2},
+    {L"DoSaleTran", 0x60030016, kMethod,
+     L"ccno expdate cvc orderid amount CurrencyCode instnumber multpoint extpoint", 2},
+    {L"DoCaptTran", 0x60030017, kMethod,
+     L"hostlogkey authcode amount CurrencyCode instnumber multpoint extpoint", 2},
     {L"DoAuthReverseTran", 0x60030018, kMethod, L"hostlogkey authcode", 0},
     {L"DoSaleReverseTran", 0x60030019, kMethod, L"hostlogkey authcode", 0},
     {L"DoCaptReverseTran", 0x6003001A, kMethod, L"hostlogkey authcode", 0},
@@ -41,7 +44,8 @@ const Member kMembers[] = {
     {L"DoPointInquiryTran", 0x6003001E, kMethod, L"ccno expdate", 0},
     {L"DoPointReverseTran", 0x6003001F, kMethod, L"hostlogkey", 0},
     {L"DoVFTInquiry", 0x60030020, kMethod, L"ccno amount instnumber vftcode", 0},
-    {L"DoVFTSale", 0x60030021, kMethod, L"ccno expdate cvc orderid amount CurrencyCode instnumber vftcode", 0},
+    {L"DoVFTSale", 0x60030021, kMethod,
+     L"ccno expdate cvc orderid amount CurrencyCode instnumber vftcode", 0},
     {L"DoVFTSaleReverse", 0x60030022, kMethod, L"hostlogkey authcode", 0},
     {L"DoKOIInquiryTran", 0x60030023, kMethod, L"ccno", 0},
     {L"SetHostIP", 0x60030024, kMethod, L"hostip", 0},
@@ -210,8 +214,8 @@ TEST_F(ComClient, TheVersionResourceSaysVersion201AndSelfRegistering) {
     for (const auto& text : texts) {
         char* value = nullptr;
         const std::string query = std::string("\\StringFileInfo\\040904B0\\") + text.first;
-        ASSERT_TRUE(VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value),
-                                   &length))
+        ASSERT_TRUE(
+            VerQueryValueA(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length))
             << text.first;
         EXPECT_EQ(std::string(value, length ? length - 1 : 0), text.second) << text.first;
     }

@@ -1,17 +1,19 @@
 #include "tools/poshost/books/host_state.h"
 
-#include "tools/poshost/books/book_store.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
 
+#include "tools/poshost/books/book_store.h"
+
 namespace poshost {
 namespace {
 
-bool IsCard(const Booking& b, const char* type) { return b.family == "card" && b.type == type; }
+bool IsCard(const Booking& b, const char* type) {
+    return b.family == "card" && b.type == type;
+}
 
 }  // namespace
 
@@ -53,9 +55,15 @@ int64_t HostState::BalanceOfLocked(const std::string& token) const {
 void HostState::ApplyLocked(const BookEvent& event) {
     eventSeq_ = std::max(eventSeq_, event.seq);
     switch (event.kind) {
-    case BookEvent::Kind::Book: ApplyBooking(event.booking); break;
-    case BookEvent::Kind::Reverse: ApplyReversal(event.booking.hostlogkey); break;
-    case BookEvent::Kind::Seed: seeds_[event.booking.token] = event.startingPoints; break;
+        case BookEvent::Kind::Book:
+            ApplyBooking(event.booking);
+            break;
+        case BookEvent::Kind::Reverse:
+            ApplyReversal(event.booking.hostlogkey);
+            break;
+        case BookEvent::Kind::Seed:
+            seeds_[event.booking.token] = event.startingPoints;
+            break;
     }
 }
 
@@ -77,7 +85,8 @@ void HostState::ApplyBooking(Booking b) {
     b.captured = false;
     b.reversed = false;
     if (b.hostlogkey.empty()) return;
-    const std::string digits = b.hostlogkey.substr(b.hostlogkey.size() > 7 ? b.hostlogkey.size() - 7 : 0);
+    const std::string digits =
+        b.hostlogkey.substr(b.hostlogkey.size() > 7 ? b.hostlogkey.size() - 7 : 0);
     sequence_ = std::max<uint64_t>(sequence_, std::strtoull(digits.c_str(), nullptr, 10));
     Booking* parent = FindLocked(b.parent);
     if (b.family == "point" && b.type == "usage") BalanceLocked(b.token) -= b.amount;
@@ -245,12 +254,16 @@ StateResult HostState::ReverseCard(const std::string& reversalCode, const std::s
                                    bool referenceIsOrderId) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> types;
-    if (reversalCode == "75") types = {"auth", "sale"};
-    else if (reversalCode == "77") types = {"capture"};
-    else if (reversalCode == "67") types = {"return"};
-    else return Refuse("30", "UNKNOWN REVERSAL CODE");
-    Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, types, "card")
-                                         : FindLocked(reference);
+    if (reversalCode == "75")
+        types = {"auth", "sale"};
+    else if (reversalCode == "77")
+        types = {"capture"};
+    else if (reversalCode == "67")
+        types = {"return"};
+    else
+        return Refuse("30", "UNKNOWN REVERSAL CODE");
+    Booking* target =
+        referenceIsOrderId ? FindByOrderLocked(reference, types, "card") : FindLocked(reference);
     if (!target || target->family != "card") return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
     if (std::find(types.begin(), types.end(), target->type) == types.end())
         return Refuse("58", "REVERSAL CODE DOES NOT FIT THE TRANSACTION");
@@ -307,8 +320,9 @@ StateResult HostState::PointReturn(const std::string& hostlogkey, int64_t points
 
 StateResult HostState::ReversePoints(const std::string& reference, bool referenceIsOrderId) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, {"usage", "return"}, "point")
-                                         : FindLocked(reference);
+    Booking* target = referenceIsOrderId
+                          ? FindByOrderLocked(reference, {"usage", "return"}, "point")
+                          : FindLocked(reference);
     if (!target || target->family != "point") return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
     return Reverse(*target);
 }
@@ -325,8 +339,7 @@ StateResult HostState::ReverseVft(const std::string& reference, const std::strin
     std::lock_guard<std::mutex> lock(mutex_);
     Booking* target = referenceIsOrderId ? FindByOrderLocked(reference, {"sale", "66"}, "vft")
                                          : FindLocked(reference);
-    if (!target || target->family != "vft" ||
-        (!referenceIsOrderId && target->authcode != authcode))
+    if (!target || target->family != "vft" || (!referenceIsOrderId && target->authcode != authcode))
         return Refuse("12", "ORIGINAL TRANSACTION NOT FOUND");
     return Reverse(*target);
 }

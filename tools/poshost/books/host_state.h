@@ -73,7 +73,7 @@ struct BooksSnapshot {
 };
 
 class HostState {
-public:
+  public:
     // initialPoints: balance of a card the host has not seen before.
     explicit HostState(int64_t initialPoints);
 
@@ -113,7 +113,7 @@ public:
 
     BooksSnapshot Books();
 
-private:
+  private:
     StateResult Refuse(const char* code, const char* reason);
     StateResult Book(Booking booking, const std::string& keyType, bool newAuthcode);
     Booking* FindLocked(const std::string& hostlogkey);

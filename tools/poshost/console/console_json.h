@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/books/host_state.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/server/transaction_feed.h"
 
 namespace poshost {

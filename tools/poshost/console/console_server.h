@@ -30,7 +30,7 @@ struct ConsoleParts {
     HostState& state;
     Scenario& scenario;
     const PlanTable& plans;
-    std::string hostAddress;  // the host's own "ADDR:PORT", for the posctl lines
+    std::string hostAddress;     // the host's own "ADDR:PORT", for the posctl lines
     BookStore* books = nullptr;  // the stored books' totals; none: not shown
 };
 

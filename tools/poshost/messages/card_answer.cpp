@@ -55,10 +55,8 @@ const Layout kPointReferralBody = {
 };
 
 const Layout kPointApprovalBody = {
-    {"points", 9, K::Number},
-    {"pointValue", 12, K::Number},
-    {"totalPoints", 9, K::Number},
-    {"totalPointValue", 12, K::Number},
+    {"points", 9, K::Number},      {"pointValue", 12, K::Number},
+    {"totalPoints", 9, K::Number}, {"totalPointValue", 12, K::Number},
     {"hostlogkey", 18, K::Text},
 };
 const Layout kPointReversalBody = {

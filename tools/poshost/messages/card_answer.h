@@ -12,7 +12,7 @@ namespace poshost {
 
 // Fields of an approved card answer (and of one with answer code "01").
 struct CardApproval {
-    std::string leading;     // eight characters in front of the echo
+    std::string leading;  // eight characters in front of the echo
     std::string reqno;
     std::string answerCode;  // "00", or "01" with text
     std::string authcode, hostlogkey;

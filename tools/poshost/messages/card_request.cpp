@@ -14,18 +14,12 @@ using K = FieldKind;
 
 // Card transaction, offsets 0 to 125; the tail depends on the processing code.
 const Layout kCardHead = {
-    {"stx", 1, K::Constant, "\x02"},
-    {"mid", 10, K::Number},
-    {"tid", 8, K::Number},
-    {"reqno", 3, K::Number},
-    {"class", 1, K::Constant, "W"},
-    {"processingCode", 2, K::Number},
-    {"marker", 1, K::Constant, "M"},
-    {"campaignFlag", 1, K::Text},
-    {"extensionFlag", 1, K::Text},
-    {"extraPointFlag", 1, K::Text},
-    {"multiplierFlag", 1, K::Text},
-    {"verificationFlag", 1, K::Text},
+    {"stx", 1, K::Constant, "\x02"}, {"mid", 10, K::Number},
+    {"tid", 8, K::Number},           {"reqno", 3, K::Number},
+    {"class", 1, K::Constant, "W"},  {"processingCode", 2, K::Number},
+    {"marker", 1, K::Constant, "M"}, {"campaignFlag", 1, K::Text},
+    {"extensionFlag", 1, K::Text},   {"extraPointFlag", 1, K::Text},
+    {"multiplierFlag", 1, K::Text},  {"verificationFlag", 1, K::Text},
     {"ccno", 27, K::Text},
 };
 // Behind the card number (which a capture may send longer than 27).
@@ -52,21 +46,14 @@ const Layout kCurrencyField = {{"currency", 2, K::Text}};
 const Layout kVersionField = {{"versionText", 6, K::Text}};
 
 const Layout kReversalHead = {
-    {"stx", 1, K::Constant, "\x02"},
-    {"mid", 10, K::Number},
-    {"tid", 8, K::Number},
-    {"reqno", 3, K::Number},
-    {"class", 1, K::Constant, "Y"},
-    {"reversalCode", 2, K::Number},
+    {"stx", 1, K::Constant, "\x02"}, {"mid", 10, K::Number},         {"tid", 8, K::Number},
+    {"reqno", 3, K::Number},         {"class", 1, K::Constant, "Y"}, {"reversalCode", 2, K::Number},
     {"referenceKind", 1, K::Text},  // "O" order id, "M" host log key
 };
 
 const Layout kPointHead = {
-    {"stx", 1, K::Constant, "\x02"},
-    {"pointtype", 4, K::Text},
-    {"mid", 10, K::Number},
-    {"tid", 8, K::Number},
-    {"reqno", 3, K::Number},
+    {"stx", 1, K::Constant, "\x02"}, {"pointtype", 4, K::Text}, {"mid", 10, K::Number},
+    {"tid", 8, K::Number},           {"reqno", 3, K::Number},
 };
 // Behind the unpadded card number and expiry date: the amount and the
 // reference, then the currency (as the terminal passed it: only a usage
@@ -197,8 +184,7 @@ bool ParseCard(const std::string& m, std::size_t etx, CardRequest& r, std::strin
     return true;
 }
 
-bool ParseCardReversal(const std::string& m, std::size_t etx, CardRequest& r,
-                       std::string& error) {
+bool ParseCardReversal(const std::string& m, std::size_t etx, CardRequest& r, std::string& error) {
     FieldValues v;
     std::size_t at = 0;
     if (!ReadFields(kReversalHead, m, at, v, error)) return false;
@@ -265,7 +251,8 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
     if (r.pointtype == "PNTU") {
         currencyAt -= LayoutWidth(kCurrencyField);
     } else {
-        while (currencyAt > at + LayoutWidth(fixed) && (m[currencyAt - 1] < '0' || m[currencyAt - 1] > '9'))
+        while (currencyAt > at + LayoutWidth(fixed) &&
+               (m[currencyAt - 1] < '0' || m[currencyAt - 1] > '9'))
             --currencyAt;
     }
     if (currencyAt < at + LayoutWidth(fixed)) {
@@ -295,9 +282,12 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
         r.message = CardMessage::PointReturn;
     } else {
         r.orderid = v["orderid"];
-        if (r.pointtype == "PNTU") r.message = CardMessage::PointUsage;
-        else if (r.pointtype == "PNTI") r.message = CardMessage::PointInquiry;
-        else r.message = CardMessage::PointVoid;
+        if (r.pointtype == "PNTU")
+            r.message = CardMessage::PointUsage;
+        else if (r.pointtype == "PNTI")
+            r.message = CardMessage::PointInquiry;
+        else
+            r.message = CardMessage::PointVoid;
     }
     return true;
 }
@@ -306,16 +296,26 @@ bool ParsePoint(const std::string& m, std::size_t etx, CardRequest& r, std::stri
 
 const char* CardMessageName(CardMessage message) {
     switch (message) {
-    case CardMessage::Authorisation: return "auth";
-    case CardMessage::Sale: return "sale";
-    case CardMessage::Capture: return "capture";
-    case CardMessage::Return: return "return";
-    case CardMessage::Reversal: return "reversal";
-    case CardMessage::PointUsage: return "point-usage";
-    case CardMessage::PointInquiry: return "point-inquiry";
-    case CardMessage::PointReturn: return "point-return";
-    case CardMessage::PointVoid: return "point-void";
-    case CardMessage::PointReversal: return "point-reversal";
+        case CardMessage::Authorisation:
+            return "auth";
+        case CardMessage::Sale:
+            return "sale";
+        case CardMessage::Capture:
+            return "capture";
+        case CardMessage::Return:
+            return "return";
+        case CardMessage::Reversal:
+            return "reversal";
+        case CardMessage::PointUsage:
+            return "point-usage";
+        case CardMessage::PointInquiry:
+            return "point-inquiry";
+        case CardMessage::PointReturn:
+            return "point-return";
+        case CardMessage::PointVoid:
+            return "point-void";
+        case CardMessage::PointReversal:
+            return "point-reversal";
     }
     return "unknown";
 }
@@ -334,7 +334,8 @@ bool ParseCardRequest(const std::string& message, CardRequest& request, std::str
     }
     if (message.size() > 4 && IsPointType(message.substr(1, 4)))
         return ParsePoint(message, etx, request, error);
-    if (message.size() > 22 && message[22] == 'Y') return ParseCardReversal(message, etx, request, error);
+    if (message.size() > 22 && message[22] == 'Y')
+        return ParseCardReversal(message, etx, request, error);
     return ParseCard(message, etx, request, error);
 }
 

@@ -10,25 +10,25 @@ namespace {
 // A value fitted to a width by the kind's padding rule, appended to out.
 void AppendFitted(std::string_view value, std::size_t width, FieldKind kind, std::string& out) {
     switch (kind) {
-    case FieldKind::Number:
-        if (value.size() >= width) {
-            out.append(value.substr(value.size() - width));
-        } else {
-            out.append(width - value.size(), '0');
-            out.append(value);
-        }
-        return;
-    case FieldKind::Text:
-    case FieldKind::Constant:
-        if (value.size() >= width) {
-            out.append(value.substr(0, width));
-        } else {
-            out.append(value);
-            out.append(width - value.size(), ' ');
-        }
-        return;
-    case FieldKind::Blank:
-        break;
+        case FieldKind::Number:
+            if (value.size() >= width) {
+                out.append(value.substr(value.size() - width));
+            } else {
+                out.append(width - value.size(), '0');
+                out.append(value);
+            }
+            return;
+        case FieldKind::Text:
+        case FieldKind::Constant:
+            if (value.size() >= width) {
+                out.append(value.substr(0, width));
+            } else {
+                out.append(value);
+                out.append(width - value.size(), ' ');
+            }
+            return;
+        case FieldKind::Blank:
+            break;
     }
     out.append(width, ' ');
 }

@@ -36,14 +36,14 @@ using Layout = std::vector<FieldSpec>;
 // key string per field. Names are the layouts' literals. A value never moves
 // once added (a secret is wiped where it was read).
 class FieldValues {
-public:
+  public:
     FieldValues() = default;
     FieldValues(std::initializer_list<std::pair<const char*, std::string_view>> values);
 
     std::string& operator[](const char* name);        // adds an empty value when missing
     const std::string* Find(const char* name) const;  // null when missing
 
-private:
+  private:
     std::deque<std::pair<const char*, std::string>> values_;
 };
 

@@ -11,8 +11,7 @@ using K = FieldKind;
 constexpr std::size_t kEntries = 4;
 
 const Layout kErrorHead = {
-    {"tag", 6, K::Constant, "TVXERR"},
-    {"flags", 8, K::Text},  // entries 1 to 4; 5 to 8 unused
+    {"tag", 6, K::Constant, "TVXERR"}, {"flags", 8, K::Text},  // entries 1 to 4; 5 to 8 unused
 };
 const Layout kErrorEntry = {{"code", 4, K::Text}, {"text", 120, K::Text}};
 

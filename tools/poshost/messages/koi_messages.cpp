@@ -10,11 +10,8 @@ namespace {
 using K = FieldKind;
 
 const Layout kKoiRequest = {
-    {"tag", 4, K::Constant, "RERU"},
-    {"mid", 10, K::Number},
-    {"tid", 8, K::Number},
-    {"transSeqNo", 4, K::Number},
-    {"ccno", 16, K::Number},
+    {"tag", 4, K::Constant, "RERU"}, {"mid", 10, K::Number},  {"tid", 8, K::Number},
+    {"transSeqNo", 4, K::Number},    {"ccno", 16, K::Number},
 };
 
 const Layout kKoiAnswerHead = {
@@ -33,7 +30,9 @@ const Layout kKoiRefusal = {{"responseText", 120, K::Text}};
 
 }  // namespace
 
-KoiRequest::~KoiRequest() { SecureWipe(&ccno[0], ccno.size()); }
+KoiRequest::~KoiRequest() {
+    SecureWipe(&ccno[0], ccno.size());
+}
 
 bool ParseKoiRequest(const std::string& frame, KoiRequest& request, std::string& error) {
     std::string payload;
@@ -57,14 +56,17 @@ bool ParseKoiRequest(const std::string& frame, KoiRequest& request, std::string&
 std::string BuildKoiCampaigns(const std::string& hostEcho, const std::string& transSeqNo,
                               const std::vector<Campaign>& campaigns, const std::string& trailer) {
     std::string payload;
-    WriteFields(kKoiAnswerHead, {{"hostEcho", hostEcho}, {"transSeqNo", transSeqNo},
-                                 {"responseCode", "00"}}, payload);
+    WriteFields(kKoiAnswerHead,
+                {{"hostEcho", hostEcho}, {"transSeqNo", transSeqNo}, {"responseCode", "00"}},
+                payload);
     const std::size_t count =
         campaigns.size() < kKoiRecordsPerFrame ? campaigns.size() : kKoiRecordsPerFrame;
     WriteFields(kKoiCount, {{"count", std::to_string(count)}}, payload);
     for (std::size_t i = 0; i < count; ++i)
-        WriteFields(kKoiRecord, {{"campCode", campaigns[i].code},
-                                 {"campMessage", ToSevenBit(campaigns[i].text)}}, payload);
+        WriteFields(
+            kKoiRecord,
+            {{"campCode", campaigns[i].code}, {"campMessage", ToSevenBit(campaigns[i].text)}},
+            payload);
     WriteFields(kKoiTrailer, {{"trailer", trailer}}, payload);
     return LengthFramed(payload);
 }
@@ -72,8 +74,9 @@ std::string BuildKoiCampaigns(const std::string& hostEcho, const std::string& tr
 std::string BuildKoiRefusal(const std::string& hostEcho, const std::string& transSeqNo,
                             const std::string& code, const std::string& text) {
     std::string payload;
-    WriteFields(kKoiAnswerHead, {{"hostEcho", hostEcho}, {"transSeqNo", transSeqNo},
-                                 {"responseCode", code}}, payload);
+    WriteFields(kKoiAnswerHead,
+                {{"hostEcho", hostEcho}, {"transSeqNo", transSeqNo}, {"responseCode", code}},
+                payload);
     WriteFields(kKoiRefusal, {{"responseText", ToSevenBit(text)}}, payload);
     return LengthFramed(payload);
 }

@@ -10,14 +10,9 @@ namespace {
 using K = FieldKind;
 
 const Layout kVftInquiryRequest = {
-    {"tag", 4, K::Constant, "VFTS"},
-    {"mid", 10, K::Number},
-    {"tid", 8, K::Number},
-    {"transSeqNo", 4, K::Number},
-    {"ccno", 16, K::Number},
-    {"instnumber", 2, K::Number},
-    {"vftcode", 4, K::Text},
-    {"amount", 12, K::Number},
+    {"tag", 4, K::Constant, "VFTS"}, {"mid", 10, K::Number},    {"tid", 8, K::Number},
+    {"transSeqNo", 4, K::Number},    {"ccno", 16, K::Number},   {"instnumber", 2, K::Number},
+    {"vftcode", 4, K::Text},         {"amount", 12, K::Number},
 };
 
 const Layout kVftInquiryAnswerHead = {
@@ -26,11 +21,8 @@ const Layout kVftInquiryAnswerHead = {
     {"responseCode", 2, K::Text},
 };
 const Layout kVftInquiryPlan = {
-    {"instnumber", 2, K::Number},
-    {"instAmount", 12, K::Number},
-    {"vftAmount", 12, K::Number},
-    {"vftRate", 6, K::Number},
-    {"vftDayCount", 4, K::Number},
+    {"instnumber", 2, K::Number}, {"instAmount", 12, K::Number}, {"vftAmount", 12, K::Number},
+    {"vftRate", 6, K::Number},    {"vftDayCount", 4, K::Number},
 };
 const Layout kVftInquiryRefusal = {{"text", 120, K::Text}};
 
@@ -48,19 +40,19 @@ const Layout kVftSaleHead = {
     {"separator", 1, K::Constant, "="},
     {"expdate", 4, K::Number},
 };
-const Layout kVftCvc = {{"cvc", 3, K::Number}};                // flag 2
-const Layout kVftExtField = {{"extField", 24, K::Text}};       // flag 1
+const Layout kVftCvc = {{"cvc", 3, K::Number}};           // flag 2
+const Layout kVftExtField = {{"extField", 24, K::Text}};  // flag 1
 const Layout kVftAmounts = {
     {"amount", 12, K::Number},
     {"currency", 2, K::Text},
     {"instnumber", 2, K::Text},  // "XX" outside the sale
 };
-const Layout kVftOrder = {{"orderid", 24, K::Text}};           // flag 3
+const Layout kVftOrder = {{"orderid", 24, K::Text}};  // flag 3
 const Layout kVftReference = {
     {"hostlogkey", 18, K::Text},
     {"authcode", 6, K::Text},
 };
-const Layout kVftKoi = {{"koicode", 1, K::Number}};            // flag 4
+const Layout kVftKoi = {{"koicode", 1, K::Number}};  // flag 4
 
 // The sale family's answer: the echo, then the groups in wire order.
 const Layout kVftSaleTag = {{"tag", 6, K::Constant, "VFTONL"}};
@@ -74,9 +66,10 @@ const Layout kVftSaleApproval = {{"authcode", 6, K::Text}, {"hostlogkey", 18, K:
 const Layout kVftSalePlan = {
     {"vftAmount", 12, K::Number}, {"vftRate", 6, K::Number}, {"vftDayCount", 4, K::Number}};
 const Layout kVftSaleInstalments = {{"instnumber", 2, K::Number}, {"instAmount", 12, K::Number}};
-const Layout kVftSalePoints = {
-    {"point", 8, K::Number}, {"pointTL", 12, K::Number},
-    {"tpPoint", 8, K::Number}, {"tpPointTL", 12, K::Number}};
+const Layout kVftSalePoints = {{"point", 8, K::Number},
+                               {"pointTL", 12, K::Number},
+                               {"tpPoint", 8, K::Number},
+                               {"tpPointTL", 12, K::Number}};
 const Layout kVftSaleText = {{"text", 120, K::Text}};
 
 // A group of the answer, the flag it sets (1 to 4) and whether its fields
@@ -116,7 +109,9 @@ bool Flag(const std::string& flags, std::size_t position) {
 
 }  // namespace
 
-VftInquiryRequest::~VftInquiryRequest() { SecureWipe(&ccno[0], ccno.size()); }
+VftInquiryRequest::~VftInquiryRequest() {
+    SecureWipe(&ccno[0], ccno.size());
+}
 
 VftSaleRequest::~VftSaleRequest() {
     SecureWipe(&ccno[0], ccno.size());
@@ -198,14 +193,18 @@ bool ParseVftSaleRequest(const std::string& frame, VftSaleRequest& r, std::strin
 
 std::string BuildVftInquiryAnswer(const VftInquiryAnswer& a) {
     std::string payload;
-    WriteFields(kVftInquiryAnswerHead, {{"hostEcho", a.hostEcho}, {"transSeqNo", a.transSeqNo},
-                                        {"responseCode", a.responseCode}}, payload);
+    WriteFields(
+        kVftInquiryAnswerHead,
+        {{"hostEcho", a.hostEcho}, {"transSeqNo", a.transSeqNo}, {"responseCode", a.responseCode}},
+        payload);
     if (a.responseCode == "00") {
-        WriteFields(kVftInquiryPlan, {{"instnumber", a.instnumber},
-                                      {"instAmount", a.instAmount},
-                                      {"vftAmount", a.vftAmount},
-                                      {"vftRate", a.vftRate},
-                                      {"vftDayCount", a.vftDayCount}}, payload);
+        WriteFields(kVftInquiryPlan,
+                    {{"instnumber", a.instnumber},
+                     {"instAmount", a.instAmount},
+                     {"vftAmount", a.vftAmount},
+                     {"vftRate", a.vftRate},
+                     {"vftDayCount", a.vftDayCount}},
+                    payload);
     } else {
         WriteFields(kVftInquiryRefusal, {{"text", a.text}}, payload);
     }
@@ -217,13 +216,20 @@ std::string BuildVftSaleAnswer(const VftSaleAnswer& a) {
         return value.substr(0, width);
     };
     FieldValues v = {
-        {"hostEcho", cut(a.hostEcho, 8)},       {"transSeqNo", cut(a.transSeqNo, 4)},
-        {"responseCode", cut(a.responseCode, 2)}, {"authcode", cut(a.authcode, 6)},
-        {"hostlogkey", cut(a.hostlogkey, 18)},  {"vftAmount", cut(a.vftAmount, 12)},
-        {"vftRate", cut(a.vftRate, 6)},         {"vftDayCount", cut(a.vftDayCount, 4)},
-        {"instnumber", cut(a.instnumber, 2)},   {"instAmount", cut(a.instAmount, 12)},
-        {"point", cut(a.point, 8)},             {"pointTL", cut(a.pointTL, 12)},
-        {"tpPoint", cut(a.tpPoint, 8)},         {"tpPointTL", cut(a.tpPointTL, 12)},
+        {"hostEcho", cut(a.hostEcho, 8)},
+        {"transSeqNo", cut(a.transSeqNo, 4)},
+        {"responseCode", cut(a.responseCode, 2)},
+        {"authcode", cut(a.authcode, 6)},
+        {"hostlogkey", cut(a.hostlogkey, 18)},
+        {"vftAmount", cut(a.vftAmount, 12)},
+        {"vftRate", cut(a.vftRate, 6)},
+        {"vftDayCount", cut(a.vftDayCount, 4)},
+        {"instnumber", cut(a.instnumber, 2)},
+        {"instAmount", cut(a.instAmount, 12)},
+        {"point", cut(a.point, 8)},
+        {"pointTL", cut(a.pointTL, 12)},
+        {"tpPoint", cut(a.tpPoint, 8)},
+        {"tpPointTL", cut(a.tpPointTL, 12)},
         {"text", cut(a.text, 120)},
     };
     std::string flags = "NNNNNNNN";

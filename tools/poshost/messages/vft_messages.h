@@ -28,7 +28,7 @@ bool ParseVftSaleRequest(const std::string& frame, VftSaleRequest& request, std:
 struct VftInquiryAnswer {
     std::string hostEcho, transSeqNo, responseCode;
     std::string instnumber, instAmount, vftAmount, vftRate, vftDayCount;  // approved ("00")
-    std::string text;                                                    // refused
+    std::string text;                                                     // refused
 };
 
 std::string BuildVftInquiryAnswer(const VftInquiryAnswer& answer);
@@ -41,10 +41,10 @@ std::string BuildVftInquiryAnswer(const VftInquiryAnswer& answer);
 struct VftSaleAnswer {
     bool tagged = false;  // "VFTONL" before the echo
     std::string hostEcho, transSeqNo, responseCode;
-    std::string authcode, hostlogkey;                  // approved
-    std::string vftAmount, vftRate, vftDayCount;       // plan
-    std::string instnumber, instAmount;                // instalments
-    std::string point, pointTL, tpPoint, tpPointTL;    // points
+    std::string authcode, hostlogkey;                // approved
+    std::string vftAmount, vftRate, vftDayCount;     // plan
+    std::string instnumber, instAmount;              // instalments
+    std::string point, pointTL, tpPoint, tpPointTL;  // points
     std::string text;
 };
 

@@ -1,7 +1,6 @@
 #include "tools/poshost/rules/campaign_table.h"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace poshost {
@@ -51,9 +50,13 @@ std::vector<Campaign> Records(int count, const char* theme) {
 }  // namespace
 
 CampaignTable::CampaignTable() {
-    cards_["4938410000003004"] = Records(3, "\xC5\x9E" "UBAT KAMPANYASI");  // national S
+    cards_["4938410000003004"] = Records(3,
+                                         "\xC5\x9E"
+                                         "UBAT KAMPANYASI");  // national S
     cards_["4938410000003095"] = Records(9, "KAMPANYA");
-    cards_["4938410000000018"] = {{"K", "KAMPANYA: PARTNER MA\xC4\x9E" "AZALARDA %10 \xC4\xB0NDİRİM"}};
+    cards_["4938410000000018"] = {{"K",
+                                   "KAMPANYA: PARTNER MA\xC4\x9E"
+                                   "AZALARDA %10 \xC4\xB0NDİRİM"}};
 }
 
 bool CampaignTable::LoadFile(const std::string& path, std::string& error) {

@@ -17,7 +17,7 @@ struct Campaign {
 };
 
 class CampaignTable {
-public:
+  public:
     // The built-in table of the documented test cards.
     CampaignTable();
     // {"cards": {"<card number>": [{"code": "A", "text": "..."}, ...]}}
@@ -27,7 +27,7 @@ public:
     // Empty when the card has no campaigns.
     std::vector<Campaign> For(const std::string& ccno) const;
 
-private:
+  private:
     std::map<std::string, std::vector<Campaign>> cards_;
 };
 

@@ -13,12 +13,12 @@ namespace poshost {
 
 enum class Fault {
     None,
-    Silence,  // read the request, never answer, wait for the terminal to give up
-    Close,    // close the connection without answering
-    Split,    // send the answer in two segments with a pause between them
-    BadLrc,   // answer with a wrong LRC in the deciphered frame
-    Delay,    // answer after a pause
-    Truncate, // send the first half of the answer, then close
+    Silence,   // read the request, never answer, wait for the terminal to give up
+    Close,     // close the connection without answering
+    Split,     // send the answer in two segments with a pause between them
+    BadLrc,    // answer with a wrong LRC in the deciphered frame
+    Delay,     // answer after a pause
+    Truncate,  // send the first half of the answer, then close
 };
 
 const char* FaultName(Fault fault);
@@ -40,12 +40,12 @@ struct Outcome {
     std::vector<std::optional<std::string>> messages;  // campaign blocks 1 to 4
     std::optional<std::string> extReply;
     Fault fault = Fault::None;
-    int delayMs = -1;  // for Fault::Delay; -1: the run's default
-    bool wrongEcho = false;      // echo another sequence number than the request's
-    std::string lengthText;      // "SS" answers: these four characters as the length field
-    bool vftTag = false;         // VFT sale answers: lead with "VFTONL"
-    std::string vftApproval;     // VFT sale answers: "00" (default) or "SA"
-    std::string rule;            // which rule chose it, for the log
+    int delayMs = -1;         // for Fault::Delay; -1: the run's default
+    bool wrongEcho = false;   // echo another sequence number than the request's
+    std::string lengthText;   // "SS" answers: these four characters as the length field
+    bool vftTag = false;      // VFT sale answers: lead with "VFTONL"
+    std::string vftApproval;  // VFT sale answers: "00" (default) or "SA"
+    std::string rule;         // which rule chose it, for the log
 };
 
 // What the outcome rules can look at; the card number is used for matching

@@ -19,12 +19,12 @@ struct VftPlan {
 };
 
 struct VftQuote {
-    int64_t total = 0;        // amount plus the plan's rate
-    int64_t instalment = 0;   // total / count, rounded half up
+    int64_t total = 0;       // amount plus the plan's rate
+    int64_t instalment = 0;  // total / count, rounded half up
 };
 
 class PlanTable {
-public:
+  public:
     // The built-in plans VF03, VF06, VF12 and VF00.
     PlanTable();
     // {"plans": {"VF03": {"rate": 0, "days": 30, "counts": [2, 3]}, ...}}
@@ -34,7 +34,7 @@ public:
     // Null when the code is unknown.
     const VftPlan* Find(const std::string& vftcode) const;
 
-private:
+  private:
     std::map<std::string, VftPlan> plans_;
 };
 

@@ -32,8 +32,7 @@ Outcome Referral(const char* text) {
 Outcome HostError() {
     Outcome o;
     o.answer = Answer::HostError;
-    o.errors = {{"0099", "SYSTEM ERROR - TRY AGAIN LATER"},
-                {"0098", "SWITCH NOT AVAILABLE"}};
+    o.errors = {{"0099", "SYSTEM ERROR - TRY AGAIN LATER"}, {"0098", "SWITCH NOT AVAILABLE"}};
     return o;
 }
 
@@ -49,8 +48,6 @@ Outcome Campaigns() {
                   std::nullopt, std::string("DOUBLE POINTS AT PARTNER FUEL STATIONS")};
     return o;
 }
-
-
 
 Outcome WrongEcho() {
     Outcome o;
@@ -91,16 +88,14 @@ const std::vector<TestCard> kTestCards = {
     {"4938410000000547", "declined 54 EXPIRED CARD", 50000, Decline("54", "EXPIRED CARD")},
     {"4938410000000414", "declined 41 LOST CARD - PICK UP", 50000,
      Decline("41", "LOST CARD - PICK UP")},
-    {"4938410000001016", "answer code 01, CALL YOUR BANK", 50000,
-     Referral("0001 CALL YOUR BANK")},
+    {"4938410000001016", "answer code 01, CALL YOUR BANK", 50000, Referral("0001 CALL YOUR BANK")},
     {"4938410000002006", "host error answer TVXERR, two entries", 50000, HostError()},
     {"4938410000009019", "no answer (silence)", 50000, WithFault(Fault::Silence)},
     {"4938410000009027", "connection closed without an answer", 50000, WithFault(Fault::Close)},
     {"4938410000009035", "answer in two segments", 50000, WithFault(Fault::Split)},
     {"4938410000009043", "answer with a wrong LRC", 50000, WithFault(Fault::BadLrc)},
     {"4938410000009050", "answer after the run's delay", 50000, WithFault(Fault::Delay)},
-    {"4938410000009068", "first half of the answer, then close", 50000,
-     WithFault(Fault::Truncate)},
+    {"4938410000009068", "first half of the answer, then close", 50000, WithFault(Fault::Truncate)},
     {"4938410000008003", "approved, echoing another sequence number", 50000, WrongEcho()},
     {"4938410000008011", "bare text answer without a length header", 50000, PlainText()},
     {"4938410000008029", "length header 00A1 on \"SS\" answers", 50000, BadLength()},
@@ -125,9 +120,13 @@ const char* const kAmountMessages =
 
 }  // namespace
 
-const std::vector<TestCard>& TestCards() { return kTestCards; }
+const std::vector<TestCard>& TestCards() {
+    return kTestCards;
+}
 
-const std::vector<TestAmount>& TestAmounts() { return kTestAmounts; }
+const std::vector<TestAmount>& TestAmounts() {
+    return kTestAmounts;
+}
 
 int64_t AmountValue(const std::string& text) {
     if (text.empty() || text.size() > 18) return -1;
@@ -141,13 +140,20 @@ int64_t AmountValue(const std::string& text) {
 
 const char* FaultName(Fault fault) {
     switch (fault) {
-    case Fault::None: return "none";
-    case Fault::Silence: return "silence";
-    case Fault::Close: return "close";
-    case Fault::Split: return "split";
-    case Fault::BadLrc: return "bad-lrc";
-    case Fault::Delay: return "delay";
-    case Fault::Truncate: return "truncate";
+        case Fault::None:
+            return "none";
+        case Fault::Silence:
+            return "silence";
+        case Fault::Close:
+            return "close";
+        case Fault::Split:
+            return "split";
+        case Fault::BadLrc:
+            return "bad-lrc";
+        case Fault::Delay:
+            return "delay";
+        case Fault::Truncate:
+            return "truncate";
     }
     return "none";
 }
@@ -166,8 +172,8 @@ bool ParseFault(const std::string& text, Fault& fault) {
 Scenario::ReadyRule Scenario::Ready(OutcomeRule rule) {
     using Fact = Condition::Fact;
     static const std::pair<const char*, Fact> kFacts[] = {
-        {"message", Fact::Message}, {"card", Fact::Card}, {"mid", Fact::Mid},
-        {"tid", Fact::Tid},         {"reqno", Fact::Reqno}, {"mode", Fact::Mode},
+        {"message", Fact::Message}, {"card", Fact::Card},    {"mid", Fact::Mid},
+        {"tid", Fact::Tid},         {"reqno", Fact::Reqno},  {"mode", Fact::Mode},
         {"vftcode", Fact::Vftcode}, {"amount", Fact::Amount}};
     ReadyRule ready;
     for (const auto& [name, wanted] : rule.match) {
@@ -197,17 +203,32 @@ bool Scenario::Matches(const ReadyRule& ready, const RequestFacts& facts, int64_
     for (const Condition& condition : ready.conditions) {
         const std::string* actual = nullptr;  // read in place: no copy of the card number
         switch (condition.fact) {
-        case Fact::Message: actual = &facts.message; break;
-        case Fact::Card: actual = &facts.card; break;
-        case Fact::Mid: actual = &facts.mid; break;
-        case Fact::Tid: actual = &facts.tid; break;
-        case Fact::Reqno: actual = &facts.reqno; break;
-        case Fact::Mode: actual = &facts.mode; break;
-        case Fact::Vftcode: actual = &facts.vftcode; break;
-        case Fact::Amount:
-            if (facts.amount.empty() || amount != condition.amount) return false;
-            continue;
-        case Fact::Unknown: return false;
+            case Fact::Message:
+                actual = &facts.message;
+                break;
+            case Fact::Card:
+                actual = &facts.card;
+                break;
+            case Fact::Mid:
+                actual = &facts.mid;
+                break;
+            case Fact::Tid:
+                actual = &facts.tid;
+                break;
+            case Fact::Reqno:
+                actual = &facts.reqno;
+                break;
+            case Fact::Mode:
+                actual = &facts.mode;
+                break;
+            case Fact::Vftcode:
+                actual = &facts.vftcode;
+                break;
+            case Fact::Amount:
+                if (facts.amount.empty() || amount != condition.amount) return false;
+                continue;
+            case Fact::Unknown:
+                return false;
         }
         const auto& alternatives = condition.alternatives;
         if (std::find(alternatives.begin(), alternatives.end(), *actual) == alternatives.end())
@@ -244,11 +265,20 @@ namespace {
 std::string OutcomeText(const Outcome& o) {
     std::string text;
     switch (o.answer) {
-    case Answer::Normal: break;
-    case Answer::Decline: text = "decline " + o.code; break;
-    case Answer::Referral: text = "referral"; break;
-    case Answer::HostError: text = "host-error"; break;
-    case Answer::Text: text = "text answer"; break;
+        case Answer::Normal:
+            break;
+        case Answer::Decline:
+            text = "decline " + o.code;
+            break;
+        case Answer::Referral:
+            text = "referral";
+            break;
+        case Answer::HostError:
+            text = "host-error";
+            break;
+        case Answer::Text:
+            text = "text answer";
+            break;
     }
     auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
     if (o.fault != Fault::None) add(std::string("fault ") + FaultName(o.fault));
@@ -355,11 +385,16 @@ bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
         }
         Outcome& o = rule.outcome;
         const std::string answer = object.value("answer", "approve");
-        if (answer == "approve") o.answer = Answer::Normal;
-        else if (answer == "decline") o.answer = Answer::Decline;
-        else if (answer == "referral") o.answer = Answer::Referral;
-        else if (answer == "host-error") o.answer = Answer::HostError;
-        else if (answer == "text") o.answer = Answer::Text;
+        if (answer == "approve")
+            o.answer = Answer::Normal;
+        else if (answer == "decline")
+            o.answer = Answer::Decline;
+        else if (answer == "referral")
+            o.answer = Answer::Referral;
+        else if (answer == "host-error")
+            o.answer = Answer::HostError;
+        else if (answer == "text")
+            o.answer = Answer::Text;
         else {
             error = "unknown answer \"" + answer + "\"";
             return false;
@@ -375,8 +410,10 @@ bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
         }
         if (object.contains("messages")) {
             for (const auto& message : object.at("messages")) {
-                if (message.is_null()) o.messages.push_back(std::nullopt);
-                else o.messages.push_back(message.get<std::string>());
+                if (message.is_null())
+                    o.messages.push_back(std::nullopt);
+                else
+                    o.messages.push_back(message.get<std::string>());
             }
             if (o.messages.size() > 4) {
                 error = "at most four campaign messages";
@@ -423,10 +460,10 @@ bool Scenario::AddRules(const json& document, std::string& error) {
 
 namespace {
 
-const char* const kRuleKeys[] = {"match",    "answer",      "code",         "text",
-                                 "leading",  "errors",      "messages",     "ext_reply",
-                                 "fault",    "delay_ms",    "wrong_echo",   "length_text",
-                                 "vft_tag",  "vft_approval", "times",       "name"};
+const char* const kRuleKeys[] = {"match",   "answer",       "code",       "text",
+                                 "leading", "errors",       "messages",   "ext_reply",
+                                 "fault",   "delay_ms",     "wrong_echo", "length_text",
+                                 "vft_tag", "vft_approval", "times",      "name"};
 const char* const kMatchKeys[] = {"message", "card", "mid",     "tid",
                                   "reqno",   "mode", "vftcode", "amount"};
 

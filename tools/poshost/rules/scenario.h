@@ -8,11 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "tools/poshost/rules/outcome.h"
 
@@ -47,7 +46,7 @@ const std::vector<TestAmount>& TestAmounts();
 std::vector<std::string> UnknownScenarioKeys(const std::string& text);
 
 class Scenario {
-public:
+  public:
     Scenario();
 
     // Rules of a scenario file ({"rules": [...]}); false with a reason.
@@ -66,7 +65,7 @@ public:
     struct RuleView {
         int id = 0;
         std::string name;
-        std::string match;  // "message=sale card=4938********0018"
+        std::string match;    // "message=sale card=4938********0018"
         std::string outcome;  // "fault silence", "decline 51", ...
         int remaining = -1;   // -1: every time
     };
@@ -81,7 +80,7 @@ public:
     void ClearRules();
     std::vector<RuleView> Rules() const;
 
-private:
+  private:
     // A rule with its match read once: the fact that each condition looks
     // at, its alternatives and, for the amount, its value.
     struct Condition {

@@ -41,7 +41,8 @@ bool FrameCheckHolds(const unsigned char* frame) {
 }  // namespace
 
 std::string TruncatedAnswer(const std::string& wire, const DecodedRequest& request) {
-    if (request.mode == "envelope" || wire.size() != kCipherFrame) return wire.substr(0, wire.size() / 2);
+    if (request.mode == "envelope" || wire.size() != kCipherFrame)
+        return wire.substr(0, wire.size() / 2);
 
     unsigned char plain[kWireCapacity] = {};
     std::memcpy(plain, wire.data(), kCipherFrame);

@@ -27,8 +27,8 @@ CardTokenKey::CardTokenKey() {
             OSSL_PARAM_construct_end()};
         prepared_ = EVP_MAC_CTX_new(hmac);
         if (prepared_ &&
-            !EVP_MAC_init(prepared_, reinterpret_cast<const unsigned char*>(key.data()),
-                          key.size(), params)) {
+            !EVP_MAC_init(prepared_, reinterpret_cast<const unsigned char*>(key.data()), key.size(),
+                          params)) {
             EVP_MAC_CTX_free(prepared_);
             prepared_ = nullptr;
         }
@@ -37,16 +37,18 @@ CardTokenKey::CardTokenKey() {
     SecureWipe(&key[0], key.size());
 }
 
-CardTokenKey::~CardTokenKey() { EVP_MAC_CTX_free(prepared_); }
+CardTokenKey::~CardTokenKey() {
+    EVP_MAC_CTX_free(prepared_);
+}
 
 std::string CardTokenKey::Token(const std::string& ccno) const {
     unsigned char digest[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
     EVP_MAC_CTX* call = prepared_ ? EVP_MAC_CTX_dup(prepared_) : nullptr;
-    const bool made = call &&
-                      EVP_MAC_update(call, reinterpret_cast<const unsigned char*>(ccno.data()),
-                                     ccno.size()) &&
-                      EVP_MAC_final(call, digest, &length, sizeof digest);
+    const bool made =
+        call &&
+        EVP_MAC_update(call, reinterpret_cast<const unsigned char*>(ccno.data()), ccno.size()) &&
+        EVP_MAC_final(call, digest, &length, sizeof digest);
     EVP_MAC_CTX_free(call);
     if (!made) length = 0;  // no digest: every card shares the empty token
     static const char kHex[] = "0123456789abcdef";

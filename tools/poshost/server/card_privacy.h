@@ -19,7 +19,7 @@ std::string MaskCardNumber(const std::string& ccno);
 // in every run with the same configuration. The key is set up once, when the
 // object is made; Token may be called from any thread at once.
 class CardTokenKey {
-public:
+  public:
     CardTokenKey();
     ~CardTokenKey();
     CardTokenKey(const CardTokenKey&) = delete;
@@ -27,7 +27,7 @@ public:
 
     std::string Token(const std::string& ccno) const;
 
-private:
+  private:
     EVP_MAC_CTX* prepared_ = nullptr;  // keyed, never updated; each call works on a copy
 };
 

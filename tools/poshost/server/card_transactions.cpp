@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "tools/poshost/messages/card_answer.h"
-#include "tools/poshost/rules/card_number_check.h"
-#include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/messages/card_request.h"
-#include "tools/poshost/server/escaped_text.h"
 #include "tools/poshost/messages/field_table.h"
 #include "tools/poshost/messages/host_error_answer.h"
+#include "tools/poshost/rules/card_number_check.h"
+#include "tools/poshost/server/card_privacy.h"
+#include "tools/poshost/server/escaped_text.h"
 #include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/wire/secure_wipe.h"
 
@@ -51,9 +51,9 @@ bool CarriesCard(CardMessage m) {
 }
 
 bool CarriesAmount(CardMessage m) {
-    return m == CardMessage::Authorisation || m == CardMessage::Sale ||
-           m == CardMessage::Capture || m == CardMessage::Return ||
-           m == CardMessage::PointUsage || m == CardMessage::PointReturn;
+    return m == CardMessage::Authorisation || m == CardMessage::Sale || m == CardMessage::Capture ||
+           m == CardMessage::Return || m == CardMessage::PointUsage ||
+           m == CardMessage::PointReturn;
 }
 
 // A refusal in the layout of the request's kind.
@@ -88,8 +88,8 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
         // echoing whatever stands where the sequence number would be.
         CardRequest unknown;
         unknown.reqno = message.size() > 22 ? message.substr(19, 3) : "000";
-        handled.answer = RefusalAnswer(unknown, handled.outcome, "30",
-                                       HostTextFor("30", "FORMAT ERROR"));
+        handled.answer =
+            RefusalAnswer(unknown, handled.outcome, "30", HostTextFor("30", "FORMAT ERROR"));
         handled.summary = "unreadable card request (" + EscapedText(error) + ")";
         return handled;
     }
@@ -122,8 +122,7 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
         return handled;
     }
     const bool pointKind = r.kind == 6 || r.kind == 7;
-    if (outcome.answer == Answer::Decline ||
-        (outcome.answer == Answer::Referral && r.kind != 2)) {
+    if (outcome.answer == Answer::Decline || (outcome.answer == Answer::Referral && r.kind != 2)) {
         const std::string code = outcome.answer == Answer::Referral ? "01" : outcome.code;
         const std::string text = outcome.answer == Answer::Referral
                                      ? outcome.text
@@ -147,7 +146,8 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
              AmountValue(r.amount) == 0)
         check = {"13", "INVALID AMOUNT"};
     if (!check.code.empty()) {
-        handled.answer = RefusalAnswer(r, outcome, check.code, HostTextFor(check.code, check.reason));
+        handled.answer =
+            RefusalAnswer(r, outcome, check.code, HostTextFor(check.code, check.reason));
         handled.summary += " -> declined " + check.code + " " + check.reason;
         return handled;
     }
@@ -164,32 +164,38 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
 
     StateResult result;
     switch (r.message) {
-    case CardMessage::Authorisation: result = state_.Authorise(request); break;
-    case CardMessage::Sale: result = state_.Sale(request); break;
-    case CardMessage::Capture:
-        result = state_.Capture(r.hostlogkey, r.authcode, request.amount, request);
-        break;
-    case CardMessage::Return:
-        result = state_.Return(r.hostlogkey, r.authcode, request.amount, request);
-        break;
-    case CardMessage::Reversal:
-        result = state_.ReverseCard(r.processingCode, EscapedText(Trimmed(r.reference)),
-                                    r.referenceIsOrderId);
-        break;
-    case CardMessage::PointInquiry: result = state_.PointInquiry(tokens_.Token(r.ccno)); break;
-    case CardMessage::PointUsage:
-        request.token = tokens_.Token(r.ccno);
-        result = state_.PointUsage(request.token, request.amount, request);
-        break;
-    case CardMessage::PointReturn:
-        result = state_.PointReturn(r.hostlogkey, request.amount, request);
-        break;
-    case CardMessage::PointVoid:
-        result.refusal = {"30", "NO REFERENCE TO REVERSE"};
-        break;
-    case CardMessage::PointReversal:
-        result = state_.ReversePoints(EscapedText(Trimmed(r.reference)), r.referenceIsOrderId);
-        break;
+        case CardMessage::Authorisation:
+            result = state_.Authorise(request);
+            break;
+        case CardMessage::Sale:
+            result = state_.Sale(request);
+            break;
+        case CardMessage::Capture:
+            result = state_.Capture(r.hostlogkey, r.authcode, request.amount, request);
+            break;
+        case CardMessage::Return:
+            result = state_.Return(r.hostlogkey, r.authcode, request.amount, request);
+            break;
+        case CardMessage::Reversal:
+            result = state_.ReverseCard(r.processingCode, EscapedText(Trimmed(r.reference)),
+                                        r.referenceIsOrderId);
+            break;
+        case CardMessage::PointInquiry:
+            result = state_.PointInquiry(tokens_.Token(r.ccno));
+            break;
+        case CardMessage::PointUsage:
+            request.token = tokens_.Token(r.ccno);
+            result = state_.PointUsage(request.token, request.amount, request);
+            break;
+        case CardMessage::PointReturn:
+            result = state_.PointReturn(r.hostlogkey, request.amount, request);
+            break;
+        case CardMessage::PointVoid:
+            result.refusal = {"30", "NO REFERENCE TO REVERSE"};
+            break;
+        case CardMessage::PointReversal:
+            result = state_.ReversePoints(EscapedText(Trimmed(r.reference)), r.referenceIsOrderId);
+            break;
     }
     Settle(result, handled, record);
 
@@ -202,7 +208,8 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
 
     const Booking& b = result.booking;
     if (r.kind == 4) {
-        handled.answer = BuildHostText({Leading(outcome, r, true), r.reqno, "00", kReversalApproved});
+        handled.answer =
+            BuildHostText({Leading(outcome, r, true), r.reqno, "00", kReversalApproved});
         handled.summary += " -> reversed " + b.hostlogkey;
         return handled;
     }
@@ -246,7 +253,8 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
     const int64_t balance = r.ccno.empty() ? 0 : state_.PointBalance(tokens_.Token(r.ccno));
     a.totalPoints = Digits(balance, 8);
     a.totalPointValue = Digits(balance, 12);
-    const bool bearsCard = r.message == CardMessage::Authorisation || r.message == CardMessage::Sale;
+    const bool bearsCard =
+        r.message == CardMessage::Authorisation || r.message == CardMessage::Sale;
     if (bearsCard && (outcome.extReply || !r.extField.empty())) {
         a.hasExtReply = true;
         a.extReply = outcome.extReply ? *outcome.extReply : r.extField.substr(0, 10);
@@ -257,8 +265,8 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
         a.messages[i] = *outcome.messages[i];
     }
     handled.answer = BuildCardApproval(a);
-    handled.summary += " -> approved " + a.answerCode + " authcode=" + b.authcode +
-                       " hostlogkey=" + b.hostlogkey;
+    handled.summary +=
+        " -> approved " + a.answerCode + " authcode=" + b.authcode + " hostlogkey=" + b.hostlogkey;
     return handled;
 }
 

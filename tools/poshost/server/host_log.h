@@ -16,7 +16,7 @@ namespace poshost {
 std::string UtcTimestamp();
 
 class HostLog {
-public:
+  public:
     HostLog() = default;
     bool OpenFile(const std::string& path);
     void SetQuiet(bool quiet) { quiet_ = quiet; }
@@ -26,7 +26,7 @@ public:
     bool Quiet() const { return quiet_; }
     void Write(const std::string& line);
 
-private:
+  private:
     std::mutex mutex_;
     std::ofstream file_;
     bool quiet_ = false;

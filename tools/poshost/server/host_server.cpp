@@ -20,9 +20,9 @@
 #include <thread>
 
 #include "tools/poshost/books/book_store.h"
+#include "tools/poshost/rules/truncated_answer.h"
 #include "tools/poshost/server/escaped_text.h"
 #include "tools/poshost/wire/secure_wipe.h"
-#include "tools/poshost/rules/truncated_answer.h"
 
 namespace poshost {
 namespace {
@@ -43,7 +43,9 @@ void SetReceiveLimit(int socket, int ms) {
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 }
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 // A worker's own epoll instance: the listener as an exclusive waiter (one
 // connection wakes one idle worker, the first one registered) and the stop
@@ -66,7 +68,8 @@ int OpenReadiness(int listener, int stopSignal) {
 }
 
 int MillisLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -139,7 +142,8 @@ bool HostServer::Listen(const std::string& address, std::string& error) {
     // deadline every slice.
     ::setsockopt(listener_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     SetReceiveLimit(listener_, kWaitSliceMs);
-    const bool bound = listener_ >= 0 && ::bind(listener_, found->ai_addr, found->ai_addrlen) == 0 &&
+    const bool bound = listener_ >= 0 &&
+                       ::bind(listener_, found->ai_addr, found->ai_addrlen) == 0 &&
                        ::listen(listener_, 1024) == 0;
     ::freeaddrinfo(found);
     if (!bound) {
@@ -157,7 +161,9 @@ bool HostServer::Listen(const std::string& address, std::string& error) {
     return true;
 }
 
-std::string HostServer::BoundAddress() const { return host_ + ":" + std::to_string(port_); }
+std::string HostServer::BoundAddress() const {
+    return host_ + ":" + std::to_string(port_);
+}
 
 void HostServer::Stop() {
     {
@@ -283,8 +289,8 @@ void HostServer::ServeGuarded(int socket, const char* peer) {
         return;
     } catch (const std::exception& e) {
         ++connectionFaults_;
-        log_.Write(std::string("peer=") + peer + " connection ended by an error: " +
-                   EscapedText(e.what()));
+        log_.Write(std::string("peer=") + peer +
+                   " connection ended by an error: " + EscapedText(e.what()));
     } catch (...) {
         ++connectionFaults_;
         log_.Write(std::string("peer=") + peer + " connection ended by an unknown error");
@@ -332,28 +338,28 @@ bool HostServer::WaitForClose(int socket, int limitMs) {
 
 bool HostServer::Deliver(int socket, const std::string& wire, const Outcome& outcome) {
     switch (outcome.fault) {
-    case Fault::Silence:
-        return WaitForClose(socket, timing_.silenceMs);
-    case Fault::Close:
-        return true;
-    case Fault::Delay:
-        Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.delayMs);
-        SendAll(socket, wire.data(), wire.size());
-        return true;
-    case Fault::Truncate:  // the wire is already cut (TruncatedAnswer)
-        SendAll(socket, wire.data(), wire.size());
-        return true;
-    case Fault::Split: {
-        const std::size_t first = wire.size() / 2;
-        SendAll(socket, wire.data(), first);
-        Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.splitGapMs);
-        SendAll(socket, wire.data() + first, wire.size() - first);
-        return true;
-    }
-    case Fault::None:
-    case Fault::BadLrc:
-        SendAll(socket, wire.data(), wire.size());
-        return true;
+        case Fault::Silence:
+            return WaitForClose(socket, timing_.silenceMs);
+        case Fault::Close:
+            return true;
+        case Fault::Delay:
+            Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.delayMs);
+            SendAll(socket, wire.data(), wire.size());
+            return true;
+        case Fault::Truncate:  // the wire is already cut (TruncatedAnswer)
+            SendAll(socket, wire.data(), wire.size());
+            return true;
+        case Fault::Split: {
+            const std::size_t first = wire.size() / 2;
+            SendAll(socket, wire.data(), first);
+            Pause(outcome.delayMs >= 0 ? outcome.delayMs : timing_.splitGapMs);
+            SendAll(socket, wire.data() + first, wire.size() - first);
+            return true;
+        }
+        case Fault::None:
+        case Fault::BadLrc:
+            SendAll(socket, wire.data(), wire.size());
+            return true;
     }
     return true;
 }
@@ -372,18 +378,18 @@ void HostServer::Serve(int socket, const char* address) {
         log_.Write("peer=" + peer + " incomplete request (" + std::to_string(wire.size()) +
                    " bytes), closed");
         if (feed_ && !wire.empty())
-            feed_->Finish(feed_->Publish(UnreadableRecord(
-                              "", peer, "incomplete request (" + std::to_string(wire.size()) +
-                                            " bytes)")),
-                          0);
+            feed_->Finish(
+                feed_->Publish(UnreadableRecord(
+                    "", peer, "incomplete request (" + std::to_string(wire.size()) + " bytes)")),
+                0);
         return;
     }
     const auto started = Clock::now();
     if (books_) record.id = books_->NextRequestId();
     DecodedRequest request = DecodeRequest(wire, peer, keys_);
     if (!request.ok) {
-        const std::string text = request.mode + " request not deciphered: " +
-                                 EscapedText(request.error) + ", closed";
+        const std::string text =
+            request.mode + " request not deciphered: " + EscapedText(request.error) + ", closed";
         log_.Write("peer=" + peer + " " + text);
         if (books_) {
             record.message = "undeciphered";
@@ -403,7 +409,8 @@ void HostServer::Serve(int socket, const char* address) {
     std::string error;
     std::string answer;
     if (!handled.answer.empty())
-        answer = EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc, error);
+        answer =
+            EncodeAnswer(handled.answer, request, handled.outcome.fault == Fault::BadLrc, error);
     if (!answer.empty() && handled.outcome.fault == Fault::Truncate)
         answer = TruncatedAnswer(answer, request);
     std::string line = handled.summary;

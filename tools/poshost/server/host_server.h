@@ -40,7 +40,7 @@ struct ServerTiming {
 };
 
 class HostServer {
-public:
+  public:
     HostServer(HostSimulator& simulator, const KeyConfig& keys, const ServerTiming& timing,
                HostLog& log);
     ~HostServer();
@@ -64,7 +64,7 @@ public:
     // Connections ended by an exception so far.
     uint64_t ConnectionFaults() const { return connectionFaults_.load(); }
 
-private:
+  private:
     void StartWorker();  // with mutex_ held
     void ReapLocked();   // joins the threads that have retired
     void Pause(int ms);  // ends early at Stop
@@ -85,7 +85,7 @@ private:
     HostLog& log_;
     BookStore* books_ = nullptr;
     TransactionFeed* feed_ = nullptr;
-    int listener_ = -1;  // non-blocking
+    int listener_ = -1;    // non-blocking
     int stopSignal_ = -1;  // an eventfd, readable once Stop has been called
     std::string host_;
     int port_ = 0;
@@ -93,8 +93,8 @@ private:
     std::mutex mutex_;
     std::condition_variable idle_;
     std::condition_variable stopped_;  // wakes the pauses at Stop
-    int threads_ = 0;  // connection threads alive
-    int waiting_ = 0;  // of those, the ones in (or on their way to) accept
+    int threads_ = 0;                  // connection threads alive
+    int waiting_ = 0;                  // of those, the ones in (or on their way to) accept
     std::unordered_map<std::thread::id, std::thread> workers_;
     std::vector<std::thread::id> retired_;  // ended, still to be joined
     std::atomic<uint64_t> connectionFaults_{0};

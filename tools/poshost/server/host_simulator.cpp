@@ -2,8 +2,8 @@
 
 #include "tools/poshost/books/book_store.h"
 #include "tools/poshost/messages/card_answer.h"
-#include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/messages/card_request.h"
+#include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/wire/frame_bytes.h"
 #include "tools/poshost/wire/length_frame.h"
 
@@ -59,9 +59,12 @@ HandledRequest HostSimulator::Handle(const std::string& message, const std::stri
     HandledRequest handled;
     if (message.size() > kLengthHeader + 4 && HasLengthTag(message.data(), message.size())) {
         const std::string tag = message.substr(kLengthHeader, 4);
-        if (tag == "RERU") handled = HandleKoi(message);
-        else if (tag == "VFTS") handled = HandleVftInquiry(message);
-        else if (tag == "VFTO") handled = HandleVftSale(message, record);
+        if (tag == "RERU")
+            handled = HandleKoi(message);
+        else if (tag == "VFTS")
+            handled = HandleVftInquiry(message);
+        else if (tag == "VFTO")
+            handled = HandleVftSale(message, record);
         else {
             handled.message = "unknown";
             handled.summary = "framed request of unknown type";

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "tools/poshost/rules/campaign_table.h"
-#include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/campaign_table.h"
 #include "tools/poshost/rules/outcome.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
+#include "tools/poshost/server/card_privacy.h"
 
 namespace poshost {
 
@@ -20,10 +20,10 @@ class BookStore;
 struct RequestRecord;
 
 struct HandledRequest {
-    std::string answer;   // plain answer frame; empty when none could be made
+    std::string answer;  // plain answer frame; empty when none could be made
     Outcome outcome;
-    std::string message;  // the message name (docs/poshost.md), "unreadable" and the like
-    std::string summary;  // one log line, card numbers masked, request values escaped
+    std::string message;    // the message name (docs/poshost.md), "unreadable" and the like
+    std::string summary;    // one log line, card numbers masked, request values escaped
     bool recorded = false;  // the request is in the books already (with its booking)
 };
 
@@ -33,7 +33,7 @@ constexpr const char* kNotStoredCode = "96";
 constexpr const char* kNotStoredReason = "SYSTEM ERROR - NOT BOOKED";
 
 class HostSimulator {
-public:
+  public:
     HostSimulator(HostState& state, Scenario& scenario, const CampaignTable& campaigns,
                   const PlanTable& plans);
 
@@ -47,7 +47,7 @@ public:
     HandledRequest Handle(const std::string& message, const std::string& mode,
                           RequestRecord* record = nullptr);
 
-private:
+  private:
     // Stores the change that the state operation made, with the request,
     // before the answer is built; a change that cannot be stored becomes the
     // refusal kNotStoredCode.

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "tools/poshost/server/card_privacy.h"
-#include "tools/poshost/server/escaped_text.h"
 #include "tools/poshost/messages/field_table.h"
 #include "tools/poshost/messages/host_error_answer.h"
-#include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/messages/koi_messages.h"
-#include "tools/poshost/wire/secure_wipe.h"
 #include "tools/poshost/messages/vft_messages.h"
+#include "tools/poshost/server/card_privacy.h"
+#include "tools/poshost/server/escaped_text.h"
+#include "tools/poshost/server/host_simulator.h"
+#include "tools/poshost/wire/secure_wipe.h"
 
 namespace poshost {
 namespace {
@@ -96,8 +96,8 @@ HandledRequest HostSimulator::HandleKoi(const std::string& message) {
     }
     const std::vector<Campaign> campaigns = campaigns_.For(r.ccno);
     if (campaigns.empty()) {
-        handled.answer =
-            BuildKoiRefusal(r.tid, r.transSeqNo, "88", HostTextFor("88", "NO CAMPAIGN FOR THIS CARD"));
+        handled.answer = BuildKoiRefusal(r.tid, r.transSeqNo, "88",
+                                         HostTextFor("88", "NO CAMPAIGN FOR THIS CARD"));
         handled.summary += " -> no campaigns";
         return handled;
     }
@@ -122,12 +122,11 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
         handled.answer = BuildVftInquiryAnswer(a);
         return handled;
     }
-    handled.summary = "vft-inquiry mid=" + EscapedText(r.mid) + " tid=" + EscapedText(r.tid) +
-                      " seq=" + EscapedText(r.transSeqNo) +
-                      " card=" + EscapedText(MaskCardNumber(r.ccno)) +
-                      " vftcode=" + EscapedText(r.vftcode) +
-                      " instalments=" + EscapedText(r.instnumber) +
-                      " amount=" + EscapedText(r.amount);
+    handled.summary =
+        "vft-inquiry mid=" + EscapedText(r.mid) + " tid=" + EscapedText(r.tid) +
+        " seq=" + EscapedText(r.transSeqNo) + " card=" + EscapedText(MaskCardNumber(r.ccno)) +
+        " vftcode=" + EscapedText(r.vftcode) + " instalments=" + EscapedText(r.instnumber) +
+        " amount=" + EscapedText(r.amount);
     RequestFacts facts = Facts("vft-inquiry", r.mid, r.tid);
     facts.card = r.ccno;
     facts.amount = r.amount;
@@ -142,8 +141,10 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     const VftPlan* plan = plans_.Find(r.vftcode);
     const int count = static_cast<int>(AmountValue(r.instnumber));
     Refused refused;
-    if (o.answer == Answer::Decline || o.answer == Answer::Referral) refused = FromOutcome(o);
-    else if (!plan) refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
+    if (o.answer == Answer::Decline || o.answer == Answer::Referral)
+        refused = FromOutcome(o);
+    else if (!plan)
+        refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
     else if (!AllowsCount(*plan, count))
         refused = {"57", HostTextFor("57", "INSTALMENT COUNT NOT ALLOWED")};
     if (!refused.code.empty()) {
@@ -188,13 +189,13 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
     handled.summary = std::string(name) + " mid=" + EscapedText(r.mid) +
                       " tid=" + EscapedText(r.tid) + " seq=" + EscapedText(r.transSeqNo);
     if (r.transactionCode == "54")
-        handled.summary += " card=" + EscapedText(MaskCardNumber(r.ccno)) +
-                           " vftcode=" + EscapedText(r.vftcode) +
-                           " instalments=" + EscapedText(r.instnumber) +
-                           " amount=" + EscapedText(r.amount);
+        handled.summary +=
+            " card=" + EscapedText(MaskCardNumber(r.ccno)) + " vftcode=" + EscapedText(r.vftcode) +
+            " instalments=" + EscapedText(r.instnumber) + " amount=" + EscapedText(r.amount);
     else
-        handled.summary += " reference=" + EscapedText(byOrder ? Trimmed(r.orderid) : r.hostlogkey) +
-                           " amount=" + EscapedText(r.amount);
+        handled.summary +=
+            " reference=" + EscapedText(byOrder ? Trimmed(r.orderid) : r.hostlogkey) +
+            " amount=" + EscapedText(r.amount);
     RequestFacts facts = Facts(name, r.mid, r.tid);
     if (r.transactionCode == "54") {
         facts.card = r.ccno;
@@ -220,7 +221,8 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
     } else if (r.transactionCode == "54") {
         plan = plans_.Find(r.vftcode);
         const int count = static_cast<int>(AmountValue(r.instnumber));
-        if (!plan) refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
+        if (!plan)
+            refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
         else if (!AllowsCount(*plan, count))
             refused = {"57", HostTextFor("57", "INSTALMENT COUNT NOT ALLOWED")};
         else {
@@ -282,8 +284,7 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
         a.tpPoint = Digits(balance % 100000000, 8);
         a.tpPointTL = Digits(balance, 12);
     }
-    if (o.answer == Answer::Normal && !o.text.empty())
-        a.text = o.text;
+    if (o.answer == Answer::Normal && !o.text.empty()) a.text = o.text;
     handled.answer = BuildVftSaleAnswer(a);
     handled.summary += " -> approved " + a.responseCode.substr(0, 2) + " authcode=" + b.authcode +
                        " hostlogkey=" + b.hostlogkey;

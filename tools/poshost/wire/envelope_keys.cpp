@@ -14,7 +14,8 @@ bool AddEnvelopeKey(const std::string& entry, KeyConfig& keys, std::string& erro
     if (equals == std::string::npos || mid.size() != 10 || !IsDigits(mid) ||
         Trimmed(entry.substr(equals + 1)).empty()) {
         // The entry holds a key: the reason names only the merchant part.
-        error = "an envelope key is MID=KEYTEXT with a ten-digit MID (merchant part \"" + mid + "\")";
+        error =
+            "an envelope key is MID=KEYTEXT with a ten-digit MID (merchant part \"" + mid + "\")";
         return false;
     }
     keys.envelopeKeys.emplace(mid, Trimmed(entry.substr(equals + 1)));

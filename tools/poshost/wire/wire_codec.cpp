@@ -77,7 +77,8 @@ DecodedRequest DecodeEnvelope(const std::string& wire, const KeyConfig& keys) {
     }
     SecureWipe(block, sizeof block);
     SecureWipe(&defaultKey[0], defaultKey.size());
-    if (!decoded.ok) decoded.error = "no envelope key of merchant " + decoded.mid + " opens the request";
+    if (!decoded.ok)
+        decoded.error = "no envelope key of merchant " + decoded.mid + " opens the request";
     return decoded;
 }
 

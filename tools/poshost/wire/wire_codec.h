@@ -18,8 +18,8 @@ namespace poshost {
 constexpr std::size_t kWireCapacity = 2048;
 
 struct KeyConfig {
-    std::vector<std::string> ownipKeys;                     // extra plain-mode key texts
-    std::multimap<std::string, std::string> envelopeKeys;   // merchant id -> key text
+    std::vector<std::string> ownipKeys;                    // extra plain-mode key texts
+    std::multimap<std::string, std::string> envelopeKeys;  // merchant id -> key text
 };
 
 struct DecodedRequest {
