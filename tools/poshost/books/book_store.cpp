@@ -1,27 +1,12 @@
 #include "tools/poshost/books/book_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "tools/poshost/server/host_log.h"
 
 namespace poshost {
 namespace {
 
-using nlohmann::json;
-
-// The writer stores records that nobody waits for after this pause, or at
-// once when this many are waiting.
-constexpr int kWriterPauseMs = 5;
-constexpr std::size_t kWriterBatch = 512;
 // The writer copies the WAL into the database this often, on its own
 // connection and without blocking the commits (a passive checkpoint); the
 // commits themselves never checkpoint, so that no booking waits for one.
@@ -158,72 +143,21 @@ Booking BookingFrom(const Statement& row, int first) {
     return b;
 }
 
-// The journal's form of the records (the same fields the tables have).
-json BookingJson(const Booking& b) {
-    return json{{"family", b.family},     {"type", b.type},       {"hostlogkey", b.hostlogkey},
-                {"authcode", b.authcode}, {"orderid", b.orderid}, {"mid", b.mid},
-                {"tid", b.tid},           {"parent", b.parent},   {"token", b.token},
-                {"card", b.maskedCard},   {"vftcode", b.vftcode}, {"instalments", b.instalments},
-                {"amount", b.amount}};
-}
-
-Booking BookingOfJson(const json& j) {
-    Booking b;
-    b.family = j.value("family", "");
-    b.type = j.value("type", "");
-    b.hostlogkey = j.value("hostlogkey", "");
-    b.authcode = j.value("authcode", "");
-    b.orderid = j.value("orderid", "");
-    b.mid = j.value("mid", "");
-    b.tid = j.value("tid", "");
-    b.parent = j.value("parent", "");
-    b.token = j.value("token", "");
-    b.maskedCard = j.value("card", "");
-    b.vftcode = j.value("vftcode", "");
-    b.instalments = j.value("instalments", "");
-    b.amount = j.value("amount", int64_t{0});
-    return b;
-}
-
-// A dump that cannot throw: the texts are escaped already; anything else
-// that is not UTF-8 is replaced rather than ending the host.
-std::string Line(const json& event) {
-    return event.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace
 
-BookStore::BookStore(HostLog* log) : log_(log) {}
+BookStore::BookStore(HostLog* log)
+    : log_(log),
+      commits_([this](const std::vector<BookUnit>& batch,
+                      std::string& error) { return Commit(batch, error); },
+               [this](const std::string& text) { Warn(text); }) {}
 
 BookStore::~BookStore() {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        stopping_ = true;
-    }
-    queued_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    {
-        // Without a writer (never started) what is waiting is stored now.
-        std::unique_lock<std::mutex> lock(queueMutex_);
-        if (!queue_.empty()) CommitQueued(lock);
-    }
+    commits_.Stop();  // what is waiting is stored first
     for (sqlite3_stmt* s :
          {insertRequest_, insertBooking_, insertReversal_, insertCard_, begin_, commit_, rollback_})
         sqlite3_finalize(s);
     if (checkpointer_) sqlite3_close(checkpointer_);
     if (db_) sqlite3_close(db_);
-    if (journal_ >= 0) ::close(journal_);
 }
 
 void BookStore::Warn(const std::string& text) {
@@ -288,9 +222,13 @@ bool BookStore::Open(const std::string& path, std::string& error) {
         error = SqlError("the books");
         return false;
     }
+    ReadNextRequestId();
+    return true;
+}
+
+void BookStore::ReadNextRequestId() {
     Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM requests");
     if (last.Step() == SQLITE_ROW) nextRequestId_ = last.Int(0) + 1;
-    return true;
 }
 
 bool BookStore::AttachJournal(const std::string& path, std::string& error) {
@@ -298,84 +236,45 @@ bool BookStore::AttachJournal(const std::string& path, std::string& error) {
     if (totals.requests == 0 && totals.bookings == 0 && totals.reversals == 0 &&
         !ImportJournal(path, error))
         return false;
-    journal_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (journal_ < 0) {
-        error = "cannot write the journal " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!journal_.Open(path, error)) return false;
     durable_ = true;
     return true;
 }
 
 bool BookStore::ImportJournal(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;  // nothing to import yet
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<json> events;
-    std::size_t start = 0, good = 0;
-    int number = 0;
-    while (start < text.size()) {
-        ++number;
-        const std::size_t end = text.find('\n', start);
-        const bool last =
-            end == std::string::npos || text.find_first_not_of("\n", end) == std::string::npos;
-        const std::string line =
-            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        json event = json::parse(line, nullptr, false);
-        const bool whole = end != std::string::npos && !event.is_discarded() && event.is_object();
-        if (!line.empty() && !whole) {
-            if (!last) {
-                error = "journal line " + std::to_string(number) + " is not a JSON object";
-                return false;
-            }
-            // A record cut short by the end of a run: the books never got it.
-            Warn("journal " + path + ": line " + std::to_string(number) +
-                 " is torn (the end of an interrupted write); dropped");
-            if (::truncate(path.c_str(), static_cast<off_t>(good)) != 0) {
-                error = "cannot cut the torn journal line " + path + ": " + std::strerror(errno);
-                return false;
-            }
-            break;
-        }
-        if (whole) events.push_back(std::move(event));
-        if (end == std::string::npos) break;
-        start = end + 1;
-        good = start;
-    }
+    std::vector<JournalEvent> events;
+    if (!Journal::Read(
+            path, events, [this](const std::string& text) { Warn(text); }, error))
+        return false;
     if (!Exec("BEGIN IMMEDIATE", error)) return false;
     int64_t seq = 0;
-    for (const json& event : events) {
-        const std::string kind = event.value("event", "");
+    for (const JournalEvent& event : events) {
         ++seq;
         int step = SQLITE_DONE;
-        if (kind == "book") {
-            const Booking b = BookingOfJson(event.value("booking", json::object()));
+        const Booking& b = event.booking;
+        if (event.kind == JournalEvent::Kind::Book) {
             if (b.hostlogkey.empty()) continue;
             Statement insert(insertBooking_);
             insert.Bind(1, seq).Bind(2, b.hostlogkey).Bind(3, b.family).Bind(4, b.type);
             insert.Bind(5, b.authcode).Bind(6, b.orderid).Bind(7, b.mid).Bind(8, b.tid);
             insert.Bind(9, b.parent).Bind(10, b.token).Bind(11, b.maskedCard).Bind(12, b.vftcode);
-            insert.Bind(13, b.instalments).Bind(14, b.amount).Bind(15, event.value("at", ""));
-            if (event.contains("request")) insert.Bind(16, event.value("request", int64_t{0}));
+            insert.Bind(13, b.instalments).Bind(14, b.amount).Bind(15, event.at);
+            if (event.requestId) insert.Bind(16, *event.requestId);
             step = insert.Step();
-        } else if (kind == "reverse") {
+        } else if (event.kind == JournalEvent::Kind::Reverse) {
             Statement insert(insertReversal_);
-            insert.Bind(1, seq)
-                .Bind(2, event.value("hostlogkey", ""))
-                .Bind(3, event.value("at", ""));
-            if (event.contains("request")) insert.Bind(4, event.value("request", int64_t{0}));
+            insert.Bind(1, seq).Bind(2, b.hostlogkey).Bind(3, event.at);
+            if (event.requestId) insert.Bind(4, *event.requestId);
             step = insert.Step();
-        } else if (kind == "request") {
+        } else if (event.kind == JournalEvent::Kind::Request) {
+            const RequestRecord& r = event.request;
             Statement insert(insertRequest_);
-            insert.Bind(1, event.value("id", int64_t{0})).Bind(2, event.value("at", ""));
-            insert.Bind(3, event.value("peer", "")).Bind(4, event.value("mode", ""));
-            insert.Bind(5, event.value("message", "")).Bind(6, event.value("summary", ""));
-            insert.Bind(7, event.value("result", ""));
+            insert.Bind(1, r.id).Bind(2, r.at).Bind(3, r.peer).Bind(4, r.mode);
+            insert.Bind(5, r.message).Bind(6, r.summary).Bind(7, r.result);
             step = insert.Step();
-        } else if (kind == "card") {
+        } else if (event.kind == JournalEvent::Kind::Card) {
             Statement insert(insertCard_);
-            insert.Bind(1, event.value("token", "")).Bind(2, event.value("card", ""));
-            insert.Bind(3, event.value("starting_points", int64_t{0}));
+            insert.Bind(1, b.token).Bind(2, b.maskedCard).Bind(3, event.startingPoints);
             step = insert.Step();
         }
         if (step != SQLITE_DONE && step != SQLITE_CONSTRAINT) {
@@ -386,8 +285,7 @@ bool BookStore::ImportJournal(const std::string& path, std::string& error) {
         }
     }
     if (!Exec("COMMIT", error)) return false;
-    Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM requests");
-    if (last.Step() == SQLITE_ROW) nextRequestId_ = last.Int(0) + 1;
+    ReadNextRequestId();
     return true;
 }
 
@@ -428,131 +326,44 @@ bool BookStore::Replay(const std::function<void(const BookEvent&)>& apply, std::
 }
 
 void BookStore::OnFailure(std::function<uint64_t()> rebuild) {
-    rebuild_ = std::move(rebuild);
+    commits_.OnFailure(std::move(rebuild));
 }
 
 void BookStore::Start() {
-    if (!writer_.joinable()) writer_ = std::thread(&BookStore::Write, this);
+    commits_.Start([this] { Checkpoint(); }, kCheckpointMs);
 }
 
 int64_t BookStore::NextRequestId() {
-    std::lock_guard<std::mutex> lock(queueMutex_);
     return nextRequestId_++;
 }
 
 uint64_t BookStore::Failures() const {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    return failures_;
+    return commits_.Failures();
 }
 
 bool BookStore::Store(const RequestRecord& record, const BookEvent* event, bool wait) {
-    Unit unit;
+    BookUnit unit;
     unit.record = record;
     if (event) unit.event = *event;
-    std::shared_ptr<Pending> pending;
-    if (wait) unit.pending = pending = std::make_shared<Pending>();
-    std::unique_lock<std::mutex> lock(queueMutex_);
-    queue_.push_back(std::move(unit));
-    if (!wait) {
-        // Records that nobody waits for are stored with the next booking, or
-        // by the writer within a few milliseconds.
-        if (queue_.size() >= kWriterBatch) queued_.notify_one();
-        return true;
-    }
-    // The first connection that finds no transaction running stores all that
-    // is waiting, its own record included; the others wait for it. When it is
-    // done it wakes the first one still waiting to run the next transaction.
-    while (!pending->done) {
-        if (!committing_)
-            CommitQueued(lock);
-        else
-            pending->settled.wait(lock);
-    }
-    return pending->stored;
+    return commits_.Store(std::move(unit), wait);
 }
 
-void BookStore::CommitQueued(std::unique_lock<std::mutex>& lock) {
-    committing_ = true;
-    std::vector<Unit> batch;
-    batch.swap(queue_);
-    const uint64_t generation = generation_;
-    lock.unlock();
-    // Changes made on a state that has been rebuilt since are refused.
-    std::vector<Unit> current;
-    std::vector<Unit> stale;
-    for (Unit& unit : batch)
-        (unit.event && unit.event->generation < generation ? stale : current)
-            .push_back(std::move(unit));
-    std::string error;
-    const bool stored = Commit(current, error);
-    uint64_t newGeneration = generation;
-    if (!stored) {
-        Warn("the books could not store " + std::to_string(current.size()) +
-             " records, none of their bookings is approved: " + error);
-        if (rebuild_) newGeneration = rebuild_();
-    }
-    lock.lock();
-    if (!stored) {
-        ++failures_;
-        generation_ = newGeneration;
-    }
-    for (Unit& unit : current)
-        if (unit.pending) {
-            unit.pending->done = true;
-            unit.pending->stored = stored;
-            unit.pending->settled.notify_one();
-        }
-    for (Unit& unit : stale)
-        if (unit.pending) {
-            unit.pending->done = true;
-            unit.pending->settled.notify_one();
-        }
-    committing_ = false;
-    for (Unit& unit : queue_)
-        if (unit.pending) {
-            unit.pending->settled.notify_one();  // the next transaction is its to run
-            break;
-        }
-    idle_.notify_all();
-}
-
-void BookStore::Write() {
-    std::unique_lock<std::mutex> lock(queueMutex_);
-    auto checkpoint = std::chrono::steady_clock::now();
-    for (;;) {
-        if (checkpointer_ && std::chrono::steady_clock::now() - checkpoint >
-                                 std::chrono::milliseconds(kCheckpointMs)) {
-            lock.unlock();
-            int frames = 0, copied = 0;
-            sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames,
-                                      &copied);
-            if (frames > kWalRestartFrames) {
-                // While commits go on, a checkpoint never copies the frames
-                // they add meanwhile, and the WAL would only grow. With the
-                // commits held for the short rest, it copies everything, and
-                // the next transaction starts the WAL from its beginning.
-                std::lock_guard<std::mutex> held(dbMutex_);
-                sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                          nullptr, nullptr);
-            }
-            lock.lock();
-            checkpoint = std::chrono::steady_clock::now();
-        }
-        queued_.wait_for(lock, std::chrono::milliseconds(kWriterPauseMs),
-                         [this] { return stopping_ || queue_.size() >= kWriterBatch; });
-        if (queue_.empty()) {
-            if (stopping_) return;  // everything is stored
-            continue;
-        }
-        if (committing_) {
-            idle_.wait(lock, [this] { return !committing_; });
-            continue;
-        }
-        CommitQueued(lock);
+void BookStore::Checkpoint() {
+    if (!checkpointer_) return;
+    int frames = 0, copied = 0;
+    sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    if (frames > kWalRestartFrames) {
+        // While commits go on, a checkpoint never copies the frames they add
+        // meanwhile, and the WAL would only grow. With the commits held for
+        // the short rest, it copies everything, and the next transaction
+        // starts the WAL from its beginning.
+        std::lock_guard<std::mutex> held(dbMutex_);
+        sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
     }
 }
 
-bool BookStore::Execute(const Unit& unit, std::string& lines, std::string& error) {
+bool BookStore::Execute(const BookUnit& unit, std::string& lines, std::string& error) {
     const RequestRecord& r = unit.record;
     {
         Statement insert(insertRequest_);
@@ -563,15 +374,7 @@ bool BookStore::Execute(const Unit& unit, std::string& lines, std::string& error
             return false;
         }
     }
-    if (journal_ >= 0)
-        lines += Line(json{{"event", "request"},
-                           {"id", r.id},
-                           {"at", r.at},
-                           {"peer", r.peer},
-                           {"mode", r.mode},
-                           {"message", r.message},
-                           {"summary", r.summary},
-                           {"result", r.result}});
+    if (journal_.IsOpen()) lines += Journal::RequestLine(r);
     if (!unit.event) return true;
     const BookEvent& e = *unit.event;
     const Booking& b = e.booking;
@@ -585,9 +388,7 @@ bool BookStore::Execute(const Unit& unit, std::string& lines, std::string& error
             error = SqlError("storing a booking");
             return false;
         }
-        if (journal_ >= 0)
-            lines += Line(json{
-                {"event", "book"}, {"at", r.at}, {"request", r.id}, {"booking", BookingJson(b)}});
+        if (journal_.IsOpen()) lines += Journal::BookLine(r, b);
         if (!b.token.empty() && e.startingPoints >= 0) {
             Statement card(insertCard_);
             card.Bind(1, b.token).Bind(2, b.maskedCard).Bind(3, e.startingPoints);
@@ -595,11 +396,8 @@ bool BookStore::Execute(const Unit& unit, std::string& lines, std::string& error
                 error = SqlError("storing a card's points");
                 return false;
             }
-            if (journal_ >= 0 && sqlite3_changes(db_) > 0)
-                lines += Line(json{{"event", "card"},
-                                   {"token", b.token},
-                                   {"card", b.maskedCard},
-                                   {"starting_points", e.startingPoints}});
+            if (journal_.IsOpen() && sqlite3_changes(db_) > 0)
+                lines += Journal::CardLine(b, e.startingPoints);
         }
     } else if (e.kind == BookEvent::Kind::Reverse) {
         Statement insert(insertReversal_);
@@ -608,16 +406,12 @@ bool BookStore::Execute(const Unit& unit, std::string& lines, std::string& error
             error = SqlError("storing a reversal");
             return false;
         }
-        if (journal_ >= 0)
-            lines += Line(json{{"event", "reverse"},
-                               {"at", r.at},
-                               {"request", r.id},
-                               {"hostlogkey", b.hostlogkey}});
+        if (journal_.IsOpen()) lines += Journal::ReverseLine(r, b.hostlogkey);
     }
     return true;
 }
 
-bool BookStore::Commit(const std::vector<Unit>& batch, std::string& error) {
+bool BookStore::Commit(const std::vector<BookUnit>& batch, std::string& error) {
     if (batch.empty()) return true;
     std::lock_guard<std::mutex> lock(dbMutex_);
     if (Statement(begin_).Step() != SQLITE_DONE) {
@@ -626,27 +420,19 @@ bool BookStore::Commit(const std::vector<Unit>& batch, std::string& error) {
     }
     std::string lines;
     bool ok = true;
-    for (const Unit& unit : batch)
+    for (const BookUnit& unit : batch)
         if (!(ok = Execute(unit, lines, error))) break;
     // The journal's lines go out inside the transaction: when they cannot be
     // written whole, the file is cut back and nothing is committed.
     off_t before = -1;
-    if (ok && journal_ >= 0 && !lines.empty()) {
-        struct stat status {};
-        before = ::fstat(journal_, &status) == 0 ? status.st_size : -1;
-        if (!WriteAll(journal_, lines)) {
-            error = std::string("writing the journal: ") + std::strerror(errno);
-            ok = false;
-        }
-    }
+    if (ok && journal_.IsOpen() && !lines.empty()) ok = journal_.Append(lines, before, error);
     if (ok && Statement(commit_).Step() != SQLITE_DONE) {
         error = SqlError("committing");
         ok = false;
     }
     if (!ok) {
         if (sqlite3_get_autocommit(db_) == 0) Statement(rollback_).Step();
-        if (before >= 0 && ::ftruncate(journal_, before) != 0)
-            error += std::string("; the journal could not be cut back: ") + std::strerror(errno);
+        journal_.CutBack(before, error);
     }
     return ok;
 }

@@ -2,31 +2,25 @@
 #define POSHOST_BOOK_STORE_H
 
 // The host's books on disk: every request and every booking and reversal in
-// an SQLite database (WAL mode), in memory when no file is given. A booking's
-// connection stores it before it answers: the first connection that finds no
-// transaction running stores everything that is waiting in one transaction
-// (a group commit), while the connections that come meanwhile wait for the
-// next one, which the first of them runs. A lone booking is committed on its
-// own thread, without a hand-over. Records that nobody waits for (requests
-// that booked nothing) go with the next transaction, or a writer thread
-// stores them within a few milliseconds. When a transaction cannot be stored,
-// none of its bookings is approved and the host state is rebuilt from what
-// the books hold. The JSON-lines journal is an export of the same
-// records, written inside the same transaction, and can be imported once.
-// Card numbers are never stored: a card is its keyed digest and its masked
-// form; request values come escaped (EscapedText).
+// an SQLite database (WAL mode), in memory when no file is given. Bookings
+// reach it through a group commit (GroupCommit); when a transaction cannot be
+// stored, none of its bookings is approved and the host state is rebuilt from
+// what the books hold. The JSON-lines journal (Journal) is an export of the
+// same records, written inside the same transaction, and can be imported
+// once. Card numbers are never stored: a card is its keyed digest and its
+// masked form; request values come escaped (EscapedText).
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tools/poshost/books/group_commit.h"
 #include "tools/poshost/books/host_state.h"
+#include "tools/poshost/books/journal.h"
+#include "tools/poshost/books/request_record.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,17 +28,6 @@ struct sqlite3_stmt;
 namespace poshost {
 
 class HostLog;
-
-// One request as the journal keeps it.
-struct RequestRecord {
-    int64_t id = 0;
-    std::string at;       // when it came in: UTC, 2026-12-24T11:02:12.345Z
-    std::string peer;     // the terminal's address
-    std::string mode;     // "plain", "envelope", or "" when it was not deciphered
-    std::string message;  // auth, sale, ... (docs/poshost.md), or "undeciphered"
-    std::string summary;  // the log line's text of the request
-    std::string result;   // how it was answered
-};
 
 // What the console and the tests read from the books.
 struct BookTotals {
@@ -90,24 +73,13 @@ class BookStore {
     std::vector<RequestRecord> RecentRequests(int limit);
 
   private:
-    struct Pending {
-        bool done = false;
-        bool stored = false;
-        std::condition_variable settled;  // its own, so that one commit wakes only its waiters
-    };
-    struct Unit {
-        RequestRecord record;
-        std::optional<BookEvent> event;
-        std::shared_ptr<Pending> pending;  // null when nobody waits
-    };
-
-    void Write();
-    // With lock held and no transaction running: stores what is waiting.
-    void CommitQueued(std::unique_lock<std::mutex>& lock);
-    bool Commit(const std::vector<Unit>& batch, std::string& error);
-    bool Execute(const Unit& unit, std::string& journalLines, std::string& error);
+    bool Commit(const std::vector<BookUnit>& batch, std::string& error);
+    bool Execute(const BookUnit& unit, std::string& journalLines, std::string& error);
     bool ImportJournal(const std::string& path, std::string& error);
+    // The writer's copy of the WAL into the database, on its own connection.
+    void Checkpoint();
     bool Exec(const char* sql, std::string& error);
+    void ReadNextRequestId();
     void Warn(const std::string& text);
     std::string SqlError(const char* what) const;
 
@@ -122,20 +94,11 @@ class BookStore {
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
-    int journal_ = -1;  // the export's descriptor, appended to
+    Journal journal_;
     bool durable_ = false;
-
-    mutable std::mutex queueMutex_;
-    std::condition_variable queued_;
-    std::condition_variable idle_;  // no transaction running (for the writer)
-    std::vector<Unit> queue_;
-    bool stopping_ = false;
-    bool committing_ = false;  // a transaction is running
-    int64_t nextRequestId_ = 1;
-    uint64_t failures_ = 0;
-    uint64_t generation_ = 0;
-    std::function<uint64_t()> rebuild_;
-    std::thread writer_;
+    std::atomic<int64_t> nextRequestId_{1};
+    // Last, so that it is built after the connection and stops before it.
+    GroupCommit commits_;
 };
 
 }  // namespace poshost
