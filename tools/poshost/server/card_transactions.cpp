@@ -1,5 +1,4 @@
-// The host's handling of card and point requests: outcome rules first, then
-// the state decides; answers in the card and point layouts.
+#include "tools/poshost/server/card_transactions.h"
 
 #include <cstdio>
 
@@ -10,7 +9,6 @@
 #include "tools/poshost/rules/card_number_check.h"
 #include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/server/escaped_text.h"
-#include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/wire/secure_wipe.h"
 
 namespace poshost {
@@ -77,8 +75,8 @@ std::string Summary(const CardRequest& r, const std::string& mode) {
 
 }  // namespace
 
-HandledRequest HostSimulator::HandleCard(const std::string& message, const std::string& mode,
-                                         RequestRecord* record) {
+HandledRequest CardTransactions::Handle(const std::string& message, const std::string& mode,
+                                        RequestRecord* record) {
     HandledRequest handled;
     handled.message = "unreadable";
     CardRequest r;
@@ -197,7 +195,7 @@ HandledRequest HostSimulator::HandleCard(const std::string& message, const std::
             result = state_.ReversePoints(EscapedText(Trimmed(r.reference)), r.referenceIsOrderId);
             break;
     }
-    Settle(result, handled, record);
+    settlement_.Settle(result, handled, record);
 
     if (!result.approved) {
         handled.answer = RefusalAnswer(r, outcome, result.refusal.code,

@@ -1,5 +1,4 @@
-// The host's handling of the KOI inquiry and the VFT requests: outcome rules
-// first, then the campaign table, the plan table and the state.
+#include "tools/poshost/server/inquiry_transactions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "tools/poshost/messages/vft_messages.h"
 #include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/server/escaped_text.h"
-#include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/wire/secure_wipe.h"
 
 namespace poshost {
@@ -68,7 +66,7 @@ HandledRequest& Special(HandledRequest& handled) {
 
 }  // namespace
 
-HandledRequest HostSimulator::HandleKoi(const std::string& message) {
+HandledRequest InquiryTransactions::Koi(const std::string& message) {
     HandledRequest handled;
     KoiRequest r;
     std::string error;
@@ -108,7 +106,7 @@ HandledRequest HostSimulator::HandleKoi(const std::string& message) {
     return handled;
 }
 
-HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
+HandledRequest InquiryTransactions::VftInquiry(const std::string& message) {
     HandledRequest handled;
     VftInquiryRequest r;
     std::string error;
@@ -166,7 +164,7 @@ HandledRequest HostSimulator::HandleVftInquiry(const std::string& message) {
     return handled;
 }
 
-HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestRecord* record) {
+HandledRequest InquiryTransactions::VftSale(const std::string& message, RequestRecord* record) {
     HandledRequest handled;
     handled.message = "vft-unknown";
     VftSaleRequest r;
@@ -248,7 +246,7 @@ HandledRequest HostSimulator::HandleVftSale(const std::string& message, RequestR
     } else {
         refused = {"30", HostTextFor("30", "UNKNOWN TRANSACTION CODE")};
     }
-    Settle(result, handled, record);
+    settlement_.Settle(result, handled, record);
     if (refused.code.empty() && !result.approved)
         refused = {result.refusal.code, HostTextFor(result.refusal.code, result.refusal.reason)};
 
