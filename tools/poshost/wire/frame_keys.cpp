@@ -1,5 +1,6 @@
 #include "tools/poshost/wire/frame_keys.h"
 
+#include <array>
 #include <cstring>
 
 #include "tools/poshost/wire/secure_wipe.h"
@@ -7,54 +8,65 @@
 namespace poshost {
 namespace {
 
+// One character that an address text writes into the key area.
+struct KeyWrite {
+    std::size_t at;  // key-area position
+    char value;
+};
+
+// The key rule for an address text of length L whose first dot is at index
+// i: c1 = text[i-1], c2 = text[2i-1] (a digit, or a dot), cl = text[L-1], and
+// d(x) = x - '0'. The writes come in the rule's order; a later write to a
+// position replaces an earlier one.
+//   Triple DES key, s = 1 when c1 > '6', else 0:
+//     [3 when s = 1, else 4] = c1, [9 + s] = c2, [15 + s] = c2, [21 + s] = cl
+//   3-Way key, positions p counted from its start (key area 25 + p):
+//     [d(cl)] = c2, [8] = cl,
+//     [d(c2) when cl != c2; d(c2) - 2 when equal and c2 > '6'; else d(c2) + 1] = c1,
+//     [10] = c1
+// A dot as c2 has d = -2: its write lands on key-area position 23, the last
+// byte of the Triple DES key.
+std::array<KeyWrite, 8> AddressKeyWrites(const std::string& text) {
+    const std::size_t i = text.find('.');
+    const char c1 = text[i - 1];
+    const char c2 = text[2 * i - 1];
+    const char cl = text[text.size() - 1];
+    const auto d = [](char x) { return static_cast<int>(x) - '0'; };
+    const auto threeWay = [](int p) { return static_cast<std::size_t>(kThreeWayKeyAt + p); };
+
+    const std::size_t s = c1 > '6' ? 1 : 0;
+    int p3 = d(c2);
+    if (cl == c2) p3 = c2 > '6' ? d(c2) - 2 : d(c2) + 1;
+    return {{
+        {kTripleDesKeyAt + (s == 1 ? 3 : 4), c1},
+        {kTripleDesKeyAt + 9 + s, c2},
+        {kTripleDesKeyAt + 15 + s, c2},
+        {kTripleDesKeyAt + 21 + s, cl},
+        {threeWay(d(cl)), c2},
+        {threeWay(8), cl},
+        {threeWay(p3), c1},
+        {threeWay(10), c1},
+    }};
+}
+
+// Construction of the key area: the 24-character phrase at 0-23 and the
+// 12-character phrase at 25-36, each followed by a zero byte.
 void PutBasePhrases(const HostKeys& phrases, FrameKeys& keys) {
     SecureWipe(keys.area, sizeof keys.area);
     std::memcpy(keys.area + kTripleDesKeyAt, phrases.phrase24, kTripleDesKeyWidth);
     std::memcpy(keys.area + kThreeWayKeyAt, phrases.phrase12, kThreeWayKeyWidth);
 }
 
-int DigitValue(char c) {
-    return c - '0';
-}
-
-// The three characters of an address text that personalise the keys: the
-// last of the first part (c1), the one at twice the first dot's index less
-// one (c2: a digit, or a dot) and the last (cl).
-struct AddressMarks {
-    char c1;
-    char c2;
-    char cl;
-};
-
-AddressMarks MarksOf(const std::string& text) {
-    const std::size_t dot = text.find('.');  // 1, 2 or 3
-    return {text[dot - 1], text[2 * dot - 1], text.back()};
-}
-
-// Triple DES key: the first part's last character at 3 or 4, c2 at 9 and 15
-// and cl at 21, each one further on when c1 is above '6'.
-void PersonaliseTripleDesKey(unsigned char* key, const AddressMarks& m) {
-    const int s = m.c1 > '6' ? 1 : 0;
-    key[s == 1 ? 3 : 4] = static_cast<unsigned char>(m.c1);
-    key[9 + s] = static_cast<unsigned char>(m.c2);
-    key[15 + s] = static_cast<unsigned char>(m.c2);
-    key[21 + s] = static_cast<unsigned char>(m.cl);
-}
-
-// 3-Way key, in this order (a later write wins). A dot as c2 has the value
-// -2 and reaches the last byte of the Triple DES key.
-void PersonaliseThreeWayKey(unsigned char* key, const AddressMarks& m) {
-    key[DigitValue(m.cl)] = static_cast<unsigned char>(m.c2);
-    key[8] = static_cast<unsigned char>(m.cl);
-    int position = DigitValue(m.c2);
-    if (m.cl == m.c2) position = m.c2 > '6' ? position - 2 : position + 1;
-    key[position] = static_cast<unsigned char>(m.c1);
-    key[10] = static_cast<unsigned char>(m.c1);
-}
-
 // The key text as the terminal's C string holds it: up to a zero byte.
 std::string AsText(const std::string& keyText) {
     return std::string(keyText.c_str());
+}
+
+bool IsPart(const std::string& part) {
+    if (part.empty() || part.size() > 3) return false;
+    for (char c : part)
+        if (c < '0' || c > '9') return false;
+    return true;
 }
 
 }  // namespace
@@ -64,19 +76,15 @@ FrameKeys::~FrameKeys() {
 }
 
 bool IsAddressText(const std::string& text) {
-    int parts = 0;
-    std::size_t at = 0;
+    // Split at every dot: exactly four parts, each of 1 to 3 digits.
+    std::size_t parts = 0;
+    std::size_t start = 0;
     for (;;) {
-        std::size_t digits = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            ++digits;
-            ++at;
-        }
-        if (digits < 1 || digits > 3) return false;
-        ++parts;
-        if (at == text.size()) return parts == 4;
-        if (text[at] != '.' || parts == 4) return false;
-        ++at;
+        const std::size_t dot = text.find('.', start);
+        const std::string part = text.substr(start, dot == std::string::npos ? dot : dot - start);
+        if (!IsPart(part) || ++parts > 4) return false;
+        if (dot == std::string::npos) return parts == 4;
+        start = dot + 1;
     }
 }
 
@@ -86,9 +94,8 @@ bool FormMessageKeys(const HostKeys& phrases, const std::string& keyText, FrameK
     if (!phrases.HasPhrases() || (!basePhrasesOnly && !IsAddressText(text))) return false;
     PutBasePhrases(phrases, keys);
     if (basePhrasesOnly) return true;
-    const AddressMarks marks = MarksOf(text);
-    PersonaliseTripleDesKey(keys.area + kTripleDesKeyAt, marks);
-    PersonaliseThreeWayKey(keys.area + kThreeWayKeyAt, marks);
+    for (const KeyWrite& write : AddressKeyWrites(text))
+        keys.area[write.at] = static_cast<unsigned char>(write.value);
     return true;
 }
 
@@ -99,14 +106,16 @@ bool FormEnvelopeKeys(const HostKeys& phrases, const std::string& keyText, Frame
         return false;
     }
     PutBasePhrases(phrases, keys);
+    // The Triple DES key takes the text's first characters, up to 24; the
+    // 3-Way key its last 12, or the whole text when it is shorter. What the
+    // text does not reach keeps the base phrase.
     const std::size_t n = text.size();
-    std::memcpy(keys.area + kTripleDesKeyAt, text.data(),
-                n < kTripleDesKeyWidth ? n : kTripleDesKeyWidth);
-    if (n >= kThreeWayKeyWidth)
-        std::memcpy(keys.area + kThreeWayKeyAt, text.data() + n - kThreeWayKeyWidth,
-                    kThreeWayKeyWidth);
-    else
-        std::memcpy(keys.area + kThreeWayKeyAt, text.data(), n);
+    const std::size_t head = n < kTripleDesKeyWidth ? n : kTripleDesKeyWidth;
+    const std::size_t tail = n < kThreeWayKeyWidth ? n : kThreeWayKeyWidth;
+    for (std::size_t k = 0; k < head; ++k)
+        keys.area[kTripleDesKeyAt + k] = static_cast<unsigned char>(text[k]);
+    for (std::size_t k = 0; k < tail; ++k)
+        keys.area[kThreeWayKeyAt + k] = static_cast<unsigned char>(text[n - tail + k]);
     SecureWipe(&text[0], text.size());
     return true;
 }
