@@ -1,40 +1,42 @@
 #include "poscomm/api/call_trace_lines.h"
 
+#include "poscomm/api/poscomm.h"
+
 namespace poscomm {
 
 namespace {
 
 // Input check results and the input each stands for, as the exports name it.
 struct InputField {
-    int result;
+    QelResult result;
     const char* name;
 };
 constexpr InputField kInputFields[] = {
-    {131, "ccno"},
-    {132, "hostlogkey"},
-    {133, "authcode"},
-    {134, "hostip"},
-    {135, "port"},
-    {137, "amount"},
-    {138, "expdate"},
-    {139, "cvc"},
-    {140, "instnumber"},
-    {141, "ownip"},
-    {142, "mid"},
-    {143, "tid"},
-    {144, "orderid"},
-    {147, "CurrencyCode"},
-    {148, "versionText"},
-    {156, "vftcode"},
-    {157, "koicode"},
-    {180, "multpoint and extpoint"},
-    {181, "reqno"},
-    {182, "vftkind"},
-    {184, "trancode"},
-    {185, "pointtype"},
-    {186, "extpoint"},
-    {187, "multpoint"},
-    {188, "transaction kind"},
+    {QEL_RESULT_INVALID_CCNO, "ccno"},
+    {QEL_RESULT_INVALID_HOSTLOGKEY, "hostlogkey"},
+    {QEL_RESULT_INVALID_AUTHCODE, "authcode"},
+    {QEL_RESULT_MISSING_HOSTIP, "hostip"},
+    {QEL_RESULT_INVALID_PORT, "port"},
+    {QEL_RESULT_INVALID_AMOUNT, "amount"},
+    {QEL_RESULT_INVALID_EXPDATE, "expdate"},
+    {QEL_RESULT_INVALID_CVC, "cvc"},
+    {QEL_RESULT_INVALID_INSTNUMBER, "instnumber"},
+    {QEL_RESULT_INVALID_OWNIP, "ownip"},
+    {QEL_RESULT_INVALID_MID, "mid"},
+    {QEL_RESULT_INVALID_TID, "tid"},
+    {QEL_RESULT_INVALID_ORDERID, "orderid"},
+    {QEL_RESULT_INVALID_CURRENCY, "CurrencyCode"},
+    {QEL_RESULT_INVALID_VERSION, "versionText"},
+    {QEL_RESULT_INVALID_VFTCODE, "vftcode"},
+    {QEL_RESULT_INVALID_KOICODE, "koicode"},
+    {QEL_RESULT_BOTH_POINT_OPTIONS, "multpoint and extpoint"},
+    {QEL_RESULT_INVALID_REQNO, "reqno"},
+    {QEL_RESULT_INVALID_VFTKIND, "vftkind"},
+    {QEL_RESULT_INVALID_TRANCODE, "trancode"},
+    {QEL_RESULT_INVALID_POINTTYPE, "pointtype"},
+    {QEL_RESULT_INVALID_EXTPOINT, "extpoint"},
+    {QEL_RESULT_INVALID_MULTPOINT, "multpoint"},
+    {QEL_RESULT_UNKNOWN_KIND, "transaction kind"},
 };
 
 const char* OrDash(const char* text) {
@@ -104,7 +106,7 @@ void TraceResult(const CallTrace& trace, int result, const char* ApprovedCode,
     if (!trace.On()) return;
     if (const char* field = InputFieldName(result))
         trace.Line("input check failed: %d %s; nothing sent", result, field);
-    if (result == 100) {
+    if (result == QEL_RESULT_EXCHANGE_COMPLETED) {
         trace.Line("result 100 after %ld ms: ApprovedCode %.1s, ResponseCode %.4s",
                    trace.ElapsedMs(), OrDash(ApprovedCode), OrDash(ResponseCode));
     } else {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "poscomm/api/host_exchange.h"
+#include "poscomm/api/poscomm.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -16,11 +17,11 @@ constexpr size_t kResponseTextCleared = 50;  // bytes of ResponseText zeroed bef
 // Result codes of the driver (the record's own come from Validate, the
 // exchange's from ExchangeWithHost).
 enum DriverResult {
-    kCompleted = 100,
-    kAmountMissing = 137,
-    kKeyTextRefused = 141,
-    kAnswerNotParsed = 301,
-    kNotLaidOut = 401,
+    kCompleted = QEL_RESULT_EXCHANGE_COMPLETED,
+    kAmountMissing = QEL_RESULT_INVALID_AMOUNT,
+    kKeyTextRefused = QEL_RESULT_INVALID_OWNIP,
+    kAnswerNotParsed = QEL_RESULT_ANSWER_NOT_PARSED,
+    kNotLaidOut = QEL_RESULT_NOT_LAID_OUT,
 };
 
 void WriteText(char* destination, const char* text) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "poscomm/api/call_trace_lines.h"
+#include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/cipher/key_formation.h"
 #include "poscomm/framing/field_layout.h"
@@ -16,15 +17,15 @@ namespace poscomm {
 namespace {
 
 enum ExchangeResult {
-    kCompleted = 100,
-    kAnswerLRCFailed = 103,
-    kNotEnciphered = 105,
-    kEnvelopeNotDeciphered = 106,
-    kNoConnection = 113,
-    kReceiveFailed = 115,
-    kNotSentInFull = 120,
-    kNoAnswerInTime = 121,
-    kAnswerNotParsed = 301,
+    kCompleted = QEL_RESULT_EXCHANGE_COMPLETED,
+    kAnswerLRCFailed = QEL_RESULT_ANSWER_LRC_FAILED,
+    kNotEnciphered = QEL_RESULT_NOT_ENCIPHERED,
+    kEnvelopeNotDeciphered = QEL_RESULT_ENVELOPE_NOT_DECIPHERED,
+    kNoConnection = QEL_RESULT_NO_CONNECTION,
+    kReceiveFailed = QEL_RESULT_RECEIVE_FAILED,
+    kNotSentInFull = QEL_RESULT_NOT_SENT_WHOLE,
+    kNoAnswerInTime = QEL_RESULT_NO_ANSWER,
+    kAnswerNotParsed = QEL_RESULT_ANSWER_NOT_PARSED,
 };
 
 constexpr int kSmallestFrame = 9;  // STX, "SS", four digits, ETX, LRC

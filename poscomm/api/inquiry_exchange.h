@@ -6,13 +6,14 @@
 // handling that all three flows have in common.
 
 #include "poscomm/api/host_exchange.h"
+#include "poscomm/api/poscomm.h"
 #include "poscomm/net/exchange_timing.h"
 #include "poscomm/util/call_trace.h"
 
 namespace poscomm {
 
-constexpr int kInquiryCompleted = 100;      // the exchange completed
-constexpr int kInquiryNotParsed = 301;      // the answer could not be read
+constexpr int kInquiryCompleted = QEL_RESULT_EXCHANGE_COMPLETED;
+constexpr int kInquiryNotParsed = QEL_RESULT_ANSWER_NOT_PARSED;
 constexpr int kInquiryHostTextLimit = 120;  // a host's texts
 
 // One per export call, discarded at its end; the buffers are wiped then.

@@ -16,7 +16,7 @@ namespace poscomm {
 namespace {
 
 constexpr int kCompleted = kInquiryCompleted;
-constexpr int kKindUnknown = 182;
+constexpr int kKindUnknown = QEL_RESULT_INVALID_VFTKIND;
 constexpr int kAnswerNotParsed = kInquiryNotParsed;
 constexpr int kTextLimit = kInquiryHostTextLimit;
 constexpr int kWholeTextLimit = 2045;  // ResponseText holds 2046 bytes

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/card/card_texts.h"
 #include "poscomm/card/card_transaction.h"
 #include "poscomm/framing/answer_reader.h"
@@ -119,8 +120,8 @@ constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes sho
 constexpr int kSmallestPoints = -99999999;
 
 constexpr size_t kDeclineTextClear = 40;
-constexpr int kCompleted = 100;
-constexpr int kEchoMismatch = 181;
+constexpr int kCompleted = QEL_RESULT_EXCHANGE_COMPLETED;
+constexpr int kEchoMismatch = QEL_RESULT_INVALID_REQNO;
 
 // Every field is read as the host sent it (blanks included), never past the
 // frame's first ETX.

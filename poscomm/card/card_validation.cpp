@@ -228,71 +228,91 @@ bool IsPointUsage(const Inputs& in) {
 }
 
 const Rule kCommonRules[] = {
-    {"hostip", kField<HostPresent, &Inputs::hostip>, 134, nullptr, nullptr},
-    {"port", kField<PortValid, &Inputs::port>, 135, nullptr, nullptr},
-    {"mid", kField<MidValid, &Inputs::mid>, 142, nullptr, nullptr},
-    {"tid", kField<TidValid, &Inputs::tid>, 143, nullptr, nullptr},
+    {"hostip", kField<HostPresent, &Inputs::hostip>, QEL_RESULT_MISSING_HOSTIP, nullptr, nullptr},
+    {"port", kField<PortValid, &Inputs::port>, QEL_RESULT_INVALID_PORT, nullptr, nullptr},
+    {"mid", kField<MidValid, &Inputs::mid>, QEL_RESULT_INVALID_MID, nullptr, nullptr},
+    {"tid", kField<TidValid, &Inputs::tid>, QEL_RESULT_INVALID_TID, nullptr, nullptr},
 };
 
 const Rule kCardTransactionRules[] = {
-    {"trancode", kField<CardCodeValid, &Inputs::trancode>, 184, nullptr, nullptr},
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
-    {"instnumber", kField<InstalmentCountValid, &Inputs::instnumber>, 140, nullptr, nullptr},
-    {"instnumber of an instalment code", &Book::InstalmentCountAllowed, 140, nullptr, nullptr},
-    {"extpoint", kField<ExtraPointsValid, &Inputs::extpoint>, 186, nullptr, nullptr},
-    {"multpoint", kField<MultiplierValid, &Inputs::multpoint>, 187, nullptr, nullptr},
-    {"extpoint with multpoint", &Book::PointsNotCombined, 180, nullptr, nullptr},
-    {"koicode", &Book::CampaignCode, 157, nullptr, nullptr},
-    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>, 144, nullptr,
+    {"trancode", kField<CardCodeValid, &Inputs::trancode>, QEL_RESULT_INVALID_TRANCODE, nullptr,
      nullptr},
-    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>, 131, nullptr,
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, QEL_RESULT_INVALID_REQNO, nullptr,
      nullptr},
-    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>, 138, nullptr,
-     nullptr},
-    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>, 139,
+    {"instnumber", kField<InstalmentCountValid, &Inputs::instnumber>, QEL_RESULT_INVALID_INSTNUMBER,
      nullptr, nullptr},
-    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>, 148,
+    {"instnumber of an instalment code", &Book::InstalmentCountAllowed,
+     QEL_RESULT_INVALID_INSTNUMBER, nullptr, nullptr},
+    {"extpoint", kField<ExtraPointsValid, &Inputs::extpoint>, QEL_RESULT_INVALID_EXTPOINT, nullptr,
+     nullptr},
+    {"multpoint", kField<MultiplierValid, &Inputs::multpoint>, QEL_RESULT_INVALID_MULTPOINT,
      nullptr, nullptr},
+    {"extpoint with multpoint", &Book::PointsNotCombined, QEL_RESULT_BOTH_POINT_OPTIONS, nullptr,
+     nullptr},
+    {"koicode", &Book::CampaignCode, QEL_RESULT_INVALID_KOICODE, nullptr, nullptr},
+    {"orderid", &Book::When<CarriesCardData, kField<OrderIdValid, &Inputs::orderid>>,
+     QEL_RESULT_INVALID_ORDERID, nullptr, nullptr},
+    {"ccno", &Book::When<CarriesCardData, kField<CardNumberValid, &Inputs::ccno>>,
+     QEL_RESULT_INVALID_CCNO, nullptr, nullptr},
+    {"expdate", &Book::When<CarriesCardData, kField<ExpiryValid, &Inputs::expdate>>,
+     QEL_RESULT_INVALID_EXPDATE, nullptr, nullptr},
+    {"cvc", &Book::When<CarriesCardData, kField<VerificationValueValid, &Inputs::cvc>>,
+     QEL_RESULT_INVALID_CVC, nullptr, nullptr},
+    {"versionText", &Book::When<CarriesCardData, kField<VersionValid, &Inputs::versionText>>,
+     QEL_RESULT_INVALID_VERSION, nullptr, nullptr},
     {"hostlogkey", &Book::When<CarriesReferenceData, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
-     132, nullptr, nullptr},
+     QEL_RESULT_INVALID_HOSTLOGKEY, nullptr, nullptr},
     {"authcode",
-     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>, 133,
+     &Book::When<CarriesReferenceData, kField<AuthorisationCodeValid, &Inputs::authcode>>,
+     QEL_RESULT_INVALID_AUTHCODE, nullptr, nullptr},
+    {"amount", &Book::Amount, QEL_RESULT_INVALID_AMOUNT, nullptr, nullptr},
+    {"CurrencyCode", kField<CurrencyValid, &Inputs::CurrencyCode>, QEL_RESULT_INVALID_CURRENCY,
      nullptr, nullptr},
-    {"amount", &Book::Amount, 137, nullptr, nullptr},
-    {"CurrencyCode", kField<CurrencyValid, &Inputs::CurrencyCode>, 147, nullptr, nullptr},
 };
 
 const Rule kCardReversalRules[] = {
-    {"trancode", kField<ReversibleCardCodeValid, &Inputs::trancode>, 184, nullptr, nullptr},
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
-    {"reference as order id", &Book::ReferenceAsOrderId, 144, nullptr, nullptr},
-    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132, nullptr, nullptr},
-};
-
-const Rule kPointTransactionRules[] = {
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
-    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185, nullptr, nullptr},
-    {"amount of a return", &Book::When<IsPointReturn, &Book::Amount>, 137, nullptr, nullptr},
-    {"hostlogkey of a return",
-     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>, 132, nullptr,
+    {"trancode", kField<ReversibleCardCodeValid, &Inputs::trancode>, QEL_RESULT_INVALID_TRANCODE,
+     nullptr, nullptr},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, QEL_RESULT_INVALID_REQNO, nullptr,
      nullptr},
-    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>, 131, nullptr,
+    {"reference as order id", &Book::ReferenceAsOrderId, QEL_RESULT_INVALID_ORDERID, nullptr,
      nullptr},
-    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>, 138, nullptr,
-     nullptr},
-    {"amount of a usage", &Book::When<IsPointUsage, &Book::Amount>, 137, nullptr, nullptr},
-    {"CurrencyCode of a usage",
-     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>, 147, nullptr,
-     nullptr},
-    {"orderid of a usage", &Book::When<IsPointUsage, kField<OrderIdValid, &Inputs::orderid>>, 144,
+    {"reference as host log key", &Book::ReferenceAsHostLogKey, QEL_RESULT_INVALID_HOSTLOGKEY,
      nullptr, nullptr},
 };
 
+const Rule kPointTransactionRules[] = {
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, QEL_RESULT_INVALID_REQNO, nullptr,
+     nullptr},
+    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, QEL_RESULT_INVALID_POINTTYPE, nullptr,
+     nullptr},
+    {"amount of a return", &Book::When<IsPointReturn, &Book::Amount>, QEL_RESULT_INVALID_AMOUNT,
+     nullptr, nullptr},
+    {"hostlogkey of a return",
+     &Book::When<IsPointReturn, kField<HostLogKeyValid, &Inputs::hostlogkey>>,
+     QEL_RESULT_INVALID_HOSTLOGKEY, nullptr, nullptr},
+    {"ccno", &Book::When<IsNotPointReturn, kField<CardNumberValid, &Inputs::ccno>>,
+     QEL_RESULT_INVALID_CCNO, nullptr, nullptr},
+    {"expdate", &Book::When<IsNotPointReturn, kField<ExpiryValid, &Inputs::expdate>>,
+     QEL_RESULT_INVALID_EXPDATE, nullptr, nullptr},
+    {"amount of a usage", &Book::When<IsPointUsage, &Book::Amount>, QEL_RESULT_INVALID_AMOUNT,
+     nullptr, nullptr},
+    {"CurrencyCode of a usage",
+     &Book::When<IsPointUsage, kField<CurrencyValid, &Inputs::CurrencyCode>>,
+     QEL_RESULT_INVALID_CURRENCY, nullptr, nullptr},
+    {"orderid of a usage", &Book::When<IsPointUsage, kField<OrderIdValid, &Inputs::orderid>>,
+     QEL_RESULT_INVALID_ORDERID, nullptr, nullptr},
+};
+
 const Rule kPointReversalRules[] = {
-    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, 181, nullptr, nullptr},
-    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, 185, nullptr, nullptr},
-    {"reference as order id", &Book::ReferenceAsOrderId, 144, nullptr, nullptr},
-    {"reference as host log key", &Book::ReferenceAsHostLogKey, 132, nullptr, nullptr},
+    {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, QEL_RESULT_INVALID_REQNO, nullptr,
+     nullptr},
+    {"pointtype", kField<PointCodeValid, &Inputs::trancode>, QEL_RESULT_INVALID_POINTTYPE, nullptr,
+     nullptr},
+    {"reference as order id", &Book::ReferenceAsOrderId, QEL_RESULT_INVALID_ORDERID, nullptr,
+     nullptr},
+    {"reference as host log key", &Book::ReferenceAsHostLogKey, QEL_RESULT_INVALID_HOSTLOGKEY,
+     nullptr, nullptr},
 };
 
 struct KindRules {
@@ -313,7 +333,7 @@ const KindRules kRulesByKind[] = {
     RulesOf(kKindPointReversal, kPointReversalRules),
 };
 
-constexpr int kUnknownKind = 188;
+constexpr int kUnknownKind = QEL_RESULT_UNKNOWN_KIND;
 
 }  // namespace
 

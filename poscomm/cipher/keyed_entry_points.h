@@ -5,12 +5,13 @@
 // entry points call these with GetLibraryKeys(), tests call them with keys
 // that are missing.
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/cipher/cipher_direction.h"
 
 namespace poscomm {
 
-constexpr int kCipherKeyRefused = 105;
+constexpr int kCipherKeyRefused = QEL_RESULT_NOT_ENCIPHERED;
 
 // Key text "1111" or an address text. Encryption answers 1056, decryption 0.
 int RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,

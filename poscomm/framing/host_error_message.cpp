@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/frame_length.h"
 #include "poscomm/util/util.h"
@@ -58,7 +59,8 @@ CHostErrorMessage::CHostErrorMessage(const char* bytes, int count) : texts{}, co
     ClearEntries();
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
-    if (!reader.ReadFrameLength(frameLength)) throw CTARVIXRespException(301, "");
+    if (!reader.ReadFrameLength(frameLength))
+        throw CTARVIXRespException(QEL_RESULT_ANSWER_NOT_PARSED, "");
     // The tag is the caller's test; it is passed over here. The entries are
     // read up to the bytes received (a text ends at the frame's ETX).
     reader.MoveTo(kFramePayloadOffset);

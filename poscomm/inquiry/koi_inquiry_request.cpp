@@ -12,15 +12,17 @@ namespace poscomm {
 // The KOI request gives the sequence number the terminal id's code (143) and
 // the card number 181; the VFT requests keep codes of their own.
 const CheckRule<CKOIInquiryRequest> CKOIInquiryRequest::kChecks[] = {
-    {"mid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.mid, 10); }, 142,
-     "INVALID Mid - %s", [](const CKOIInquiryRequest& m) { return std::string(m.mid); }},
-    {"tid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.tid, 8); }, 143,
-     "INVALID Tid - %s", [](const CKOIInquiryRequest& m) { return std::string(m.tid); }},
-    {"transSeqNo", [](CKOIInquiryRequest& m) { return PadDigitsToWidth(m.transSeqNo, 4); }, 143,
-     "INVALID TransSeqNo - %s",
+    {"mid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.mid, 10); },
+     QEL_RESULT_INVALID_MID, "INVALID Mid - %s",
+     [](const CKOIInquiryRequest& m) { return std::string(m.mid); }},
+    {"tid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.tid, 8); },
+     QEL_RESULT_INVALID_TID, "INVALID Tid - %s",
+     [](const CKOIInquiryRequest& m) { return std::string(m.tid); }},
+    {"transSeqNo", [](CKOIInquiryRequest& m) { return PadDigitsToWidth(m.transSeqNo, 4); },
+     QEL_RESULT_INVALID_TID, "INVALID TransSeqNo - %s",
      [](const CKOIInquiryRequest& m) { return std::string(m.transSeqNo); }},
-    {"ccno", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.ccno, 16); }, 181,
-     "INVALID Card Number - %s",
+    {"ccno", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.ccno, 16); },
+     QEL_RESULT_INVALID_REQNO, "INVALID Card Number - %s",
      [](const CKOIInquiryRequest& m) { return MaskedCardNumber(m.ccno); }},
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/util.h"
 
@@ -69,7 +70,8 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
       ResponseCode() {
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
-    if (!reader.ReadFrameLength(frameLength)) throw CTARVIXRespException(301, "");
+    if (!reader.ReadFrameLength(frameLength))
+        throw CTARVIXRespException(QEL_RESULT_ANSWER_NOT_PARSED, "");
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
 

@@ -29,15 +29,18 @@ bool HasLength(const char* text, size_t count) {
 // Checks in the order they run; the first failure gives its code. The
 // inquiry's failures have no texts: its export gives none.
 const CheckRule<InquiryInputs> kChecks[] = {
-    {"mid", [](InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); }, 142, nullptr, nullptr},
-    {"tid", [](InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); }, 143, nullptr, nullptr},
-    {"transSeqNo", [](InquiryInputs& in) { return PadDigitsToWidth(in.transSeqNo, 4); }, 181,
+    {"mid", [](InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); }, QEL_RESULT_INVALID_MID,
      nullptr, nullptr},
-    {"ccno", [](InquiryInputs& in) { return IsDigitsOfLength(in.ccno, 16); }, 131, nullptr,
-     nullptr},
-    {"instnumber", [](InquiryInputs& in) { return CheckInstalmentCount(in.instnumber); }, 140,
+    {"tid", [](InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); }, QEL_RESULT_INVALID_TID,
      nullptr, nullptr},
-    {"vftcode", [](InquiryInputs& in) { return HasLength(in.vftcode, 4); }, 156, nullptr, nullptr},
+    {"transSeqNo", [](InquiryInputs& in) { return PadDigitsToWidth(in.transSeqNo, 4); },
+     QEL_RESULT_INVALID_REQNO, nullptr, nullptr},
+    {"ccno", [](InquiryInputs& in) { return IsDigitsOfLength(in.ccno, 16); },
+     QEL_RESULT_INVALID_CCNO, nullptr, nullptr},
+    {"instnumber", [](InquiryInputs& in) { return CheckInstalmentCount(in.instnumber); },
+     QEL_RESULT_INVALID_INSTNUMBER, nullptr, nullptr},
+    {"vftcode", [](InquiryInputs& in) { return HasLength(in.vftcode, 4); },
+     QEL_RESULT_INVALID_VFTCODE, nullptr, nullptr},
     // Copied into its field first; one longer than the field is refused
     // without being copied.
     {"amount",
@@ -46,7 +49,7 @@ const CheckRule<InquiryInputs> kChecks[] = {
          CopyBounded(in.amount, in.amountGiven, 15);
          return std::strlen(in.amount) <= 12 && PadDigitsToWidth(in.amount, 12);
      },
-     137, nullptr, nullptr},
+     QEL_RESULT_INVALID_AMOUNT, nullptr, nullptr},
 };
 
 // Every text is as wide as its field once the checks have passed.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/frame_length.h"
 #include "poscomm/util/util.h"
@@ -58,7 +59,7 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
         // The header says how long the answer is.
         const AnswerReader header(bytes, kFramePayloadOffset);
         if (!HasLengthTag(bytes, kFramePayloadOffset)) {
-            errorCode = 301;
+            errorCode = QEL_RESULT_ANSWER_NOT_PARSED;
             return;
         }
         length = header.ReadFrameLength(frameLength) ? frameLength : 0;

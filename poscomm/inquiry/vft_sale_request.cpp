@@ -26,24 +26,26 @@ using R = CVFTSaleRequest;
 
 // Every transaction code, in this order.
 const CheckRule<R> R::kCommonChecks[] = {
-    {"mid", [](R& m) { return IsDigitsOfLength(m.f.mid, 10); }, 142, "INVALID Mid - %s",
-     [](const R& m) { return std::string(m.f.mid); }},
-    {"tid", [](R& m) { return IsDigitsOfLength(m.f.tid, 8); }, 143, "INVALID Tid - %s",
-     [](const R& m) { return std::string(m.f.tid); }},
-    {"transactionCode", [](R& m) { return IsDigitsOfLength(m.f.transactionCode, 2); }, 184,
-     "INVALID Transaction Code - %s", [](const R& m) { return std::string(m.f.transactionCode); }},
-    {"transSeqNo", [](R& m) { return PadDigitsToWidth(m.f.transSeqNo, 4); }, 181,
-     "INVALID TransSeqNo - %s", [](const R& m) { return std::string(m.f.transSeqNo); }},
+    {"mid", [](R& m) { return IsDigitsOfLength(m.f.mid, 10); }, QEL_RESULT_INVALID_MID,
+     "INVALID Mid - %s", [](const R& m) { return std::string(m.f.mid); }},
+    {"tid", [](R& m) { return IsDigitsOfLength(m.f.tid, 8); }, QEL_RESULT_INVALID_TID,
+     "INVALID Tid - %s", [](const R& m) { return std::string(m.f.tid); }},
+    {"transactionCode", [](R& m) { return IsDigitsOfLength(m.f.transactionCode, 2); },
+     QEL_RESULT_INVALID_TRANCODE, "INVALID Transaction Code - %s",
+     [](const R& m) { return std::string(m.f.transactionCode); }},
+    {"transSeqNo", [](R& m) { return PadDigitsToWidth(m.f.transSeqNo, 4); },
+     QEL_RESULT_INVALID_REQNO, "INVALID TransSeqNo - %s",
+     [](const R& m) { return std::string(m.f.transSeqNo); }},
 };
 
 // Sale "54", in this order. The expiry-date text has no "INVALID " prefix.
 const CheckRule<R> R::kSaleChecks[] = {
-    {"vftcode", [](R& m) { return std::strlen(m.f.vftcode) == 4; }, 156,
+    {"vftcode", [](R& m) { return std::strlen(m.f.vftcode) == 4; }, QEL_RESULT_INVALID_VFTCODE,
      "INVALID VFT TranCode - %s", [](const R& m) { return std::string(m.f.vftcode); }},
-    {"ccno", [](R& m) { return IsDigitsOfLength(m.f.ccno, 16); }, 131, "INVALID CardNo - %s",
-     [](const R& m) { return MaskedCardNumber(m.f.ccno); }},
-    {"expdate", [](R& m) { return IsDigitsOfLength(m.f.expdate, 4); }, 138, "ExpireDate - %s",
-     [](const R& m) { return std::string(m.f.expdate); }},
+    {"ccno", [](R& m) { return IsDigitsOfLength(m.f.ccno, 16); }, QEL_RESULT_INVALID_CCNO,
+     "INVALID CardNo - %s", [](const R& m) { return MaskedCardNumber(m.f.ccno); }},
+    {"expdate", [](R& m) { return IsDigitsOfLength(m.f.expdate, 4); }, QEL_RESULT_INVALID_EXPDATE,
+     "ExpireDate - %s", [](const R& m) { return std::string(m.f.expdate); }},
     {"orderid",
      [](R& m) {
          if (std::strlen(m.f.orderid) != 24 || !IsReferenceText(m.f.orderid)) return false;
@@ -51,14 +53,18 @@ const CheckRule<R> R::kSaleChecks[] = {
          m.f.flags[2] = 'Y';
          return true;
      },
-     144, "INVALID OrderID - %s", [](const R& m) { return std::string(m.f.orderid); }},
-    {"instnumber", [](R& m) { return CheckInstalmentCount(m.f.instnumber); }, 140,
-     "INVALID Instalment Count - %s", [](const R& m) { return std::string(m.f.instnumber); }},
+     QEL_RESULT_INVALID_ORDERID, "INVALID OrderID - %s",
+     [](const R& m) { return std::string(m.f.orderid); }},
+    {"instnumber", [](R& m) { return CheckInstalmentCount(m.f.instnumber); },
+     QEL_RESULT_INVALID_INSTNUMBER, "INVALID Instalment Count - %s",
+     [](const R& m) { return std::string(m.f.instnumber); }},
     {"amount",
-     [](R& m) { return std::strlen(m.f.amount) <= 12 && PadDigitsToWidth(m.f.amount, 12); }, 137,
-     "INVALID Amount - %s", [](const R& m) { return std::string(m.f.amount); }},
+     [](R& m) { return std::strlen(m.f.amount) <= 12 && PadDigitsToWidth(m.f.amount, 12); },
+     QEL_RESULT_INVALID_AMOUNT, "INVALID Amount - %s",
+     [](const R& m) { return std::string(m.f.amount); }},
     {"CurrencyCode", [](R& m) { return Is(m.f.CurrencyCode, "TL") || Is(m.f.CurrencyCode, "YT"); },
-     147, "INVALID Currency - %s", [](const R& m) { return std::string(m.f.CurrencyCode); }},
+     QEL_RESULT_INVALID_CURRENCY, "INVALID Currency - %s",
+     [](const R& m) { return std::string(m.f.CurrencyCode); }},
     {"extField",
      [](R& m) {
          if (m.f.extField[0] == '\0') {
@@ -70,7 +76,7 @@ const CheckRule<R> R::kSaleChecks[] = {
          }
          return true;
      },
-     0, nullptr, nullptr},  // never fails
+     QEL_RESULT_NOTHING_DONE, nullptr, nullptr},  // never fails
     {"cvc",
      [](R& m) {
          if (m.f.cvc[0] == '\0' || Is(m.f.cvc, "XXX")) return true;  // no CVV2
@@ -79,7 +85,7 @@ const CheckRule<R> R::kSaleChecks[] = {
          m.f.flags[1] = 'Y';
          return true;
      },
-     139, "INVALID CVV2 - %s", [](const R& m) { return MaskedSecret(m.f.cvc); }},
+     QEL_RESULT_INVALID_CVC, "INVALID CVV2 - %s", [](const R& m) { return MaskedSecret(m.f.cvc); }},
     {"koicode",
      [](R& m) {
          if (m.f.koicode[0] == '\0') return true;  // no KOI code
@@ -88,7 +94,8 @@ const CheckRule<R> R::kSaleChecks[] = {
          m.f.flags[3] = 'Y';
          return true;
      },
-     157, "INVALID KOI Code - %s", [](const R& m) { return std::string(m.f.koicode); }},
+     QEL_RESULT_INVALID_KOICODE, "INVALID KOI Code - %s",
+     [](const R& m) { return std::string(m.f.koicode); }},
 };
 
 // Reversal "75" of a sale named by its 24-character order id: the card
@@ -101,7 +108,8 @@ const CheckRule<R> R::kOrderReferenceChecks[] = {
          m.f.flags[2] = 'Y';
          return true;
      },
-     144, "INVALID OrderID - %s", [](const R& m) { return std::string(m.f.hostlogkey); }},
+     QEL_RESULT_INVALID_ORDERID, "INVALID OrderID - %s",
+     [](const R& m) { return std::string(m.f.hostlogkey); }},
 };
 
 // Every "66", and "75" by host log key.
@@ -112,14 +120,16 @@ const CheckRule<R> R::kHostLogKeyChecks[] = {
          m.f.hostlogkeyPresent = 1;
          return true;
      },
-     132, "INVALID HostLogKey - %s", [](const R& m) { return std::string(m.f.hostlogkey); }},
+     QEL_RESULT_INVALID_HOSTLOGKEY, "INVALID HostLogKey - %s",
+     [](const R& m) { return std::string(m.f.hostlogkey); }},
     {"authcode",
      [](R& m) {
          if (std::strlen(m.f.authcode) != 6 || !IsAlnum(m.f.authcode)) return false;
          m.f.authcodePresent = 1;
          return true;
      },
-     133, "INVALID AuthCode - %s", [](const R& m) { return std::string(m.f.authcode); }},
+     QEL_RESULT_INVALID_AUTHCODE, "INVALID AuthCode - %s",
+     [](const R& m) { return std::string(m.f.authcode); }},
 };
 
 namespace {

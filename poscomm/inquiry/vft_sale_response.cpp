@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/util.h"
 
@@ -112,7 +113,8 @@ CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f() {
     std::memcpy(f.flags, "NNNNNNNN", 8);
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
-    if (!reader.ReadFrameLength(frameLength)) throw CTARVIXRespException(301, "");
+    if (!reader.ReadFrameLength(frameLength))
+        throw CTARVIXRespException(QEL_RESULT_ANSWER_NOT_PARSED, "");
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
 

@@ -2,12 +2,13 @@
 // its own stricter one: a part of one to three characters must not exceed 255.
 #include <cstring>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-constexpr int kAddressRefused = 141;
+constexpr int kAddressRefused = QEL_RESULT_INVALID_OWNIP;
 constexpr int kAddressParts = 4;
 
 bool PartPasses(const char* part, size_t length) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/util/failure_text.h"
 
 namespace poscomm {
@@ -20,7 +21,7 @@ template <class Subject>
 struct CheckRule {
     const char* name;
     bool (*accept)(Subject&);
-    int code;
+    QelResult code;
     const char* failureFormat;
     std::string (*shown)(const Subject&);
 };
