@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     std::string samplesFile;
     double seconds = 3;
     // The host simulator's approved test card (docs/poshost.md).
-    SaleSettings sale{"", "127.0.0.1", "1234567890", "12345678", "4938410000000018", "1230", "123"};
+    SaleSettings sale{"", "127.0.0.1", "1234567890", "12345678", "4938410000000018", "3012", "123"};
     auto* serve = app.add_subcommand("serve", "minimal 1056-byte server");
     serve->add_option("--port", port);
     int workers = 64;

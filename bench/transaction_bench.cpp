@@ -56,7 +56,7 @@ CardTransactionInputs SaleInputs() {
     in.mid = "1234567890";
     in.tid = "12345678";
     in.ccno = "4938410000000018";
-    in.expdate = "1230";
+    in.expdate = "3012";
     in.amount = "1000";
     in.authcode = "";
     in.trancode = "5";

@@ -67,7 +67,7 @@ class TransactionAllocations : public ::testing::Test {
         const char* port = port_->c_str();
         CountAllocations counting;
         a.result = Qel_CCTransaction(
-            keyText, "127.0.0.1", port, kMid, kTid, kApprovedCard, "1230", "1000", "TL", a.authcode,
+            keyText, "127.0.0.1", port, kMid, kTid, kApprovedCard, "3012", "1000", "TL", a.authcode,
             "5", "123", "0", orderid, a.ApprovedCode, a.ResponseText, a.ResponseCode, a.hostlogkey,
             "001", "00", "000000", a.InstNumber, a.InstAmount, nullptr, nullptr, nullptr, nullptr,
             a.Point, a.PointTL, a.TPPoint, a.TPPointTL);
@@ -129,7 +129,7 @@ TEST_F(TransactionAllocations, ApprovedCardAndPointTransactionsAllocateNothing) 
             {"point inquiry",
              [](const char* k, const char* p, char* key, SaleAnswer& o) {
                  return Qel_PointTransaction(k, "127.0.0.1", p, kMid, kTid, "PNTI", kApprovedCard,
-                                             "1230", "0", "TL", "", o.ApprovedCode, o.ResponseText,
+                                             "3012", "0", "TL", "", o.ApprovedCode, o.ResponseText,
                                              o.ResponseCode, key, "003", o.Point, o.PointTL,
                                              o.TPPoint, o.TPPointTL);
              }},
@@ -139,7 +139,7 @@ TEST_F(TransactionAllocations, ApprovedCardAndPointTransactionsAllocateNothing) 
                  char orderid[32];
                  std::snprintf(orderid, sizeof orderid, "POINT-%018d", ++order);
                  return Qel_PointTransaction(k, "127.0.0.1", p, kMid, kTid, "PNTU", kApprovedCard,
-                                             "1230", "100", "TL", orderid, o.ApprovedCode,
+                                             "3012", "100", "TL", orderid, o.ApprovedCode,
                                              o.ResponseText, o.ResponseCode, key, "004", o.Point,
                                              o.PointTL, o.TPPoint, o.TPPointTL);
              }},
@@ -214,7 +214,7 @@ TEST_F(TransactionAllocations, AVftInquiryAndAVftSaleAllocateNothing) {
                 CountAllocations counting;
                 result = Qel_VFTTransaction_KOI(
                     "127.0.0.1", kOwnip, port_->c_str(), kMid, kTid, c.vftkind, kApprovedCard,
-                    "1230", "123", "", "VF06", "120000", "TL", instnumber, orderid, "", hostlogkey,
+                    "3012", "123", "", "VF06", "120000", "TL", instnumber, orderid, "", hostlogkey,
                     authcode, approved, InstNumber, InstAmount, Point, PointTL, TPPoint, TPPointTL,
                     VFTAmount, VFTRate, VFTDayCount, code, text);
                 allocations = counting.Count();
@@ -234,7 +234,7 @@ constexpr char kHostErrorCard[] = "4938410000002006";  // answered with "TVXERR"
 
 template <typename Outputs>
 int HostErrorSale(Outputs& o, const char* port, const char* keyText) {
-    return Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kHostErrorCard, "1230", "1000",
+    return Qel_CCTransaction(keyText, "127.0.0.1", port, kMid, kTid, kHostErrorCard, "3012", "1000",
                              "TL", o.authcode, "5", "123", "0", "OOM-00000000000000000001",
                              o.approved, o.text, o.code, o.hostlogkey, "001", "00", "000000",
                              o.InstNumber, o.InstAmount, nullptr, nullptr, nullptr, nullptr,
@@ -269,7 +269,7 @@ TEST_F(TransactionAllocations, RunningOutOfMemoryAnywhereStillEndsWithACode) {
         {"VFT sale", 142,
          [](Outputs& o, const char* port) {
              return Qel_VFTTransaction_KOI("127.0.0.1", kOwnip, port, "123456789", kTid, "0",
-                                           kApprovedCard, "1230", "123", "", "VF06", "120000", "TL",
+                                           kApprovedCard, "3012", "123", "", "VF06", "120000", "TL",
                                            o.instnumber, "VFTOOM-000000000000000001", "",
                                            o.hostlogkey, o.authcode, o.approved, o.InstNumber,
                                            o.InstAmount, o.Point, o.PointTL, o.TPPoint, o.TPPointTL,

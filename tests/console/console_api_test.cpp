@@ -28,7 +28,7 @@ using nlohmann::json;
 // A card that no test card rule knows (Luhn-valid), with its secrets.
 constexpr char kCard[] = "5400000000000005";
 constexpr char kMaskedCard[] = "5400********0005";
-constexpr char kSecretExpiry[] = "0729";
+constexpr char kSecretExpiry[] = "2907";
 constexpr char kSecretCvc[] = "864";
 
 poscomm::ExchangeTiming ShortWaits() {

@@ -105,7 +105,7 @@ else
   [ -x "$work/cmake/sale_client" ] && expect_approved "posauto sale_client" "$work/cmake/sale_client" \
     127.0.0.1 "$port" 1234567890 12345678 4938410000000018 3012 123 1000
   expect_approved "posctl sale" "$top/bin/posctl" sale --port "$port" --mid 1234567890 \
-    --tid 12345678 --ccno 4938410000000018 --expdate 1230 --cvc 123 --amount 4250
+    --tid 12345678 --ccno 4938410000000018 --expdate 3012 --cvc 123 --amount 4250
 fi
 
 if [ $failures -ne 0 ]; then

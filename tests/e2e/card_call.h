@@ -15,7 +15,7 @@ namespace poscomm_test {
 // documented test cards.
 constexpr char kMid[] = "1234567890";
 constexpr char kTid[] = "12345678";
-constexpr char kExpiry[] = "1230";
+constexpr char kExpiry[] = "3012";
 constexpr char kCvc[] = "123";
 constexpr char kApprovedCard[] = "4938410000000018";
 constexpr char kDeclinedCard[] = "4938410000000059";   // 05 DO NOT HONOUR

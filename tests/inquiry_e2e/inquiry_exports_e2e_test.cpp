@@ -195,12 +195,12 @@ struct VFTCall {
         std::strcpy(a.authcode, authcode.c_str());
         if (withKoi) {
             return Qel_VFTTransaction_KOI(
-                kHost, kKey, port, kMid, kTid, kind, card, "1230", "123", "", vftcode, amount, "TL",
+                kHost, kKey, port, kMid, kTid, kind, card, "3012", "123", "", vftcode, amount, "TL",
                 a.instnumber, orderid, koicode, a.hostlogkey, a.authcode, a.ApprovedCode,
                 a.InstNumber, a.InstAmount, a.Point, a.PointTL, a.TPPoint, a.TPPointTL, a.VFTAmount,
                 a.VFTRate, a.VFTDayCount, a.ResponseCode, a.ResponseText);
         }
-        return Qel_VFTTransaction(kHost, kKey, port, kMid, kTid, kind, card, "1230", "123", "",
+        return Qel_VFTTransaction(kHost, kKey, port, kMid, kTid, kind, card, "3012", "123", "",
                                   vftcode, amount, "TL", a.instnumber, orderid, a.hostlogkey,
                                   a.authcode, a.ApprovedCode, a.InstNumber, a.InstAmount, a.Point,
                                   a.PointTL, a.TPPoint, a.TPPointTL, a.VFTAmount, a.VFTRate,

@@ -148,7 +148,7 @@ int main() {
     VFTAnswer s;
     std::strcpy(s.instnumber, "6");
     result =
-        vft(kHost, kKey, port, kMid, kTid, "0", kCard, "1230", "123", "", "VF06", "120000", "TL",
+        vft(kHost, kKey, port, kMid, kTid, "0", kCard, "3012", "123", "", "VF06", "120000", "TL",
             s.instnumber, "ORDER-DLL-00000000000001", "2", s.hostlogkey, s.authcode, s.ApprovedCode,
             s.InstNumber, s.InstAmount, s.Point, s.PointTL, s.TPPoint, s.TPPointTL, s.VFTAmount,
             s.VFTRate, s.VFTDayCount, s.ResponseCode, s.ResponseText);

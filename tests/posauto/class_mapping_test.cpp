@@ -91,7 +91,7 @@ std::vector<std::string> Join(std::vector<std::string> head, const std::vector<s
 
 std::vector<std::string> CardKOI(const std::string& trancode) {
     return Join(kCardHead,
-                {kCard, "1230", "1500", "TL",   B(6),   trancode, "123", "03",     kOrder,
+                {kCard, "3012", "1500", "TL",   B(6),   trancode, "123", "03",     kOrder,
                  "4",   "0",    B(150), B(5),   B(18),  kRandom,  "00",  "000000", B(2),
                  B(12), B(120), B(120), B(120), B(120), B(9),     B(12), B(9),     B(12)});
 }
@@ -104,20 +104,20 @@ TEST_F(ClassMapping, EveryMethodFillsItsExportsArgumentsInOrder) {
     const MappingCase cases[] = {
         {"DoAuthTran (defaults)",
          [](QELTarvixClass& o) {
-             return o.DoAuthTran(kCard, "1230", "123", kOrder, "1500", "TL", "03");
+             return o.DoAuthTran(kCard, "3012", "123", kOrder, "1500", "TL", "03");
          },
          "Qel_CCTransaction_KOI", CardKOI("0")},
         {"DoSaleTran (defaults)",
          [](QELTarvixClass& o) {
-             return o.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03");
+             return o.DoSaleTran(kCard, "3012", "123", kOrder, "1500", "TL", "03");
          },
          "Qel_CCTransaction_KOI", CardKOI("5")},
         {"DoSaleTran (points)",
          [](QELTarvixClass& o) {
-             return o.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03", "02", "000000");
+             return o.DoSaleTran(kCard, "3012", "123", kOrder, "1500", "TL", "03", "02", "000000");
          },
          "Qel_CCTransaction_KOI",
-         Join(kCardHead, {kCard, "1230", "1500", "TL",   B(6),   "5",     "123", "03",     kOrder,
+         Join(kCardHead, {kCard, "3012", "1500", "TL",   B(6),   "5",     "123", "03",     kOrder,
                           "4",   "0",    B(150), B(5),   B(18),  kRandom, "02",  "000000", B(2),
                           B(12), B(120), B(120), B(120), B(120), B(9),    B(12), B(9),     B(12)})},
         {"DoCaptTran",
@@ -146,14 +146,14 @@ TEST_F(ClassMapping, EveryMethodFillsItsExportsArgumentsInOrder) {
                           "0", B(150), B(5),  kKey18, kRandom,  "00",  "000000", B(2), B(12),
                           "",  "",     "",    "",     B(9),     B(12), B(9),     B(12)})},
         {"DoPointUsageTran",
-         [](QELTarvixClass& o) { return o.DoPointUsageTran(kCard, "1230", kOrder, "250", "TL"); },
+         [](QELTarvixClass& o) { return o.DoPointUsageTran(kCard, "3012", kOrder, "250", "TL"); },
          "Qel_PointTransaction",
-         Join(kCardHead, {"PNTU", kCard, "1230", "250", "TL", kOrder, "0", B(150), B(5), B(18),
+         Join(kCardHead, {"PNTU", kCard, "3012", "250", "TL", kOrder, "0", B(150), B(5), B(18),
                           kRandom, B(9), B(12), B(9), B(12)})},
         {"DoPointInquiryTran",
-         [](QELTarvixClass& o) { return o.DoPointInquiryTran(kCard, "1230"); },
+         [](QELTarvixClass& o) { return o.DoPointInquiryTran(kCard, "3012"); },
          "Qel_PointTransaction",
-         Join(kCardHead, {"PNTI", kCard, "1230", "", "", "", "0", B(150), B(5), B(18), kRandom,
+         Join(kCardHead, {"PNTI", kCard, "3012", "", "", "", "0", B(150), B(5), B(18), kRandom,
                           B(9), B(12), B(9), B(12)})},
         {"DoPointReverseTran", [&](QELTarvixClass& o) { return o.DoPointReverseTran(kKey18); },
          "Qel_PointReversal",
@@ -166,9 +166,9 @@ TEST_F(ClassMapping, EveryMethodFillsItsExportsArgumentsInOrder) {
               kVFTTail)},
         {"DoVFTSale",
          [](QELTarvixClass&
-                o) { return o.DoVFTSale(kCard, "1230", "123", kOrder, "90000", "TL", "06", "VF01"); },
+                o) { return o.DoVFTSale(kCard, "3012", "123", kOrder, "90000", "TL", "06", "VF01"); },
          "Qel_VFTTransaction_KOI",
-         Join(Join(kInquiryHead, {"0", kCard, "1230", "123", "", "VF01", "90000", "TL", "06",
+         Join(Join(kInquiryHead, {"0", kCard, "3012", "123", "", "VF01", "90000", "TL", "06",
                                   kOrder, "4", B(18), B(6)}),
               kVFTTail)},
         {"DoVFTSaleReverse",
@@ -191,7 +191,7 @@ TEST(ClassDefaults, ANewObjectSendsItsDefaultsAndEmptyMerchantAndTerminal) {
     setenv("POSAUTO_POSCOMM", RECORDER_PATH, 1);
     Recorder_SetReply(nullptr);
     QELTarvixClass object;
-    object.DoPointInquiryTran(kCard, "1230");
+    object.DoPointInquiryTran(kCard, "3012");
     const RecordedCall& call = *Recorder_LastCall();
     ASSERT_EQ(call.arguments.size(), 20u);
     EXPECT_EQ(call.arguments[0], "127.0.0.1");
@@ -199,7 +199,7 @@ TEST(ClassDefaults, ANewObjectSendsItsDefaultsAndEmptyMerchantAndTerminal) {
     EXPECT_EQ(call.arguments[2], "2222");
     EXPECT_EQ(call.arguments[3], "");
     EXPECT_EQ(call.arguments[4], "");
-    object.DoAuthTran(kCard, "1230", "123", kOrder, "1500", "TL", "00");
+    object.DoAuthTran(kCard, "3012", "123", kOrder, "1500", "TL", "00");
     EXPECT_EQ(Recorder_LastCall()->arguments[14], "") << "KOI code of a new object";
 }
 
@@ -270,7 +270,7 @@ TEST_F(ClassMapping, ACardAnswerComesBackIntoTheAccessors) {
             {32,
              "\0"
              "000000999999"s}}});
-    EXPECT_EQ(object.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "03"), "100");
+    EXPECT_EQ(object.DoSaleTran(kCard, "3012", "123", kOrder, "1500", "TL", "03"), "100");
     ExpectReads("DoSaleTran", object,
                 {{"Authcode", &Q::GetAuthcode, "AB12CD"},
                  {"ApprovedCode", &Q::GetApprovedCode, "1"},
@@ -287,7 +287,7 @@ TEST_F(ClassMapping, ACardAnswerComesBackIntoTheAccessors) {
 
 TEST_F(ClassMapping, PointInquiryAndReversalReadTheBalanceAsTPPoint) {
     Reply({100, {{17, "000000040\0"s}, {18, "000000000.40"s}, {19, "111111111"s}, {20, "2\0"s}}});
-    object.DoPointInquiryTran(kCard, "1230");
+    object.DoPointInquiryTran(kCard, "3012");
     ExpectReads("DoPointInquiryTran", object,
                 {{"Point", &Q::GetPoint, ""},
                  {"PointTL", &Q::GetPointTL, ""},
@@ -352,7 +352,7 @@ TEST_F(ClassMapping, LongResponseTextsAreCutToTheFieldWidth) {
     std::string text(2045, 'T');
     text.replace(0, 5, "FIRST");
     Reply({100, {{30, text + "\0"s}}});
-    object.DoVFTSale(kCard, "1230", "123", kOrder, "90000", "TL", "06", "VF01");
+    object.DoVFTSale(kCard, "3012", "123", kOrder, "90000", "TL", "06", "VF01");
     EXPECT_EQ(object.GetResponseText(), text.substr(0, 150));
 }
 
@@ -378,7 +378,7 @@ TEST_F(ClassMapping, KOIInquiryFillsTheCampaignTableAndOnlyItChangesIt) {
     EXPECT_EQ(object.GetApprovedCode(), "0");
 
     Reply({100, {{16, "1\0"s}}});
-    object.DoSaleTran(kCard, "1230", "123", kOrder, "1500", "TL", "00");
+    object.DoSaleTran(kCard, "3012", "123", kOrder, "1500", "TL", "00");
     EXPECT_EQ(object.GetCampMessageCount(), "3");
     EXPECT_EQ(CampCode(object, 1), "5");
     EXPECT_EQ(CampMessage(object, 2), full);
@@ -393,7 +393,7 @@ TEST_F(ClassMapping, KOIInquiryFillsTheCampaignTableAndOnlyItChangesIt) {
 
 TEST_F(ClassMapping, AnswerFieldsAreClearedAtTheStartOfEveryMethod) {
     Reply({100, {{16, "1\0"s}, {17, "OK\0"s}, {25, "campaign text\0"s}}});
-    object.DoAuthTran(kCard, "1230", "123", kOrder, "1500", "TL", "00");
+    object.DoAuthTran(kCard, "3012", "123", kOrder, "1500", "TL", "00");
     EXPECT_EQ(object.GetApprovedCode(), "1");
     Reply({100, {}});
     object.DoVFTInquiry(kCard, "90000", "06", "VF01");
@@ -405,9 +405,9 @@ TEST_F(ClassMapping, AnswerFieldsAreClearedAtTheStartOfEveryMethod) {
 
 TEST_F(ClassMapping, ASettingThatTheLibraryRewroteKeepsTheRewrittenText) {
     Reply({100, {{3, "44"s}}});
-    object.DoPointInquiryTran(kCard, "1230");
+    object.DoPointInquiryTran(kCard, "3012");
     Reply({100, {}});
-    object.DoPointInquiryTran(kCard, "1230");
+    object.DoPointInquiryTran(kCard, "3012");
     EXPECT_EQ(Recorder_LastCall()->arguments[2], "4433");
 }
 
@@ -422,7 +422,7 @@ TEST_F(ClassMapping, TheResultIsTheLibraryCodeAsASigned16BitNumber) {
 
 TEST_F(ClassMapping, EmptyKOICodeAfterANonEmptyOneIsSentEmpty) {
     object.SetKOICode("");
-    object.DoVFTSale(kCard, "1230", "123", kOrder, "90000", "TL", "06", "VF01");
+    object.DoVFTSale(kCard, "3012", "123", kOrder, "90000", "TL", "06", "VF01");
     EXPECT_EQ(Recorder_LastCall()->arguments[15], "");
 }
 

@@ -89,10 +89,10 @@ TEST(FreedMemory, NoMethodLeavesTheCardOrTheKeyTextInAFreedBlock) {
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"DoSaleTran", [&] { object.DoSaleTran(kCard, "1230", kCvc, order, "1500", "TL", "00"); }},
-        {"DoPointUsageTran", [&] { object.DoPointUsageTran(kCard, "1230", order, "250", "TL"); }},
+        {"DoSaleTran", [&] { object.DoSaleTran(kCard, "3012", kCvc, order, "1500", "TL", "00"); }},
+        {"DoPointUsageTran", [&] { object.DoPointUsageTran(kCard, "3012", order, "250", "TL"); }},
         {"DoVFTSale",
-         [&] { object.DoVFTSale(kCard, "1230", kCvc, order, "90000", "TL", "06", "VF01"); }},
+         [&] { object.DoVFTSale(kCard, "3012", kCvc, order, "90000", "TL", "06", "VF01"); }},
         {"DoKOIInquiryTran", [&] { object.DoKOIInquiryTran(kCard); }},
     };
     for (const Case& c : cases) {

@@ -29,9 +29,9 @@ struct MethodCase {
 
 const MethodCase kMethods[] = {
     {"DoAuthTran",
-     [](QELTarvixClass& o) { return o.DoAuthTran(kCard, "1230", "123", "", "1", "TL", "00"); }},
+     [](QELTarvixClass& o) { return o.DoAuthTran(kCard, "3012", "123", "", "1", "TL", "00"); }},
     {"DoSaleTran",
-     [](QELTarvixClass& o) { return o.DoSaleTran(kCard, "1230", "123", "", "1", "TL", "00"); }},
+     [](QELTarvixClass& o) { return o.DoSaleTran(kCard, "3012", "123", "", "1", "TL", "00"); }},
     {"DoCaptTran", [](QELTarvixClass& o) { return o.DoCaptTran("k", "a", "1", "TL", "00"); }},
     {"DoAuthReverseTran", [](QELTarvixClass& o) { return o.DoAuthReverseTran("k", "a"); }},
     {"DoSaleReverseTran", [](QELTarvixClass& o) { return o.DoSaleReverseTran("k", "a"); }},
@@ -39,13 +39,13 @@ const MethodCase kMethods[] = {
     {"DoReturnTran", [](QELTarvixClass& o) { return o.DoReturnTran("k", "a", "1", "TL"); }},
     {"DoReturnReverseTran", [](QELTarvixClass& o) { return o.DoReturnReverseTran("k", "a"); }},
     {"DoPointUsageTran",
-     [](QELTarvixClass& o) { return o.DoPointUsageTran(kCard, "1230", "", "1", "TL"); }},
-    {"DoPointInquiryTran", [](QELTarvixClass& o) { return o.DoPointInquiryTran(kCard, "1230"); }},
+     [](QELTarvixClass& o) { return o.DoPointUsageTran(kCard, "3012", "", "1", "TL"); }},
+    {"DoPointInquiryTran", [](QELTarvixClass& o) { return o.DoPointInquiryTran(kCard, "3012"); }},
     {"DoPointReverseTran", [](QELTarvixClass& o) { return o.DoPointReverseTran("k"); }},
     {"DoVFTInquiry", [](QELTarvixClass& o) { return o.DoVFTInquiry(kCard, "1", "06", "VF01"); }},
     {"DoVFTSale",
      [](QELTarvixClass& o) {
-         return o.DoVFTSale(kCard, "1230", "123", "", "1", "TL", "06", "VF01");
+         return o.DoVFTSale(kCard, "3012", "123", "", "1", "TL", "06", "VF01");
      }},
     {"DoVFTSaleReverse", [](QELTarvixClass& o) { return o.DoVFTSaleReverse("k", "a"); }},
     {"DoKOIInquiryTran", [](QELTarvixClass& o) { return o.DoKOIInquiryTran(kCard); }},

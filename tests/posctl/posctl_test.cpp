@@ -121,13 +121,13 @@ void ExpectRefused(const BadArguments& c) {
 }
 
 TEST(PosctlArguments, BadArgumentsAreRefusedWithAClearMessage) {
-    const std::vector<std::string> card = {"--ccno", kCard, "--expdate", "1230",
+    const std::vector<std::string> card = {"--ccno", kCard, "--expdate", "3012",
                                            "--cvc",  "987", "--amount",  "1500"};
     const BadArguments cases[] = {
         {"no command", {}, kTerminal, "A subcommand is required"},
         {"unknown command", {"sael"}, kTerminal, "unexpected argument: 'sael'"},
         {"required inputs missing, all named",
-         {"sale", "--expdate", "1230"},
+         {"sale", "--expdate", "3012"},
          kTerminal,
          "--ccno, --cvc and --amount are required"},
         {"connection setting missing",
@@ -164,9 +164,37 @@ TEST(PosctlArguments, BadArgumentsAreRefusedWithAClearMessage) {
         {"reqno with the additional reference",
          With({"sale", "--extfield", "REF", "--reqno", "123"}, card), kTerminal, "excludes"},
         {"input of another transaction",
-         {"point-inquiry", "--ccno", kCard, "--expdate", "1230", "--amount", "5"},
+         {"point-inquiry", "--ccno", kCard, "--expdate", "3012", "--amount", "5"},
          kTerminal,
          "unexpected arguments: '--amount'"},
+    };
+    for (const BadArguments& c : cases) ExpectRefused(c);
+}
+
+// The library sends any four digits as the expiry, and a host declines a
+// month outside 01 to 12: posctl names the mistake before the call (no host
+// is running here; a call would end with 113 instead).
+TEST(PosctlArguments, ExpiryIsYearFirstWithAMonthOf01To12) {
+    auto sale = [](const std::string& expdate) {
+        return std::vector<std::string>{"sale",  "--ccno", kCard,      "--expdate", expdate,
+                                        "--cvc", "987",    "--amount", "1500"};
+    };
+    const BadArguments cases[] = {
+        {"month first, as the card shows it", sale("1230"), kTerminal,
+         "posctl: --expdate 1230: month 30; the expiry is YYMM, year first (December 2030: "
+         "3012)\n"},
+        {"month 00", sale("3000"), kTerminal,
+         "--expdate 3000: month 00; the expiry is YYMM, year first (December 2030: 3012)"},
+        {"month 13", sale("2713"), kTerminal,
+         "--expdate 2713: month 13; the expiry is YYMM, year first (December 2030: 3012)"},
+        {"not four digits", sale("12/30"), kTerminal,
+         "--expdate: the expiry is YYMM, four digits, year first"},
+        {"a card number in its place, not echoed", sale(kCard), kTerminal,
+         "--expdate: the expiry is YYMM, four digits, year first"},
+        {"on a point transaction too",
+         {"point-inquiry", "--ccno", kCard, "--expdate", "0530"},
+         kTerminal,
+         "--expdate 0530: month 30; the expiry is YYMM, year first (May 2030: 3005)"},
     };
     for (const BadArguments& c : cases) ExpectRefused(c);
 }
@@ -213,15 +241,15 @@ struct LibraryCheck {
 
 TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
     const LibraryCheck cases[] = {
-        {{"sale", "--ccno", "123", "--expdate", "1230", "--cvc", "987", "--amount", "1"},
+        {{"sale", "--ccno", "123", "--expdate", "3012", "--cvc", "987", "--amount", "1"},
          "131 card number invalid"},
-        {{"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "98", "--amount", "1"},
+        {{"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", "98", "--amount", "1"},
          "139 CVV2 invalid"},
         {{"capture", "--hostlogkey", "12345678901234567", "--authcode", "ABC123", "--amount", "1"},
          "132 host log key invalid"},
-        {{"point-inquiry", "--ccno", kCard, "--expdate", "1230", "--reqno", "12"},
+        {{"point-inquiry", "--ccno", kCard, "--expdate", "3012", "--reqno", "12"},
          "181 sequence number invalid"},
-        {{"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "987", "--amount",
+        {{"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", "987", "--amount",
           "0000000001500"},
          "137 amount missing or invalid"},
         // the meaning of the transaction that ran, not of another one
@@ -432,7 +460,7 @@ class PosctlAgainstHost : public testing::Test {
     static constexpr const char* kCampaigns = "4938410000003004";  // three KOI campaigns
 
     static std::vector<std::string> Card(const char* ccno, const char* amount) {
-        return {"--ccno", ccno, "--expdate", "1230", "--cvc", "987", "--amount", amount};
+        return {"--ccno", ccno, "--expdate", "3012", "--cvc", "987", "--amount", amount};
     }
 
     static std::unique_ptr<RunningProgram> host_;
@@ -596,7 +624,7 @@ TEST_F(PosctlAgainstHost, EnvelopedSale) {
 }
 
 TEST_F(PosctlAgainstHost, PointInquiryShowsTheBalance) {
-    json points = RunJson({"point-inquiry", "--ccno", kApproved, "--expdate", "1230"}, 0);
+    json points = RunJson({"point-inquiry", "--ccno", kApproved, "--expdate", "3012"}, 0);
     EXPECT_NE(points["answer"]["Point"], "");
 }
 
@@ -627,7 +655,7 @@ TEST_F(PosctlAgainstHost, VftInquiryThenSalesReversedAndReturned) {
 
     // one sale is reversed, another gets an amount back ("66")
     auto sell = [&] {
-        json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "1230", "--cvc", "987",
+        json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "3012", "--cvc", "987",
                              "--vftcode", "VF06", "--amount", "30000", "--instnumber", "3"},
                             0)["answer"];
         EXPECT_EQ(sale["hostlogkey"].get<std::string>().size(), 18u);

@@ -133,7 +133,7 @@ struct CardCall {
         in.mid = "0123456789";
         in.tid = "12345678";
         in.ccno = ccno.c_str();
-        in.expdate = "1226";
+        in.expdate = "2912";
         in.extField = "";
         in.amount = amount.c_str();
         in.authcode = authcode.c_str();
@@ -546,7 +546,7 @@ TEST_F(PoshostServer, EchoesAnotherReqnoOnRequest) {
 
 TEST_F(PoshostServer, RunsAVftSaleAndItsReversal) {
     poscomm::CVFTSaleRequest sale("0123456789", "12345678", "0042", "54", "4938410000000018",
-                                  "1226", "123", "", "6", "VF06", "120000", "TL",
+                                  "2912", "123", "", "6", "VF06", "120000", "TL",
                                   "ORDER00000000000000000V1", "", "", "");
     std::string answer = Deciphered(test::RequestFrame(sale));
     ASSERT_FALSE(answer.empty());

@@ -112,7 +112,7 @@ void RemoveFiles(const std::string& db, const std::string& journal, const std::s
 // terminal; a hostile client does not).
 std::string SaleFrame(const std::string& mid, const std::string& tid, const std::string& orderid) {
     return poshost_test::Framed("\x02" + mid + tid + "042" + "W83MNNNNN" +
-                                "4938410000000018           " + "=1226" + "0000000000000000" +
+                                "4938410000000018           " + "=2912" + "0000000000000000" +
                                 "000000001500" + "123" + "00" + "      " + "00" + "000000" +
                                 "0000000000000000" + orderid + "TL" + " 2.3.4");
 }

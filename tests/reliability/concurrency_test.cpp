@@ -96,7 +96,7 @@ CardCall CardPayment(const char* trancode, const std::string& card, long amount,
     CardCall c;
     c.trancode = trancode;
     c.ccno = card;
-    c.expdate = "1230";
+    c.expdate = "3012";
     c.cvc = "123";
     c.amount = std::to_string(amount);
     c.instnumber = "0";
@@ -115,7 +115,7 @@ CardCall PointCall(int kind, const char* pointtype, const std::string& card, lon
     c.trancode = pointtype;
     if (kind == poscomm::kKindPointTransaction && std::strcmp(pointtype, "PNTR") != 0) {
         c.ccno = card;
-        c.expdate = "1230";
+        c.expdate = "3012";
         c.orderid = orderid;
     }
     if (amount >= 0) c.amount = std::to_string(amount);
@@ -351,7 +351,7 @@ class Caller {
         a.tid = kTid;
         a.vftkind = kind;
         a.ccno = card.c_str();
-        a.expdate = "1230";
+        a.expdate = "3012";
         a.cvc = "123";
         a.extField = "";
         a.vftcode = "VF06";

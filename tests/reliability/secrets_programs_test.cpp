@@ -142,7 +142,7 @@ std::vector<std::string> With(std::vector<std::string> args, More... more) {
 }
 
 std::vector<std::string> Card(const char* command, const char* card, const char* amount) {
-    std::vector<std::string> args = {command, "--ccno", card,       "--expdate", "1230",
+    std::vector<std::string> args = {command, "--ccno", card,       "--expdate", "3012",
                                      "--cvc", kCvc,     "--amount", amount};
     // The VFT flows draw a four-digit number of their own, which cannot stand as the CVV2.
     if (std::string(command).compare(0, 3, "vft") != 0)
@@ -166,12 +166,12 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
         {"authorisation", Card("auth", kCard, "2500"), false, 0},
         {"refused card text", Card("sale", kRefusedCard, "1500"), false, 2},
         {"refused CVV2",
-         {"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", "9180", "--amount", "1", "--reqno",
+         {"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", "9180", "--amount", "1", "--reqno",
           kReqno},
          false,
          2},
         {"point usage",
-         {"point-usage", "--ccno", kCard, "--expdate", "1230", "--amount", "100", "--reqno",
+         {"point-usage", "--ccno", kCard, "--expdate", "3012", "--amount", "100", "--reqno",
           kReqno},
          false,
          0},
@@ -287,7 +287,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
         const std::string path = dir + "/case.trace";
         std::vector<std::string> settings = c.settings;
         settings.push_back("POSCOMM_TRACE=" + path);
-        const ProgramRun run = Posctl({"sale", "--ccno", kCard, "--expdate", "1230", "--cvc", c.cvc,
+        const ProgramRun run = Posctl({"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", c.cvc,
                                        "--amount", "1500", "--reqno", kReqno},
                                       "127.0.0.1", settings, c.hostPort);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;

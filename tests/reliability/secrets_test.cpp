@@ -310,7 +310,7 @@ void Inquiry(const char* vftkind) {
     }
     poscomm::VFTTransactionArgs a{
         "127.0.0.1", kPlainKey,  host.Port(), kMid,       "12345678",
-        vftkind,     kCard,      "1230",      "987",      "",
+        vftkind,     kCard,      "3012",      "987",      "",
         "VF06",      "150000",   "TL",        instnumber, "ORDER-000000000000000001",
         "",          hostlogkey, authcode,    approved,   instNumber,
         instAmount,  point,      pointTL,     tpPoint,    tpPointTL,

@@ -123,7 +123,7 @@ class Terminal {
 
     int Card(const char* trancode, const std::string& card, const char* amount, Out& o) {
         const std::string orderid = OrderId(), reqno = Reqno();
-        return Qel_CCTransaction(kKey, kHost, s_.port.c_str(), kMid, kTid, card.c_str(), "1230",
+        return Qel_CCTransaction(kKey, kHost, s_.port.c_str(), kMid, kTid, card.c_str(), "3012",
                                  amount, "TL", o.authcode, trancode, "123", "00", orderid.c_str(),
                                  o.ApprovedCode, o.ResponseText, o.ResponseCode, o.hostlogkey,
                                  reqno.c_str(), "00", "000000", o.InstNumber, o.InstAmount, "", "",
@@ -187,7 +187,7 @@ class Terminal {
                 const std::string orderid = OrderId(), reqno = Reqno();
                 const int r = Qel_PointTransaction(
                     kKey, kHost, s_.port.c_str(), kMid, kTid, usage ? "PNTU" : "PNTI", card.c_str(),
-                    "1230", usage ? "25" : "0", "TL", orderid.c_str(), o.ApprovedCode,
+                    "3012", usage ? "25" : "0", "TL", orderid.c_str(), o.ApprovedCode,
                     o.ResponseText, o.ResponseCode, o.hostlogkey, reqno.c_str(), o.Point, o.PointTL,
                     o.TPPoint, o.TPPointTL);
                 if (!Done(usage ? "point-usage" : "point-inquiry", r, o, usage ? 'B' : 0,
@@ -210,7 +210,7 @@ class Terminal {
                 std::strcpy(o.instnumber, "3");
                 const int r = Qel_VFTTransaction(
                     kHost, kKey, s_.port.c_str(), kMid, kTid, sale ? "0" : "3", card.c_str(),
-                    "1230", "123", "", "VF06", "120000", "TL", o.instnumber, orderid.c_str(),
+                    "3012", "123", "", "VF06", "120000", "TL", o.instnumber, orderid.c_str(),
                     o.hostlogkey, o.authcode, o.ApprovedCode, o.InstNumber, o.InstAmount, o.Point,
                     o.PointTL, o.TPPoint, o.TPPointTL, o.VFTAmount, o.VFTRate, o.VFTDayCount,
                     o.ResponseCode, o.ResponseText);

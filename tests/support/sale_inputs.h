@@ -19,7 +19,7 @@ inline poscomm::CardTransactionInputs SaleInputs(const char* ownip, const char* 
     in.mid = mid;
     in.tid = "12345678";
     in.ccno = "4938410000000018";
-    in.expdate = "1230";
+    in.expdate = "3012";
     in.extField = "";
     in.amount = "1500";
     in.authcode = "";

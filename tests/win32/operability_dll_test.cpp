@@ -58,7 +58,7 @@ int main() {
     Check(sale != nullptr, "Qel_CCTransaction found");
     if (sale == nullptr) return 1;
     auto run = [&](const char* ownip, const char* toPort, const char* orderid, Answer& a) {
-        return sale(ownip, "127.0.0.1", toPort, "1234567890", "12345678", kCard, "1230", "1500",
+        return sale(ownip, "127.0.0.1", toPort, "1234567890", "12345678", kCard, "3012", "1500",
                     "TL", a.authcode, "5", "123", "0", orderid, a.ApprovedCode, a.ResponseText,
                     a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber, a.InstAmount,
                     "", "", "", "", a.Point, a.PointTL, a.TPPoint, a.TPPointTL);

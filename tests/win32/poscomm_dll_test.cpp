@@ -111,7 +111,7 @@ int main() {
     for (const char* ownip : {"127.0.0.1", keyList}) {
         Answer a;
         const int result = sale(
-            ownip, "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230", "1500",
+            ownip, "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "3012", "1500",
             "TL", a.authcode, "5", "123", "0", "ORDER-000000000000000001", a.ApprovedCode,
             a.ResponseText, a.ResponseCode, a.hostlogkey, "001", "00", "000000", a.InstNumber,
             a.InstAmount, "", "", "", "", a.Point, a.PointTL, a.TPPoint, a.TPPointTL);
@@ -132,13 +132,13 @@ int main() {
     Answer p;
     const int inquiry =
         points("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "PNTI", "4000000000000002",
-               "1230", "0", "TL", "ORDER-000000000000000002", p.ApprovedCode, p.ResponseText,
+               "3012", "0", "TL", "ORDER-000000000000000002", p.ApprovedCode, p.ResponseText,
                p.ResponseCode, p.hostlogkey, "003", p.Point, p.PointTL, p.TPPoint, p.TPPointTL);
     Check(inquiry == 100, "point inquiry completes");
 
     Answer n;
     Check(
-        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230",
+        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "3012",
              nullptr, "TL", n.authcode, "5", "123", "0", "ORDER-000000000000000003", n.ApprovedCode,
              n.ResponseText, n.ResponseCode, n.hostlogkey, "004", "00", "000000", n.InstNumber,
              n.InstAmount, "", "", "", "", n.Point, n.PointTL, n.TPPoint, n.TPPointTL) == 137,
@@ -147,7 +147,7 @@ int main() {
     // A port that does not exist is refused before anything is dialled.
     Answer big;
     Check(sale("127.0.0.1", "127.0.0.1", "70000", "1234567890", "12345678", "4000000000000002",
-               "1230", "1500", "TL", big.authcode, "5", "123", "0", "ORDER-000000000000000004",
+               "3012", "1500", "TL", big.authcode, "5", "123", "0", "ORDER-000000000000000004",
                big.ApprovedCode, big.ResponseText, big.ResponseCode, big.hostlogkey, "005", "00",
                "000000", big.InstNumber, big.InstAmount, "", "", "", "", big.Point, big.PointTL,
                big.TPPoint, big.TPPointTL) == 135,
@@ -156,7 +156,7 @@ int main() {
     // A reversal trims its reference in the caller's buffer.
     Answer o;
     Check(
-        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "1230",
+        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4000000000000002", "3012",
              "1100", "TL", o.authcode, "5", "123", "0", "ORDER-DLL-TRIM-000000001", o.ApprovedCode,
              o.ResponseText, o.ResponseCode, o.hostlogkey, "006", "00", "000000", o.InstNumber,
              o.InstAmount, "", "", "", "", o.Point, o.PointTL, o.TPPoint, o.TPPointTL) == 100,
@@ -178,7 +178,7 @@ int main() {
     auto pointReturn = Find<decltype(&Qel_PointReturn)>(dll, "Qel_PointReturn");
     Answer u;
     Check(points("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "PNTU",
-                 "4000000000000002", "1230", "100", "TL", "ORDER-000000000000000005",
+                 "4000000000000002", "3012", "100", "TL", "ORDER-000000000000000005",
                  u.ApprovedCode, u.ResponseText, u.ResponseCode, u.hostlogkey, "009", u.Point,
                  u.PointTL, u.TPPoint, u.TPPointTL) == 100 &&
               std::strlen(u.hostlogkey) == 18,
@@ -194,7 +194,7 @@ int main() {
     // A host text shorter than its field ends at the frame's ETX.
     Answer t;
     Check(
-        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4938410000008011", "1230",
+        sale("127.0.0.1", "127.0.0.1", port, "1234567890", "12345678", "4938410000008011", "3012",
              "1500", "TL", t.authcode, "5", "123", "0", "ORDER-000000000000000006", t.ApprovedCode,
              t.ResponseText, t.ResponseCode, t.hostlogkey, "011", "00", "000000", t.InstNumber,
              t.InstAmount, "", "", "", "", t.Point, t.PointTL, t.TPPoint, t.TPPointTL) == 100 &&

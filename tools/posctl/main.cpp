@@ -20,6 +20,7 @@
 #include "tools/posctl/answer_output.h"
 #include "tools/posctl/call_buffers.h"
 #include "tools/posctl/card_mask.h"
+#include "tools/posctl/expiry_check.h"
 #include "tools/posctl/setup_check.h"
 #include "tools/posctl/transactions.h"
 #include "tools/posctl/wait_display.h"
@@ -228,6 +229,9 @@ int Run(int argc, char** argv) {
     ConnectionSettings& settings = *chosen->settings;
     TransactionInput& input = *chosen->input;
     std::string problem = CompleteInput(*chosen, input);
+    const auto expiry = chosen->options.find(Input::expdate);
+    if (problem.empty() && expiry != chosen->options.end() && expiry->second->count() > 0)
+        problem = ExpiryProblem(input.expdate);
     if (problem.empty() && !chosen->transaction->envelopeAllowed &&
         settings.ownip.find(',') != std::string::npos)
         problem = std::string("the ") + chosen->transaction->name +

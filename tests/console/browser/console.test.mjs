@@ -49,7 +49,7 @@ let host, hostPort, consoleUrl, browser, page, profile;
 
 function sale(extra = []) {
   const out = execFileSync(posctl, ['sale', '--port', String(hostPort), '--mid', '1234567890',
-    '--tid', '12345678', '--ccno', card, '--expdate', '1230', '--cvc', '123', '--amount', '4250',
+    '--tid', '12345678', '--ccno', card, '--expdate', '3012', '--cvc', '123', '--amount', '4250',
     '--json', ...extra], { env: terminalEnv, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   return JSON.parse(out);
 }
@@ -112,7 +112,7 @@ test('a sale shows in the feed, masked, within a second; its detail reads field 
   // CVV2 of the sale (only the test card table shows the published numbers).
   const shown = await page.locator('#feed').innerHTML();
   assert.ok(!shown.includes(card), 'the full card number is shown');
-  assert.ok(!/>(1230|123)</.test(shown), 'the expiry or the CVV2 is shown');
+  assert.ok(!/>(3012|123)</.test(shown), 'the expiry or the CVV2 is shown');
 });
 
 test('silence switched on from the page answers the next sale with 121 only', async () => {

@@ -389,7 +389,7 @@ TEST_F(ComClient, AFailingMethodRaisesErrorInformationAndLeavesTheAnswerBlank) {
 
     // Seven arguments: the optional point fields take their defaults.
     std::vector<VARIANT> seven = {Text(L"4000000000000002"),
-                                  Text(L"1230"),
+                                  Text(L"3012"),
                                   Text(L"123"),
                                   Text(L"ORDER-000000000000000001"),
                                   Text(L"100"),

@@ -56,7 +56,7 @@ std::string PosctlLine(const std::string& hostAddress, const std::string& comman
     const std::string port = colon == std::string::npos ? "" : hostAddress.substr(colon + 1);
     std::string line = "posctl " + command + " --host " + host + " --port " + port +
                        " --mid 1234567890 --tid 12345678 --ccno " + card +
-                       " --expdate 1230 --cvc 123 --amount " + amount;
+                       " --expdate 3012 --cvc 123 --amount " + amount;
     if (command == "vft-sale") line += " --vftcode VF06 --instnumber 6";
     return line;
 }
