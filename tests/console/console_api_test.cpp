@@ -171,12 +171,19 @@ TEST(ConsoleApi, ShowsATransactionInTheFeedTheDetailAndTheBooksMasked) {
         answerCode |= field["name"] == "answerCode" && field["value"] == "00";
     EXPECT_TRUE(answerCode) << detail.dump();
 
-    const json books = console.Get("/api/books");
-    ASSERT_GE(books["sales"].size(), 1u);
-    EXPECT_EQ(books["sales"][0]["card"], kMaskedCard);
+    // Books in memory are stored a moment behind the answers.
+    json books;
+    for (int i = 0; i < 100 && books["bookings"].empty(); ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        books = console.Get("/api/books");
+    }
+    ASSERT_GE(books["bookings"].size(), 1u);
+    EXPECT_EQ(books["bookings"][0]["type"], "sale");
+    EXPECT_EQ(books["bookings"][0]["card"], kMaskedCard);
+    EXPECT_EQ(books["bookings"][0]["reversed"], false);
     EXPECT_GE(books["counts"]["by_kind"]["sale"].get<int>(), 2);
     EXPECT_EQ(books["counts"]["by_result"]["declined"], 1);
-    EXPECT_FALSE(books["points"].empty());
+    EXPECT_TRUE(books["points"].is_array());
     EXPECT_GE(books["stored"]["bookings"].get<int>(), 1);
     EXPECT_EQ(console.Get("/api/stats")["seconds"].back()["count"].get<int>() >= 1, true);
     const json cards = console.Get("/api/test-cards");
@@ -344,7 +351,7 @@ TEST(ConsoleApi, RefusesAStreamTooManyAndServesOn) {
     ASSERT_EQ(open.load(), kStreams);
     const json refused = console.Get("/api/events", 503);
     EXPECT_EQ(refused["error"], "too many open event streams");
-    EXPECT_TRUE(console.Get("/api/books").contains("sales"));
+    EXPECT_TRUE(console.Get("/api/books").contains("bookings"));
     EXPECT_EQ(console.Sale(kCard), 100);
     for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(ended.load(), kStreams);

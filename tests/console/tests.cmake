@@ -4,6 +4,7 @@
 if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost_console)
   poscomm_add_test(poshost_console_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/console_api_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/console_limits_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/../e2e/poshost_process.cpp
     LIBS poshost_console
     LABELS console)

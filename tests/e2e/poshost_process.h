@@ -29,6 +29,7 @@ class PoshostProcess {
     PoshostProcess& operator=(const PoshostProcess&) = delete;
 
     const char* Port() const { return port.c_str(); }
+    pid_t Pid() const { return pid; }
     bool Running() const { return !port.empty(); }
     // What poshost printed so far, for failure messages.
     std::string Output() const;

@@ -141,3 +141,14 @@ test('silence switched on from the page answers the next sale with 121 only', as
   mkdirSync(dirname(screenshot), { recursive: true });
   await page.screenshot({ path: screenshot });
 });
+
+test('the books tab shows the bookings a page at a time', async () => {
+  await page.click('button[data-tab=books]');
+  const row = page.locator('#books-content tbody tr', { hasText: masked }).first();
+  await row.waitFor({ timeout: 2000 });
+  assert.match(await row.innerText(), /card\s+sale\s+\d{18}/);
+  assert.match(await page.locator('#books-content h2').first().innerText(), /^Bookings 1 to \d+ of \d+/);
+  // Fewer bookings than a page: there is no next page, nor one before.
+  assert.ok(await page.locator('#books-next').isDisabled());
+  assert.ok(await page.locator('#books-previous').isDisabled());
+});

@@ -488,4 +488,64 @@ std::vector<RequestRecord> BookStore::RecentRequests(int limit) {
     return found;
 }
 
+bool BookStore::BookingPage(int64_t after, int limit, std::vector<BookedRow>& rows,
+                            std::string& error) {
+    std::lock_guard<std::mutex> lock(dbMutex_);
+    // A later booking that is not reversed counts against the one it refers
+    // to, as the host state counts it.
+    Statement page(db_, (std::string("SELECT ") + kBookingColumns +
+                         ", booked_at,"
+                         " EXISTS(SELECT 1 FROM reversals r WHERE r.hostlogkey = b.hostlogkey),"
+                         " EXISTS(SELECT 1 FROM bookings c WHERE c.parent = b.hostlogkey"
+                         "   AND c.family = 'card' AND c.type = 'capture'"
+                         "   AND c.hostlogkey NOT IN (SELECT hostlogkey FROM reversals)),"
+                         " COALESCE((SELECT SUM(c.amount) FROM bookings c"
+                         "   WHERE c.parent = b.hostlogkey AND c.parent <> ''"
+                         "   AND c.hostlogkey NOT IN (SELECT hostlogkey FROM reversals)), 0)"
+                         " FROM bookings b WHERE seq > ? ORDER BY seq LIMIT ?")
+                            .c_str());
+    if (!page.Ok()) {
+        error = SqlError("reading the bookings");
+        return false;
+    }
+    page.Bind(1, after).Bind(2, static_cast<int64_t>(limit));
+    int step;
+    while ((step = page.Step()) == SQLITE_ROW) {
+        BookedRow row;
+        row.seq = page.Int(0);
+        row.booking = BookingFrom(page, 1);
+        row.bookedAt = page.Text(14);
+        row.booking.reversed = page.Int(15) != 0;
+        row.booking.captured = page.Int(16) != 0;
+        row.booking.consumed = page.Int(17);
+        rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE) {
+        error = SqlError("reading the bookings");
+        return false;
+    }
+    return true;
+}
+
+bool BookStore::PointBalances(const std::string& after, int limit, std::vector<CardBalance>& cards,
+                              std::string& error) {
+    std::lock_guard<std::mutex> lock(dbMutex_);
+    Statement page(db_,
+                   "SELECT token, card, balance FROM point_balances WHERE token > ? "
+                   "ORDER BY token LIMIT ?");
+    if (!page.Ok()) {
+        error = SqlError("reading the point balances");
+        return false;
+    }
+    page.Bind(1, after).Bind(2, static_cast<int64_t>(limit));
+    int step;
+    while ((step = page.Step()) == SQLITE_ROW)
+        cards.push_back({page.Text(0), page.Text(1), page.Int(2)});
+    if (step != SQLITE_DONE) {
+        error = SqlError("reading the point balances");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace poshost

@@ -29,6 +29,18 @@ namespace poshost {
 
 class HostLog;
 
+// One booking as the books hold it, for the console's pages.
+struct BookedRow {
+    int64_t seq = 0;
+    std::string bookedAt;
+    Booking booking;
+};
+
+struct CardBalance {
+    std::string token, card;
+    int64_t balance = 0;
+};
+
 // What the console and the tests read from the books.
 struct BookTotals {
     int64_t requests = 0, bookings = 0, reversals = 0;
@@ -69,6 +81,14 @@ class BookStore {
 
     // Reads of committed records, newest first, for the console and the tests.
     BookTotals Totals();
+    // A page of the bookings in the order the host made them: at most limit
+    // of those after seq `after`, each with what its later bookings made of
+    // it (consumed, captured, reversed). False with a reason.
+    bool BookingPage(int64_t after, int limit, std::vector<BookedRow>& rows, std::string& error);
+    // The point balances of the first `limit` cards after the card digest
+    // `after`, by digest. False with a reason.
+    bool PointBalances(const std::string& after, int limit, std::vector<CardBalance>& cards,
+                       std::string& error);
     std::vector<Booking> OpenAuthorisations(int limit);
     std::vector<RequestRecord> RecentRequests(int limit);
 

@@ -116,68 +116,39 @@ bool RecordFilter::Passes(const TransactionRecord& r) const {
     return result.empty() || result == r.result;
 }
 
-json BooksJson(const BooksSnapshot& books, const TransactionFeed& feed, const PlanTable& plans,
-               const CardTokenKey& tokens) {
-    std::vector<Booking> sorted = books.bookings;
-    // Host log keys begin with the booking time and end with a sequence.
-    auto sequence = [](const std::string& key) { return key.size() > 11 ? key.substr(11) : key; };
-    std::sort(sorted.begin(), sorted.end(), [&sequence](const Booking& a, const Booking& b) {
-        return sequence(a.hostlogkey) < sequence(b.hostlogkey);
-    });
-    json doc = {{"open_authorisations", json::array()},
-                {"sales", json::array()},
-                {"captures", json::array()},
-                {"returns", json::array()},
-                {"reversals", json::array()},
-                {"points", json::array()},
-                {"vft", json::array()}};
-    std::map<std::string, std::string> cardOfToken;
-    for (const TestCard& card : TestCards())
-        cardOfToken[tokens.Token(card.number)] = MaskCardNumber(card.number);
-    std::map<std::string, json> vftByCard;
-    for (const Booking& b : sorted) {
-        if (!b.token.empty() && !b.maskedCard.empty()) cardOfToken[b.token] = b.maskedCard;
-        const json row = BookingJson(b);
-        if (b.reversed) doc["reversals"].push_back(row);
-        if (b.family == "card") {
-            if (b.type == "auth" && !b.captured && !b.reversed)
-                doc["open_authorisations"].push_back(row);
-            else if (b.type == "sale" && !b.reversed)
-                doc["sales"].push_back(row);
-            else if (b.type == "capture" && !b.reversed)
-                doc["captures"].push_back(row);
-            else if (b.type == "return" && !b.reversed)
-                doc["returns"].push_back(row);
-        } else if (b.family == "point" && b.type == "return" && !b.reversed) {
-            doc["returns"].push_back(row);
-        } else if (b.family == "vft") {
-            json plan = row;
-            const VftPlan* found = plans.Find(b.vftcode);
-            if (found) {
-                plan["rate"] = found->rate;
-                plan["days"] = found->dayCount;
+std::string BooksPageText(const std::vector<BookedRow>& rows, std::size_t limit,
+                          const std::vector<CardBalance>& cards, const BookTotals& stored,
+                          const TransactionFeed& feed, const PlanTable& plans) {
+    std::string text = "{\"bookings\": [";
+    for (const BookedRow& row : rows) {
+        json item = BookingJson(row.booking);
+        item["seq"] = row.seq;
+        item["booked_at"] = row.bookedAt;
+        if (row.booking.family == "vft") {
+            if (const VftPlan* plan = plans.Find(row.booking.vftcode)) {
+                item["rate"] = plan->rate;
+                item["days"] = plan->dayCount;
             }
-            vftByCard[b.maskedCard].push_back(plan);
         }
+        if (&row != &rows.front()) text += ", ";
+        text += JsonText(item);
     }
-    for (auto& [card, list] : vftByCard) doc["vft"].push_back({{"card", card}, {"plans", list}});
-    std::map<std::string, int64_t> pointsByCard;
-    for (const auto& [token, points] : books.balances) {
-        const auto known = cardOfToken.find(token);
-        // A card that the host knows by its digest only (a point inquiry):
-        // the digest's first characters tell such cards apart.
-        const std::string card =
-            known != cardOfToken.end() ? known->second : "card with digest " + token.substr(0, 8);
-        pointsByCard[card] = points;
-    }
-    for (const auto& [card, points] : pointsByCard)
-        doc["points"].push_back({{"card", card}, {"balance", points}});
-    json counts = {{"total", feed.Total()},
-                   {"by_kind", feed.CountsByKind()},
-                   {"by_result", feed.CountsByResult()}};
-    doc["counts"] = counts;
-    doc["bookings"] = books.bookings.size();
-    return doc;
+    json points = json::array();
+    for (const CardBalance& card : cards)
+        points.push_back({{"card", card.card.empty() ? "card with digest " + card.token.substr(0, 8)
+                                                     : card.card},
+                          {"balance", card.balance}});
+    json rest = {{"points", points}, {"limit", limit}};
+    rest["next"] = rows.size() == limit && !rows.empty() ? json(rows.back().seq) : json(nullptr);
+    rest["counts"] = {{"total", feed.Total()},
+                      {"by_kind", feed.CountsByKind()},
+                      {"by_result", feed.CountsByResult()}};
+    rest["stored"] = {{"requests", stored.requests},
+                      {"bookings", stored.bookings},
+                      {"reversals", stored.reversals}};
+    const std::string tail = JsonText(rest);  // {"counts": ...}
+    text += "], " + tail.substr(1);
+    return text;
 }
 
 json RuleViewsJson(const std::vector<Scenario::RuleView>& views) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/poshost/books/book_store.h"
 #include "tools/poshost/books/host_state.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
@@ -27,8 +28,14 @@ struct RecordFilter {
     bool Passes(const TransactionRecord& record) const;
 };
 
-nlohmann::json BooksJson(const BooksSnapshot& books, const TransactionFeed& feed,
-                         const PlanTable& plans, const CardTokenKey& tokens);
+// A page of the books as text: the bookings after a seq (with the VFT
+// plans' rate and days), where the next page starts (null after the last),
+// the point balances of the first cards, the feed's counts since start and
+// the stored totals. Written row by row: a page never stands in memory as a
+// document of its own.
+std::string BooksPageText(const std::vector<BookedRow>& rows, std::size_t limit,
+                          const std::vector<CardBalance>& cards, const BookTotals& stored,
+                          const TransactionFeed& feed, const PlanTable& plans);
 nlohmann::json RuleViewsJson(const std::vector<Scenario::RuleView>& views);
 // The documented test cards and amounts, each with a posctl command line
 // against hostAddress ("ADDR:PORT").

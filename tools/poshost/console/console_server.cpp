@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "tools/poshost/console/console_connections.h"
 #include "tools/poshost/console/console_json.h"
 #include "tools/poshost/console/console_page.h"
 
@@ -20,9 +21,11 @@ using nlohmann::json;
 
 // The largest request body the console reads (a scenario file is a few KiB).
 constexpr std::size_t kBodyLimit = 64 * 1024;
-// Threads that serve the console; each open event stream keeps one, so
-// streams beyond kMaxStreams are refused to leave threads for the rest.
-constexpr std::size_t kConsoleThreads = 8;
+// Threads that serve the console and connections that may wait for one;
+// each open event stream keeps a thread, so streams beyond kMaxStreams are
+// refused to leave threads for the rest.
+constexpr std::size_t kConsoleThreads = 16;
+constexpr std::size_t kQueuedConnections = 32;
 constexpr int kMaxStreams = 6;
 // An event stream sends a comment this often, to learn when its reader left.
 constexpr int kHeartbeatMs = 5000;
@@ -30,6 +33,9 @@ constexpr int kHeartbeatMs = 5000;
 constexpr int kGatherMs = 100;
 constexpr std::size_t kDefaultRows = 200;
 constexpr std::size_t kMaxRows = 2000;
+// A page of the books, read with SQL's LIMIT: never more than kMaxBookRows.
+constexpr std::size_t kMaxBookRows = 1000;
+constexpr int kPointCards = 200;
 
 // Faults that the console switches, by the names the page and the API use.
 const char* const kSwitchableFaults[] = {"silence", "close",    "split",     "bad-lrc",
@@ -199,11 +205,13 @@ struct ConsoleServer::Impl {
     explicit Impl(const ConsoleParts& p) : parts(p) {}
 
     bool Authorised(const httplib::Request& req) const;
+    // Host and Origin values that name this console on loopback.
+    bool OwnHost(const std::string& value) const;
+    bool OwnOrigin(const std::string& value) const;
     void Routes();
 
     ConsoleParts parts;
-    CardTokenKey tokens;
-    httplib::Server server;
+    ConsoleHttpServer server{ConnectionLimits{kConsoleThreads, kQueuedConnections}};
     std::thread thread;
     std::string host;
     int port = 0;
@@ -211,6 +219,17 @@ struct ConsoleServer::Impl {
     std::atomic<bool> stopping{false};
     std::atomic<int> streams{0};  // event streams open
 };
+
+bool ConsoleServer::Impl::OwnHost(const std::string& value) const {
+    const std::string suffix = ":" + std::to_string(port);
+    for (const char* name : {"127.0.0.1", "localhost", "[::1]"})
+        if (value == name + suffix) return true;
+    return false;
+}
+
+bool ConsoleServer::Impl::OwnOrigin(const std::string& value) const {
+    return value.compare(0, 7, "http://") == 0 && OwnHost(value.substr(7));
+}
 
 bool ConsoleServer::Impl::Authorised(const httplib::Request& req) const {
     if (tokenDigest.empty()) return true;
@@ -234,9 +253,9 @@ void ConsoleServer::Impl::Routes() {
     server.set_payload_max_length(kBodyLimit);
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
-    server.new_task_queue = [] { return new httplib::ThreadPool(kConsoleThreads); };
 
     server.set_pre_routing_handler([this](const Request& req, Response& res) {
+        ConsoleHttpServer::HeadArrived();
         // The page runs only its own script and talks only to its own host;
         // nothing is cached or sent on as a referrer (a token may be in the URL).
         res.set_header("Content-Security-Policy",
@@ -248,6 +267,26 @@ void ConsoleServer::Impl::Routes() {
         res.set_header("Cache-Control", "no-store");
         if (!Authorised(req)) {
             Refuse(res, 401, "this console needs its token");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // Without a token only the console's own names reach it: a page of
+        // another site whose name was pointed at loopback (DNS rebinding)
+        // sends its own name, and a change from another page its origin.
+        if (tokenDigest.empty()) {
+            if (!OwnHost(req.get_header_value("Host"))) {
+                Refuse(res, 403, "this console answers to 127.0.0.1, localhost or [::1] only");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (req.method != "GET" && req.method != "HEAD" && req.has_header("Origin") &&
+                !OwnOrigin(req.get_header_value("Origin"))) {
+                Refuse(res, 403, "a change must come from the console's own page");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        // The body limit is checked against Content-Length: a body in chunks
+        // has none, and is not read.
+        if (req.has_header("Transfer-Encoding")) {
+            Refuse(res, 411, "a body needs a Content-Length");
             return httplib::Server::HandlerResponse::Handled;
         }
         // A body that changes something must be JSON: another site's page
@@ -337,15 +376,31 @@ void ConsoleServer::Impl::Routes() {
         res.set_chunked_content_provider("text/event-stream", send, [this](bool) { --streams; });
     });
 
-    server.Get("/api/books", [this](const Request&, Response& res) {
-        json books = BooksJson(parts.state.Books(), parts.feed, parts.plans, tokens);
-        if (parts.books) {
-            const BookTotals stored = parts.books->Totals();
-            books["stored"] = {{"requests", stored.requests},
-                               {"bookings", stored.bookings},
-                               {"reversals", stored.reversals}};
+    server.Get("/api/books", [this](const Request& req, Response& res) {
+        if (!parts.books) return Refuse(res, 404, "this host keeps no books");
+        std::size_t limit = kDefaultRows;
+        if (req.has_param("limit")) {
+            limit = static_cast<std::size_t>(Number(req.get_param_value("limit")));
+            if (limit < 1 || limit > kMaxBookRows)
+                return Refuse(res, 400, "\"limit\" is a whole number from 1 to 1000");
         }
-        Reply(res, 200, books);
+        int64_t after = 0;
+        if (req.has_param("after")) {
+            const std::string text = req.get_param_value("after");
+            if (text != "0" && Number(text) == 0)
+                return Refuse(res, 400, "\"after\" is the seq of a booking");
+            after = static_cast<int64_t>(Number(text));
+        }
+        std::vector<BookedRow> rows;
+        std::vector<CardBalance> cards;
+        std::string error;
+        if (!parts.books->BookingPage(after, static_cast<int>(limit), rows, error) ||
+            !parts.books->PointBalances("", kPointCards, cards, error))
+            return Refuse(res, 500, error);
+        const BookTotals stored = parts.books->Totals();
+        res.status = 200;
+        res.set_content(BooksPageText(rows, limit, cards, stored, parts.feed, parts.plans),
+                        "application/json");
     });
 
     server.Get("/api/faults", [this](const Request&, Response& res) {
@@ -440,6 +495,7 @@ bool ConsoleServer::Start(const std::string& address, const std::string& token,
         error = "cannot listen on " + address + " for the console";
         return false;
     }
+    s.server.SetBacklog(128);
     s.thread = std::thread([&s] { s.server.listen_after_bind(); });
     return true;
 }
@@ -456,6 +512,7 @@ void ConsoleServer::Stop() {
     s.stopping = true;
     s.parts.feed.Close();
     s.server.stop();
+    s.server.CutAll();
     s.thread.join();
 }
 

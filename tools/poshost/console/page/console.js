@@ -274,28 +274,47 @@ function bookingTable(title, list, columns) {
   return section;
 }
 
+// The books come a page at a time: `after` is the seq the shown page starts
+// after, and the pages before it are kept to step back.
+const booksPages = { after: 0, earlier: [], next: null };
+
+function bookingState(b) {
+  if (b.reversed) return 'reversed';
+  if (b.captured) return 'captured';
+  return b.consumed ? 'consumed ' + b.consumed : '';
+}
+
 function loadBooks() {
-  api('/api/books').then((b) => {
+  api('/api/books?limit=200&after=' + booksPages.after).then((b) => {
     const content = $('books-content');
     content.replaceChildren();
-    const columns = ['type', 'hostlogkey', 'authcode', 'orderid', 'mid', 'tid', 'card', 'amount', 'consumed', 'instalments'];
-    content.append(bookingTable('Open authorisations', b.open_authorisations, columns));
-    content.append(bookingTable('Sales', b.sales, columns));
-    content.append(bookingTable('Captures', b.captures, columns.concat(['parent'])));
-    content.append(bookingTable('Returns', b.returns, ['family'].concat(columns, ['parent'])));
-    content.append(bookingTable('Reversals', b.reversals, ['family'].concat(columns)));
+    const rows = b.bookings.map((item) => Object.assign({ state: bookingState(item) }, item));
+    const first = rows.length ? rows[0].seq : '-', last = rows.length ? rows[rows.length - 1].seq : '-';
+    content.append(bookingTable('Bookings ' + first + ' to ' + last + ' of ' + b.stored.bookings, rows,
+      ['seq', 'family', 'type', 'hostlogkey', 'authcode', 'orderid', 'mid', 'tid', 'card', 'amount',
+        'state', 'parent', 'vftcode', 'instalments', 'rate', 'days']));
     content.append(bookingTable('Point balances', b.points, ['card', 'balance']));
-    const plans = [];
-    for (const entry of b.vft) for (const p of entry.plans) plans.push(Object.assign({ by_card: entry.card }, p));
-    content.append(bookingTable('VFT plans by card', plans,
-      ['by_card', 'type', 'vftcode', 'instalments', 'amount', 'rate', 'days', 'hostlogkey', 'reversed']));
+    booksPages.next = b.next;
+    $('books-next').disabled = b.next === null;
+    $('books-previous').disabled = booksPages.earlier.length === 0;
     const kinds = Object.entries(b.counts.by_kind).map(([k, n]) => k + ' ' + n).join(', ');
     const results = Object.entries(b.counts.by_result).map(([k, n]) => k + ' ' + n).join(', ');
     $('books-counts').textContent = 'since start: ' + b.counts.total + ' transactions' +
-      (kinds ? ' (' + kinds + '; ' + results + ')' : '') + ', ' + b.bookings + ' bookings';
+      (kinds ? ' (' + kinds + '; ' + results + ')' : '') + ', ' + b.stored.bookings + ' bookings stored';
   }).catch((e) => { $('books-counts').textContent = e.message; });
 }
 $('books-refresh').addEventListener('click', loadBooks);
+$('books-next').addEventListener('click', () => {
+  if (booksPages.next === null) return;
+  booksPages.earlier.push(booksPages.after);
+  booksPages.after = booksPages.next;
+  loadBooks();
+});
+$('books-previous').addEventListener('click', () => {
+  if (!booksPages.earlier.length) return;
+  booksPages.after = booksPages.earlier.pop();
+  loadBooks();
+});
 
 // ---- faults and scenario
 const messageNames = ['auth', 'sale', 'capture', 'return', 'reversal', 'point-usage', 'point-inquiry',
