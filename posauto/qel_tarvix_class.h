@@ -25,7 +25,7 @@
 
 namespace poscomm {
 
-struct TransactionMethod;
+struct MethodRow;
 
 class POSAUTO_EXPORT QELTarvixClass {
   public:
@@ -133,7 +133,7 @@ class POSAUTO_EXPORT QELTarvixClass {
     void ClearAnswer();
     void StoreField(Field field, const std::string& value);
     std::string ReadField(Field field) const;
-    std::string Run(const TransactionMethod& method, std::string* arguments);
+    std::string Run(const MethodRow& method, std::string* arguments);
 
     std::array<std::optional<std::string>, kSettingCount> settings_;
     std::array<std::string, kFieldCount> fields_;

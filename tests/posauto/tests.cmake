@@ -15,9 +15,11 @@ if(NOT CMAKE_CROSSCOMPILING)
   poscomm_add_test(posauto_unit_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/answer_text_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/class_mapping_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/interface_test.cpp
     LIBS posauto_core posauto_recording_poscomm
     LABELS posauto)
-  target_compile_definitions(posauto_unit_tests PRIVATE ${POSAUTO_TEST_PATHS})
+  target_compile_definitions(posauto_unit_tests PRIVATE ${POSAUTO_TEST_PATHS}
+    POSAUTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(posauto_unit_tests posauto)
 
   poscomm_add_test(posauto_missing_library_tests
