@@ -1,11 +1,8 @@
 #include "poscomm/api/host_exchange.h"
 
-#include <cstring>
-
 #include "poscomm/api/call_trace_lines.h"
 #include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/cipher/key_formation.h"
 #include "poscomm/framing/field_layout.h"
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/framing/secure_envelope.h"
@@ -82,14 +79,6 @@ void WriteOutput(char* destination, const char* text, int limit) {
 
 }  // namespace
 
-KeyText ReadKeyText(const char* text) {
-    if (text == nullptr || text[0] == '\0') return {text, KeyMeaning::Refused};
-    if (std::strchr(text, ',') != nullptr) return {text, KeyMeaning::EnvelopeKeys};
-    if (std::strcmp(text, "1111") == 0) return {text, KeyMeaning::BasePhrases};
-    if (IsAddressText(text)) return {text, KeyMeaning::Address};
-    return {text, KeyMeaning::Refused};
-}
-
 ExchangeBuffers::~ExchangeBuffers() {
     SecureWipe(request, sizeof request);
     SecureWipe(answer, sizeof answer);
@@ -111,11 +100,11 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
             return kNotEnciphered;
         }
     } else {
-        // The cipher has the last word on the key text (and on its own keys).
-        const int enciphered = EncryptMessage(keyText, buffers.request, buffers.request);
-        if (enciphered != kCipherFrameSize) {
+        // The cipher has the last word on the key (and on its own keys); the
+        // frame is enciphered where it lies.
+        if (!EncipherMessageFrame(exchange.key, buffers.request)) {
             trace.Line("the request could not be enciphered (key text or library key unusable)");
-            return enciphered;
+            return kNotEnciphered;
         }
         requestLength = kCipherFrameSize;
     }
@@ -156,8 +145,11 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         }
         length = static_cast<int>(plainLength);
         trace.Line("frame check: envelope read and deciphered, %d bytes", length);
-    } else {
-        DecryptMessage(keyText, buffers.answer, buffers.answer);
+    } else if (!DecipherMessageFrame(exchange.key, buffers.answer)) {
+        // The key that enciphered the request deciphers the answer: this
+        // fails only if the cipher's keys changed in between.
+        trace.Line("the answer could not be deciphered (key text or library key unusable)");
+        return kNotEnciphered;
     }
 
     const int checked = CheckFrame(exchange.family, buffers.answer, length, trace);

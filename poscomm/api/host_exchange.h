@@ -7,26 +7,12 @@
 // The card driver and the inquiry flows only check inputs, lay out requests
 // and read answers.
 
+#include "poscomm/cipher/key_text.h"
 #include "poscomm/framing/framing.h"
 #include "poscomm/net/exchange_timing.h"
 #include "poscomm/util/call_trace.h"
 
 namespace poscomm {
-
-// What a key text means, read once per call.
-enum class KeyMeaning {
-    Refused,       // null, empty, or of no form the cipher takes
-    BasePhrases,   // "1111": the library's base phrases as they are
-    Address,       // a dotted address that personalises the base phrases
-    EnvelopeKeys,  // a text with a comma: the secure envelope's key list
-};
-
-struct KeyText {
-    const char* text;
-    KeyMeaning meaning;
-};
-
-KeyText ReadKeyText(const char* text);
 
 // The two families of host frames. Card and point frames carry STX, payload,
 // ETX and LRC, and go in the envelope when the key text is a key list; KOI and

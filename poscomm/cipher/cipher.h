@@ -4,12 +4,20 @@
 // The message cipher: Triple DES, then 3-Way, over one 1056-byte frame, keyed
 // from a key text and the library's two base phrases.
 
+#include "poscomm/cipher/key_text.h"
 #include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
 
-// Key text "1111" or a dotted address (four parts of 1 to 3 digits). The
-// output may be the input. Results: EncryptMessage 1056, DecryptMessage 0;
+// The message cipher over the caller's 1056-byte frame, in place, keyed by
+// what the key text means (ReadKeyText): the base phrases, or an address that
+// personalises them. False, and the frame untouched, for a key of another
+// meaning or when a base phrase is not configured.
+bool EncipherMessageFrame(const KeyText& key, unsigned char* frame);
+bool DecipherMessageFrame(const KeyText& key, unsigned char* frame);
+
+// The same from a key text, read here, and from input to output (the output
+// may be the input). Results: EncryptMessage 1056, DecryptMessage 0;
 // 105 when the key text is refused or a base phrase is not configured
 // (output untouched).
 int EncryptMessage(const char* keyText, const unsigned char* input, unsigned char* output);

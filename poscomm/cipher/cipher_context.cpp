@@ -13,33 +13,31 @@ static_assert(kCipherFrameSize % kDesBlockSize == 0 && kCipherFrameSize % kThree
 
 CCipherContext::CCipherContext(const char* phrase24, const char* phrase12) {
     std::memset(keyArea, 0, sizeof keyArea);
-    std::memset(workFrame, 0, sizeof workFrame);
     std::memcpy(keyArea + kTripleDesKeyOffset, phrase24, kBasePhrase24Length);
     std::memcpy(keyArea + kThreeWayKeyOffset, phrase12, kBasePhrase12Length);
 }
 
 CCipherContext::~CCipherContext() {
     SecureWipe(keyArea, sizeof keyArea);
-    SecureWipe(workFrame, sizeof workFrame);
 }
 
 // The blocks are independent (electronic codebook), so each stage takes the
 // whole frame at once and runs many blocks side by side.
-void CCipherContext::EncryptFrame() {
+void CCipherContext::EncryptFrame(unsigned char* frame) const {
     const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
     const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
-    TransformTripleDesBlocks(tripleDesKey, CipherDirection::kEncrypt, workFrame,
+    TransformTripleDesBlocks(tripleDesKey, CipherDirection::kEncrypt, frame,
                              kCipherFrameSize / kDesBlockSize);
-    TransformThreeWayBlocks(threeWayKey, CipherDirection::kEncrypt, workFrame,
+    TransformThreeWayBlocks(threeWayKey, CipherDirection::kEncrypt, frame,
                             kCipherFrameSize / kThreeWayBlockSize);
 }
 
-void CCipherContext::DecryptFrame() {
+void CCipherContext::DecryptFrame(unsigned char* frame) const {
     const unsigned char* tripleDesKey = keyArea + kTripleDesKeyOffset;
     const unsigned char* threeWayKey = keyArea + kThreeWayKeyOffset;
-    TransformThreeWayBlocks(threeWayKey, CipherDirection::kDecrypt, workFrame,
+    TransformThreeWayBlocks(threeWayKey, CipherDirection::kDecrypt, frame,
                             kCipherFrameSize / kThreeWayBlockSize);
-    TransformTripleDesBlocks(tripleDesKey, CipherDirection::kDecrypt, workFrame,
+    TransformTripleDesBlocks(tripleDesKey, CipherDirection::kDecrypt, frame,
                              kCipherFrameSize / kDesBlockSize);
 }
 

@@ -2,8 +2,8 @@
 #define POSCOMM_CIPHER_CIPHER_CONTEXT_H
 
 // The state of one entry-point call: the two keys, side by side in the key
-// area, and the frame being transformed. It lives on the caller's stack for
-// that call; the destructor overwrites keys and frame.
+// area. It lives on the caller's stack for that call and transforms the
+// caller's frame where it lies; the destructor overwrites the keys.
 
 #include "poscomm/cipher/cipher.h"
 
@@ -24,15 +24,14 @@ class CCipherContext {
     CCipherContext& operator=(const CCipherContext&) = delete;
     ~CCipherContext();
 
-    // The frame transform over workFrame, keyed by the key area:
-    // encryption runs Triple DES over the 132 8-byte blocks, then 3-Way over
-    // the 88 12-byte blocks, each block on its own and in order from offset 0;
-    // decryption undoes the two stages in reverse order.
-    void EncryptFrame();
-    void DecryptFrame();
+    // The frame transform over frame (1056 bytes), in place, keyed by the
+    // key area: encryption runs Triple DES over the 132 8-byte blocks, then
+    // 3-Way over the 88 12-byte blocks, each block on its own and in order
+    // from offset 0; decryption undoes the two stages in reverse order.
+    void EncryptFrame(unsigned char* frame) const;
+    void DecryptFrame(unsigned char* frame) const;
 
     unsigned char keyArea[kKeyAreaSize];
-    unsigned char workFrame[kCipherFrameSize];
 };
 
 }  // namespace poscomm

@@ -13,36 +13,50 @@ bool HasBasePhrases(const LibraryKeys& keys) {
     return keys.cipherPhrase24 != nullptr && keys.cipherPhrase12 != nullptr;
 }
 
-// Transforms the input through a fresh context whose keys `formKeys` has
-// laid out, then copies the whole frame to the output in one go (the output
-// may be the input).
+// Transforms the frame in place through a fresh context whose keys
+// `formKeys` has laid out.
 template <typename FormKeys>
-void RunFrame(const LibraryKeys& keys, CipherDirection direction, const unsigned char* input,
-              unsigned char* output, FormKeys formKeys) {
+void RunFrame(const LibraryKeys& keys, CipherDirection direction, unsigned char* frame,
+              FormKeys formKeys) {
     CCipherContext context(keys.cipherPhrase24, keys.cipherPhrase12);
     formKeys(context.keyArea);
-    std::memcpy(context.workFrame, input, kCipherFrameSize);
     if (direction == CipherDirection::kEncrypt) {
-        context.EncryptFrame();
+        context.EncryptFrame(frame);
     } else {
-        context.DecryptFrame();
+        context.DecryptFrame(frame);
     }
-    std::memcpy(output, context.workFrame, kCipherFrameSize);
+}
+
+// The input becomes the output's frame (the output may be the input).
+void TakeInput(const unsigned char* input, unsigned char* output) {
+    if (output != input) std::memmove(output, input, kCipherFrameSize);
 }
 
 }  // namespace
 
+bool RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const KeyText& key,
+                      unsigned char* frame) {
+    const bool address = key.meaning == KeyMeaning::Address;
+    if (!HasBasePhrases(keys) || frame == nullptr ||
+        (!address && key.meaning != KeyMeaning::BasePhrases))
+        return false;
+    RunFrame(keys, direction, frame, [&](unsigned char* keyArea) {
+        if (!address) return;
+        PersonaliseKey24(keyArea, key.text);
+        PersonaliseKey12(keyArea, key.text);
+    });
+    return true;
+}
+
 int RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
                      const unsigned char* input, unsigned char* output) {
-    if (!HasBasePhrases(keys) || keyText == nullptr || input == nullptr || output == nullptr)
+    const KeyText key = ReadKeyText(keyText);
+    const bool messageKey =
+        key.meaning == KeyMeaning::BasePhrases || key.meaning == KeyMeaning::Address;
+    if (!HasBasePhrases(keys) || !messageKey || input == nullptr || output == nullptr)
         return kCipherKeyRefused;
-    const bool basePhrasesOnly = std::strcmp(keyText, "1111") == 0;
-    if (!basePhrasesOnly && !IsAddressText(keyText)) return kCipherKeyRefused;
-    RunFrame(keys, direction, input, output, [&](unsigned char* keyArea) {
-        if (basePhrasesOnly) return;
-        PersonaliseKey24(keyArea, keyText);
-        PersonaliseKey12(keyArea, keyText);
-    });
+    TakeInput(input, output);
+    RunMessageCipher(keys, direction, key, output);
     return direction == CipherDirection::kEncrypt ? kCipherFrameSize : 0;
 }
 
@@ -51,9 +65,18 @@ int RunEnvelopeCipher(const LibraryKeys& keys, CipherDirection direction, const 
     if (!HasBasePhrases(keys) || keyText == nullptr || keyText[0] == '\0' || input == nullptr ||
         output == nullptr)
         return kCipherKeyRefused;
-    RunFrame(keys, direction, input, output,
+    TakeInput(input, output);
+    RunFrame(keys, direction, output,
              [&](unsigned char* keyArea) { OverlayEnvelopeKey(keyArea, keyText); });
     return 0;
+}
+
+bool EncipherMessageFrame(const KeyText& key, unsigned char* frame) {
+    return RunMessageCipher(GetLibraryKeys(), CipherDirection::kEncrypt, key, frame);
+}
+
+bool DecipherMessageFrame(const KeyText& key, unsigned char* frame) {
+    return RunMessageCipher(GetLibraryKeys(), CipherDirection::kDecrypt, key, frame);
 }
 
 int EncryptMessage(const char* keyText, const unsigned char* input, unsigned char* output) {

@@ -16,6 +16,10 @@ constexpr int kCipherKeyRefused = QEL_RESULT_NOT_ENCIPHERED;
 // Key text "1111" or an address text. Encryption answers 1056, decryption 0.
 int RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
                      const unsigned char* input, unsigned char* output);
+// The frame in place, the key's meaning already read. False when it is not a
+// message key or a base phrase is missing (frame untouched).
+bool RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const KeyText& key,
+                      unsigned char* frame);
 
 // A free, non-empty key text laid over the base phrases. Answers 0.
 int RunEnvelopeCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,

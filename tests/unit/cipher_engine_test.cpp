@@ -92,17 +92,17 @@ std::vector<unsigned char> PatternFrame(unsigned seed) {
 std::vector<unsigned char> EncryptFrame(const std::vector<unsigned char>& frame,
                                         const char* key24 = kKey24, const char* key12 = kKey12) {
     CCipherContext context(key24, key12);
-    std::memcpy(context.workFrame, frame.data(), kCipherFrameSize);
-    context.EncryptFrame();
-    return {context.workFrame, context.workFrame + kCipherFrameSize};
+    std::vector<unsigned char> out = frame;
+    context.EncryptFrame(out.data());
+    return out;
 }
 
 std::vector<unsigned char> DecryptFrame(const std::vector<unsigned char>& frame,
                                         const char* key24 = kKey24, const char* key12 = kKey12) {
     CCipherContext context(key24, key12);
-    std::memcpy(context.workFrame, frame.data(), kCipherFrameSize);
-    context.DecryptFrame();
-    return {context.workFrame, context.workFrame + kCipherFrameSize};
+    std::vector<unsigned char> out = frame;
+    context.DecryptFrame(out.data());
+    return out;
 }
 
 const unsigned char* Bytes(const char* text) {

@@ -35,13 +35,13 @@ Frame PatternFrame(unsigned seed) {
 Frame TransformWith(const char* key24, const char* key12, const Frame& frame,
                     CipherDirection direction) {
     CCipherContext context(key24, key12);
-    std::memcpy(context.workFrame, frame.data(), kCipherFrameSize);
+    Frame out = frame;
     if (direction == CipherDirection::kEncrypt) {
-        context.EncryptFrame();
+        context.EncryptFrame(out.data());
     } else {
-        context.DecryptFrame();
+        context.DecryptFrame(out.data());
     }
-    return Frame(context.workFrame, context.workFrame + kCipherFrameSize);
+    return out;
 }
 
 std::string KeyAreaText(const unsigned char* keyArea) {

@@ -81,13 +81,11 @@ TEST(FrameTransformCrossCheck, IsOpenSslTripleDesThenCryptoppThreeWay) {
         for (size_t at = 0; at < expected.size(); at += 12) threeWay.ProcessBlock(&expected[at]);
 
         CCipherContext context(key24.c_str(), key12.c_str());
-        std::memcpy(context.workFrame, frame.data(), kCipherFrameSize);
-        context.EncryptFrame();
-        ASSERT_TRUE(Bytes(context.workFrame, context.workFrame + kCipherFrameSize) == expected)
-            << "round " << round;
-        context.DecryptFrame();
-        ASSERT_TRUE(Bytes(context.workFrame, context.workFrame + kCipherFrameSize) == frame)
-            << "round " << round;
+        Bytes transformed = frame;
+        context.EncryptFrame(transformed.data());
+        ASSERT_TRUE(transformed == expected) << "round " << round;
+        context.DecryptFrame(transformed.data());
+        ASSERT_TRUE(transformed == frame) << "round " << round;
     }
 }
 
