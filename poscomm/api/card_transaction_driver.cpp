@@ -24,16 +24,28 @@ enum DriverResult {
     kNotLaidOut = QEL_RESULT_NOT_LAID_OUT,
 };
 
-void WriteText(char* destination, const char* text) {
-    if (destination != nullptr) std::strcpy(destination, text);
-}
+// ApprovedCode is written once per call: "0" on every way out once the
+// amount is there, unless the answer gives it.
+class DeclinedUnlessAnswered {
+  public:
+    explicit DeclinedUnlessAnswered(char* ApprovedCode) : approvedCode(ApprovedCode) {}
+    DeclinedUnlessAnswered(const DeclinedUnlessAnswered&) = delete;
+    DeclinedUnlessAnswered& operator=(const DeclinedUnlessAnswered&) = delete;
+    ~DeclinedUnlessAnswered() {
+        if (approvedCode != nullptr) std::strcpy(approvedCode, "0");
+    }
+    void Answered() { approvedCode = nullptr; }
+
+  private:
+    char* approvedCode;
+};
 
 int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, int kind,
           const ExchangeTiming& timing, const CallTrace& trace, ExchangeBuffers& buffers) {
     CCardTransaction record(kind);
 
     if (in.amount == nullptr) return kAmountMissing;
-    WriteText(out.ApprovedCode, "0");
+    DeclinedUnlessAnswered declined(out.ApprovedCode);
 
     // The driver's own check of a plain key text is looser than the cipher's:
     // what passes here and not there ends at the cipher with 105.
@@ -58,6 +70,7 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
     if (out.ResponseText != nullptr) std::memset(out.ResponseText, 0, kResponseTextCleared);
     if (out.ResponseCode != nullptr) std::memset(out.ResponseCode, 0, kResponseCodeCleared);
 
+    declined.Answered();
     if (answer.kind == AnswerKind::HostError) {
         trace.Line("answer: a host error answer");
         ReportHostError(reinterpret_cast<const char*>(buffers.answer), answer.length,

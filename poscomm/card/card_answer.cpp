@@ -120,8 +120,17 @@ constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes sho
 constexpr int kSmallestPoints = -99999999;
 
 constexpr size_t kDeclineTextClear = 40;
-constexpr int kCompleted = QEL_RESULT_EXCHANGE_COMPLETED;
-constexpr int kEchoMismatch = QEL_RESULT_INVALID_REQNO;
+// What an answer comes to: its result and the ApprovedCode it gives, which
+// ParseAnswer writes once.
+struct Verdict {
+    int result;
+    const char* approvedCode;
+};
+constexpr Verdict kDeclined = {QEL_RESULT_EXCHANGE_COMPLETED, "0"};
+constexpr Verdict kApproved = {QEL_RESULT_EXCHANGE_COMPLETED, "1"};
+constexpr Verdict kApprovedWithMessage = {QEL_RESULT_EXCHANGE_COMPLETED, "2"};
+constexpr Verdict kNoVerdict = {QEL_RESULT_EXCHANGE_COMPLETED, ""};  // a kind with no answer
+constexpr Verdict kEchoMismatch = {QEL_RESULT_INVALID_REQNO, ""};    // not our answer
 
 // Every field is read as the host sent it (blanks included), never past the
 // frame's first ETX.
@@ -177,21 +186,19 @@ void PointResponseCode(const char* text, const char* zeroCode, char* output) {
 
 // A declined point or point-reversal answer; zeroCode is the kind's code for
 // a text whose tokens are all zero.
-int DeclinePointAnswer(const AnswerReader& answer, const Out& out, const char* zeroCode) {
+Verdict DeclinePointAnswer(const AnswerReader& answer, const Out& out, const char* zeroCode) {
     CopyDeclineText(answer, kPointDeclineTextOffset, kPointDeclineText, out);
-    Put(out.ApprovedCode, "0");
     PointResponseCode(out.ResponseText, zeroCode, out.ResponseCode);
-    return kCompleted;
+    return kDeclined;
 }
 
-int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
+Verdict ParseCardAnswer(const AnswerReader& answer, const Out& out) {
     const bool approved = AnswerCodeIs(answer, "00");
     const bool withMessage = AnswerCodeIs(answer, "01");
     if (!approved && !withMessage) {
         Copy(answer, kLeadingOffset, kHeaderText, out.ResponseText);
         if (out.ResponseCode) FirstNumericToken(out.ResponseText, out.ResponseCode);
-        Put(out.ApprovedCode, "0");
-        return kCompleted;
+        return kDeclined;
     }
 
     CardApproval approval{out, {}, {}, {}, {}};
@@ -226,36 +233,30 @@ int ParseCardAnswer(const AnswerReader& answer, const Out& out) {
         body.Skip(block.width);
     }
 
-    if (approved) {
-        Put(out.ApprovedCode, "1");
-        return kCompleted;
-    }
+    if (approved) return kApproved;
     if (out.ResponseText) {
         Copy(answer, kMessageTextOffset, kMessageText, out.ResponseText);
         TrimBlanks(out.ResponseText);
         if (out.ResponseCode) FirstNumericToken(out.ResponseText, out.ResponseCode);
     }
-    Put(out.ApprovedCode, "2");
-    return kCompleted;
+    return kApprovedWithMessage;
 }
 
-int ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
-                            const Out& out) {
+Verdict ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
+                                const Out& out) {
     if (answer.Contains(kApprovalSearchStart, kApprovalText)) {
-        if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
-        Put(out.ApprovedCode, "1");
-        return kCompleted;
+        return EchoMatches(answer, in.reqno) ? kApproved : kEchoMismatch;
     }
     CopyDeclineText(answer, kReversalDeclineTextOffset, kReversalDeclineText, out);
     if (out.ResponseCode) {
         const NumericTokenScan scan = ScanNumericTokens(out.ResponseText);
         if (scan.found) Put(out.ResponseCode, scan.token);
     }
-    Put(out.ApprovedCode, "0");
-    return kCompleted;
+    return kDeclined;
 }
 
-int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in, const Out& out) {
+Verdict ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
+                         const Out& out) {
     if (AnswerCodeIs(answer, "00")) {
         if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
         AnswerReader body = answer;
@@ -266,20 +267,18 @@ int ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in
             if (card_texts::Equals(in.trancode, "PNTU"))
                 Copy(answer, kPointHostLogKeyOffset, kPointUsageHostLogKey, out.Hostlogkey);
         }
-        Put(out.ApprovedCode, "1");
-        return kCompleted;
+        return kApproved;
     }
     if (AnswerCodeIs(answer, "01")) {
         CopyDeclineText(answer, kPointHostLogKeyOffset, kPointRefusalText, out);
-        Put(out.ApprovedCode, "0");
         Put(out.ResponseCode, kPointRefusalCode);
-        return kCompleted;
+        return kDeclined;
     }
     return DeclinePointAnswer(answer, out, kPointZeroCode);
 }
 
-int ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
-                             const Out& out) {
+Verdict ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
+                                 const Out& out) {
     if (AnswerCodeIs(answer, "00")) {
         if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
         AnswerReader body = answer;
@@ -287,8 +286,7 @@ int ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionIn
         ReadFields(body, kApprovedPointReversalAnswer, out, Blanks::Kept);
         if (out.Point) StripLeading(out.Point, '0');
         if (out.PointTL) StripLeading(out.PointTL, '0');
-        Put(out.ApprovedCode, "1");
-        return kCompleted;
+        return kApproved;
     }
     return DeclinePointAnswer(answer, out, kPointReversalZeroCode);
 }
@@ -298,22 +296,25 @@ int ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionIn
 int CCardTransaction::ParseAnswer(const unsigned char* answer, size_t length,
                                   const CardTransactionInputs& in,
                                   const CardTransactionOutputs& out) const {
-    Put(out.ApprovedCode, "");
     const AnswerReader reader = AnswerReader::ToFirstETX(
         reinterpret_cast<const char*>(answer),
         static_cast<int>(length < INT_MAX ? length : static_cast<size_t>(INT_MAX)));
-    switch (kind) {
-        case kKindCardTransaction:
-            return ParseCardAnswer(reader, out);
-        case kKindCardReversal:
-            return ParseCardReversalAnswer(reader, in, out);
-        case kKindPointTransaction:
-            return ParsePointAnswer(reader, in, out);
-        case kKindPointReversal:
-            return ParsePointReversalAnswer(reader, in, out);
-        default:
-            return kCompleted;
-    }
+    const Verdict verdict = [&] {
+        switch (kind) {
+            case kKindCardTransaction:
+                return ParseCardAnswer(reader, out);
+            case kKindCardReversal:
+                return ParseCardReversalAnswer(reader, in, out);
+            case kKindPointTransaction:
+                return ParsePointAnswer(reader, in, out);
+            case kKindPointReversal:
+                return ParsePointReversalAnswer(reader, in, out);
+            default:
+                return kNoVerdict;
+        }
+    }();
+    Put(out.ApprovedCode, verdict.approvedCode);
+    return verdict.result;
 }
 
 }  // namespace poscomm

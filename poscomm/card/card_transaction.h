@@ -107,9 +107,9 @@ class CCardTransaction {
     // Reads the deciphered answer (its first `length` bytes; nothing outside
     // them is read, and a field that lies wholly or partly beyond them comes
     // out empty or shortened) into the caller's buffers. Uses in.reqno (the
-    // echo check) and in.trancode (the point code). ApprovedCode is cleared
-    // first. Returns 100, or 181 when a reversal or point answer reporting
-    // success echoes another reqno (ApprovedCode then stays empty).
+    // echo check) and in.trancode (the point code). ApprovedCode is written
+    // once, last. Returns 100, or 181 when a reversal or point answer
+    // reporting success echoes another reqno (ApprovedCode then is empty).
     int ParseAnswer(const unsigned char* answer, size_t length, const CardTransactionInputs& in,
                     const CardTransactionOutputs& out) const;
 
