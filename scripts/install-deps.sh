@@ -22,7 +22,7 @@ set -euo pipefail
 declare -A group
 group[native]="cmake ninja-build g++ googletest libgtest-dev libgmock-dev libssl-dev
   libcrypto++-dev libcrypto++-utils libcli11-dev nlohmann-json3-dev libsqlite3-dev sqlite3 locales pkg-config libcpp-httplib-dev
-  clang-format"
+  libyaml-cpp-dev python3 clang-format"
 group[bench]="libbenchmark-dev"
 group[win32]="mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libwine-dev"
 group[fuzz]="clang libclang-rt-14-dev"

@@ -14,6 +14,9 @@
 
 #include "tools/poshost/books/book_store.h"
 #include "tools/poshost/books/host_state.h"
+#include "tools/poshost/certify/certification_run.h"
+#include "tools/poshost/certify/evidence_pack.h"
+#include "tools/poshost/certify/plan_reader.h"
 #include "tools/poshost/console/console_server.h"
 #include "tools/poshost/rules/campaign_table.h"
 #include "tools/poshost/rules/plan_table.h"
@@ -99,8 +102,40 @@ int main(int argc, char** argv) {
                    "unless an address is given");
     app.add_option("--console-token", consoleToken,
                    "token that every console request must carry (needed off loopback)");
+    std::string certify, report, drive;
+    double timeScale = 1.0;
+    bool certifyEnvelope = false;
+    app.add_option("--certify", certify,
+                   "run a till certification: the built-in plan 'basic' or a plan file");
+    app.add_option("--report", report, "folder of the certification's evidence pack");
+    app.add_option("--drive", drive,
+                   "command that plays the till: run by /bin/sh -c for each step, with the "
+                   "step's CERT_ variables (without it the run is guided)");
+    app.add_option("--certify-time-scale", timeScale,
+                   "multiply every wait and limit of the plan (0.01 to 10)")
+        ->check(CLI::Range(0.01, 10.0))
+        ->capture_default_str();
+    app.add_flag("--certify-envelope", certifyEnvelope,
+                 "the till runs in the secure envelope (the enveloped cases run)");
     app.set_version_flag("--version", "poshost " POSCOMM_VERSION_STRING);
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        app.exit(error);
+        return 2;  // a bad option, as every other refusal to start
+    }
+    if (certify.empty() && (!report.empty() || !drive.empty()))
+        return Fail("--report and --drive need --certify");
+    if (!certify.empty() && report.empty()) return Fail("--certify needs --report DIR");
+    poshost::CertificationPlan plan;
+    if (!certify.empty()) {
+        std::string planError;
+        if (!poshost::LoadPlan(certify, plan, planError)) return Fail(planError);
+    }
 
     if (listTestCards) {
         // Published test numbers, not cards of anyone.
@@ -176,6 +211,22 @@ int main(int argc, char** argv) {
     server.SetBooks(&books);
     if (!server.Listen(listen, error)) return Fail(error);
     poshost::TransactionFeed feed;
+    // A certification judges what the host saw: the feed is always on then.
+    std::unique_ptr<poshost::CertificationRun> certification;
+    if (!certify.empty()) {
+        poshost::CertificationSettings settings;
+        settings.planSource = certify;
+        settings.drive = drive;
+        settings.console = !console.empty() && drive.empty();
+        settings.envelope = certifyEnvelope;
+        settings.timeScale = timeScale;
+        settings.hostAddress = server.BoundAddress();
+        const auto colon = settings.hostAddress.rfind(':');
+        settings.hostName = settings.hostAddress.substr(0, colon);
+        settings.hostPort = settings.hostAddress.substr(colon + 1);
+        certification = std::make_unique<poshost::CertificationRun>(plan, settings, scenario, feed);
+        server.SetFeed(&feed);
+    }
     std::unique_ptr<poshost::ConsoleServer> consoleServer;
     if (!console.empty()) {
         consoleServer = std::make_unique<poshost::ConsoleServer>(
@@ -194,14 +245,33 @@ int main(int argc, char** argv) {
 
     log.Write("started: poshost " POSCOMM_VERSION_STRING " listening=" + server.BoundAddress() +
               " rules=" + std::to_string(scenario.Rules().size()));
-    std::thread watcher([&server, &log] {
-        while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        log.Write("stopping: signal received");
+    std::atomic<bool> certified{false};
+    std::thread watcher([&server, &log, &certification, &certified] {
+        while (!stopRequested && !certified)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (stopRequested) {
+            log.Write("stopping: signal received");
+            if (certification) certification->Stop();
+        }
         server.Stop();
     });
+    int status = 0;
+    std::thread certifier;
+    if (certification)
+        certifier = std::thread([&certification, &certified, &status] {
+            status = certification->Run();
+            certified = true;
+        });
     server.Run();
+    if (certifier.joinable()) certifier.join();
     watcher.join();
     log.Write("stopped");
     if (consoleServer) consoleServer->Stop();
-    return 0;
+    if (certification) {
+        std::string packError;
+        if (!poshost::WriteEvidencePack(*certification, report, packError)) return Fail(packError);
+        std::cerr << "certification: " << (status == 0 ? "passed" : "not passed")
+                  << "; evidence in " << report << "\n";
+    }
+    return status;
 }

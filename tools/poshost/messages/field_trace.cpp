@@ -58,6 +58,15 @@ std::string SafeFieldValue(const char* name, std::string_view value) {
     return Printable(value);
 }
 
+std::string ExpiryCheckOf(std::string_view expiry) {
+    if (expiry.size() != 4) return "not four digits";
+    for (char c : expiry)
+        if (c < '0' || c > '9') return "not four digits";
+    const int month = (expiry[2] - '0') * 10 + (expiry[3] - '0');
+    if (month < 1 || month > 12) return "its last two digits are no month";
+    return "month";
+}
+
 FieldTrace::FieldTrace() : previous_(activeTrace) {
     activeTrace = this;
 }
@@ -71,6 +80,7 @@ FieldTrace* FieldTrace::Active() {
 }
 
 void FieldTrace::Read(const char* name, std::size_t offset, std::string_view value) {
+    if (std::strcmp(name, "expdate") == 0) expiryCheck_ = ExpiryCheckOf(value);
     request_.push_back({name, offset, value.size(), SafeFieldValue(name, value)});
 }
 

@@ -42,9 +42,13 @@ class FieldTrace {
     // The value of the first field of that name, empty when none.
     std::string RequestValue(const char* name) const;
     std::string AnswerValue(const char* name) const;
+    // What can be said of the expiry date without keeping it: empty when
+    // none was read, "month" for a YYMM month, else why it is not one.
+    const std::string& ExpiryCheck() const { return expiryCheck_; }
 
   private:
     std::vector<TracedField> request_, answer_;
+    std::string expiryCheck_;
     FieldTrace* previous_;
 };
 
@@ -56,6 +60,10 @@ void TraceWritten(const char* name, std::size_t offset, std::string_view value);
 // What the trace keeps of a value: the card number masked, the expiry date
 // and the CVV2 replaced, control bytes as \xNN.
 std::string SafeFieldValue(const char* name, std::string_view value);
+
+// "month" when an expiry date is four digits YYMM with a month 01 to 12,
+// else the reason in words (never the digits).
+std::string ExpiryCheckOf(std::string_view expiry);
 
 }  // namespace poshost
 

@@ -130,6 +130,7 @@ TransactionRecord RecordOf(const HandledRequest& handled, const DecodedRequest& 
     }
     r.expected = ExpectedResult(o, request.mode, answered);
     r.delivery = DeliveryOf(o, answered);
+    r.expiryCheck = trace.ExpiryCheck();
     r.request = trace.TakeRequest();
     r.answer = trace.TakeAnswer();
     return r;

@@ -34,8 +34,9 @@ struct TransactionRecord {
     std::string fault;       // empty: none
     std::string expected;    // the result code the library reports for this answer
     bool finished = false;
-    int64_t elapsedUs = 0;  // request read to answer sent (or connection ended)
-    std::string delivery;   // what the host did with the answer
+    int64_t elapsedUs = 0;    // request read to answer sent (or connection ended)
+    std::string delivery;     // what the host did with the answer
+    std::string expiryCheck;  // FieldTrace::ExpiryCheck: never the expiry itself
     std::vector<TracedField> request, answer;
 };
 

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Till certification end to end: poshost --certify with the reference till
+(examples/certification/posctl-till.sh) and with faulty tills made from it
+(tests/certify/faulty-posctl.sh), the evidence pack it writes, and plan files
+with errors. Run as: certification_test.py TestClass[.test_name]."""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+POSHOST = os.environ["POSHOST"]
+POSCTL = os.environ["POSCTL"]
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TILL = os.path.join(SOURCE, "examples", "certification", "posctl-till.sh")
+FAULTY_POSCTL = os.path.join(SOURCE, "tests", "certify", "faulty-posctl.sh")
+PHRASE24, PHRASE12 = "TESTPHRASE-24-CHARACTERS", "TESTPHRASE12"
+# The plan's waits at a fifth: the whole run takes seconds, and the margins
+# (a 1 s delay against a 3 s answer wait) still hold on a loaded machine.
+SCALE = "0.2"
+
+ALL_CASES = ["sale-approved", "sale-declined", "sale-referral", "host-error", "auth-capture",
+             "capture-above-auth", "return-in-parts", "void-by-hostlogkey",
+             "lost-answer-silence", "lost-answer-closed", "lost-answer-bad-lrc",
+             "delayed-answer", "point-inquiry", "point-usage-reversal", "vft-inquiry",
+             "vft-sale-reversal", "koi-inquiry", "envelope-sale"]
+LOST = ["lost-answer-silence", "lost-answer-closed", "lost-answer-bad-lrc"]
+# The cases whose till sends the expiry date, and those that send an order id.
+WITH_EXPIRY = [c for c in ALL_CASES if c not in
+               ("vft-inquiry", "koi-inquiry", "envelope-sale")]
+WITH_ORDER_ID = [c for c in WITH_EXPIRY if c != "point-inquiry"]
+
+# Each faulty till: the cases it must fail, and what every failure must say.
+FAULTS = {
+    "no-reversal": (LOST, r"expected a reversal by order id \S+ within .*; none came"),
+    "resend": (LOST, r"a second sale with order id \S+ came [\d.]+ s after the lost answer"),
+    "retry-decline": (["sale-declined", "host-error", "capture-above-auth"],
+                      r"the (sale|capture) was sent again [\d.]+ s after the "
+                      r"(refusal \(51\)|host error answer|refusal \(13\))"),
+    "mmyy": (WITH_EXPIRY, r"came with an expiry that is not a valid YYMM month"),
+    "reuse-order-ids": (WITH_ORDER_ID[1:],
+                        r"order id REUSEDORDERID00000000001 was used already by case "
+                        r"sale-approved"),
+}
+
+
+def certify(report, plan="basic", scale=SCALE, fault=None, drive=TILL, extra=()):
+    env = dict(os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24, POSCOMM_CIPHER_PHRASE_12=PHRASE12)
+    env.pop("POSCOMM_KEYFILE", None)
+    if fault:
+        env.update(POSCTL=FAULTY_POSCTL, REAL_POSCTL=POSCTL, TILL_FAULT=fault)
+    else:
+        env["POSCTL"] = POSCTL
+    command = [POSHOST, "--quiet", "--certify", plan, "--report", report,
+               "--certify-time-scale", scale, *extra]
+    if drive:
+        command += ["--drive", drive]
+    return subprocess.run(command, env=env, capture_output=True, text=True, timeout=300)
+
+
+def verdicts(report):
+    """The junit.xml of a pack, read by a real XML parser: case -> (verdict, message)."""
+    root = ElementTree.parse(os.path.join(report, "junit.xml")).getroot()
+    cases = {}
+    for case in root.iter("testcase"):
+        failure, skipped, error = case.find("failure"), case.find("skipped"), case.find("error")
+        if failure is not None:
+            cases[case.get("name")] = ("failed", failure.text or "")
+        elif error is not None:
+            cases[case.get("name")] = ("error", error.text or "")
+        elif skipped is not None:
+            cases[case.get("name")] = ("skipped", skipped.get("message"))
+        else:
+            cases[case.get("name")] = ("passed", "")
+    return cases
+
+
+def pack_text(report):
+    pack = {}
+    for name in ("junit.xml", "report.html", "evidence.jsonl", "run.json"):
+        with open(os.path.join(report, name), encoding="utf-8") as file:
+            pack[name] = file.read()
+    return pack
+
+
+class ReferenceTill(unittest.TestCase):
+    def check_passes(self, scale):
+        with tempfile.TemporaryDirectory() as report:
+            run = certify(report, scale=scale)
+            self.assertEqual(run.returncode, 0, run.stderr[-4000:])
+            self.assertRegex(run.stdout, r"^listening on 127\.0\.0\.1:\d+\n$")
+            cases = verdicts(report)
+            self.assertEqual(list(cases), ALL_CASES)
+            for name, (verdict, message) in cases.items():
+                expected = "skipped" if name == "envelope-sale" else "passed"
+                self.assertEqual(verdict, expected, f"{name}: {message}")
+            return pack_text(report)
+
+    def test_passes_basic_and_the_pack_keeps_no_secret(self):
+        pack = self.check_passes(SCALE)
+        # No full card number, no phrase anywhere in the pack.
+        for name, text in pack.items():
+            for secret in ("4938410000000018", "4938410000003004", PHRASE24, PHRASE12):
+                self.assertNotIn(secret, text, name)
+            # Card numbers have 16 digits (host log keys 18, order ids fewer;
+            # the zero-filled fields are no numbers).
+            self.assertIsNone(re.search(r"(?<!\d)[1-9]\d{14,15}(?!\d)", text), name)
+        # Expiry and CVV2 are never shown: in every request as the host read
+        # it, and in the inputs of every step.
+        requests = 0
+        for line in pack["evidence.jsonl"].splitlines():
+            entry = json.loads(line)
+            if entry["type"] == "step":
+                for name in ("CERT_EXPIRY", "CERT_CVC"):
+                    self.assertIn(entry["inputs"].get(name, "(not shown)"), ["(not shown)"])
+                self.assertNotIn("3012", json.dumps(entry["inputs"]))
+            if entry["type"] == "request":
+                requests += 1
+                for field in entry["request"]:
+                    if field["name"] in ("expdate", "cvc"):
+                        self.assertEqual(field["value"], "(not shown)")
+                    if field["name"] == "ccno":
+                        self.assertRegex(field["value"], r"^(\d{4}\*+\d{4})?$")
+        self.assertGreater(requests, 20)
+        run = json.loads(pack["run.json"])
+        self.assertEqual(run["plan"], "basic")
+        self.assertRegex(run["plan_sha256"], r"^[0-9a-f]{64}$")
+        self.assertEqual((run["passed"], run["failed"], run["skipped"]), (17, 0, 1))
+
+    def test_passes_basic_with_the_real_limits(self):
+        self.check_passes("1")
+
+
+class FaultyTills(unittest.TestCase):
+    def check_fault(self, fault):
+        failing, reason = FAULTS[fault]
+        with tempfile.TemporaryDirectory() as report:
+            run = certify(report, fault=fault)
+            self.assertEqual(run.returncode, 1, run.stderr[-4000:])
+            cases = verdicts(report)
+        failed = [name for name, (verdict, _) in cases.items() if verdict != "passed"
+                  and name != "envelope-sale"]
+        self.assertEqual(failed, failing)
+        for name in failing:
+            verdict, message = cases[name]
+            self.assertEqual(verdict, "failed", name)
+            self.assertRegex(message, reason, name)
+
+
+for _fault in FAULTS:
+    setattr(FaultyTills, "test_" + _fault.replace("-", "_"),
+            lambda self, fault=_fault: self.check_fault(fault))
+
+
+# Plans with an error, the line it stands on and words of the message.
+BAD_PLANS = [
+    ("unknown key", "plan: p\ncases:\n  - id: a\n    title: t\n    instruction: i\n"
+     "    steps:\n      - do: sale\n        amount: 100\n        mesage: sale\n",
+     9, "unknown key 'mesage'"),
+    ("broken YAML", "plan: p\ncases:\n  - id: a\n    title: [t\n    instruction: i\n", 5, ""),
+    ("unknown transaction", "plan: p\ncases:\n  - id: a\n    title: t\n    instruction: i\n"
+     "    steps:\n      - do: sell\n", 7, "unknown transaction 'sell'"),
+    ("refer to no step", "plan: p\ncases:\n  - id: a\n    title: t\n    instruction: i\n"
+     "    steps:\n      - do: capture\n        amount: 5\n        refer: auth\n",
+     9, "refer names no earlier step"),
+    ("bad host rule", "plan: p\ncases:\n  - id: a\n    title: t\n    instruction: i\n"
+     "    host:\n      - {match: {message: sale}, fault: thunder}\n"
+     "    steps:\n      - do: sale\n        amount: 5\n", 7, "thunder"),
+    ("bad number", "plan: p\nsettings:\n  answer_wait_ms: soon\ncases: []\n", 3,
+     "answer_wait_ms must be a whole number"),
+]
+
+
+class PlanFiles(unittest.TestCase):
+    def test_a_plan_with_an_error_is_refused_with_its_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text, line, words in BAD_PLANS:
+                with self.subTest(name):
+                    path = os.path.join(folder, "plan.yaml")
+                    with open(path, "w") as plan:
+                        plan.write(text)
+                    run = certify(os.path.join(folder, "out"), plan=path)
+                    self.assertEqual(run.returncode, 2, run.stderr)
+                    self.assertIn(f"plan.yaml:{line}:", run.stderr)
+                    self.assertIn(words, run.stderr)
+                    self.assertEqual(run.stdout, "")
+
+    def test_a_plan_file_runs_its_cases(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "plan.yaml")
+            with open(path, "w") as plan:
+                plan.write("plan: own\ncases:\n  - id: refund\n    title: A sale and a return\n"
+                           "    instruction: Sell 12.00, then return 2.00.\n    steps:\n"
+                           "      - {do: sale, id: sale, amount: 1200}\n"
+                           "      - {do: return, refer: sale, amount: 200}\n")
+            run = certify(os.path.join(folder, "out"), plan=path)
+            self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+            self.assertEqual(verdicts(os.path.join(folder, "out")), {"refund": ("passed", "")})
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)
