@@ -15,6 +15,9 @@ import xml.etree.ElementTree as ElementTree
 
 POSHOST = os.environ["POSHOST"]
 POSCTL = os.environ["POSCTL"]
+# posctl refuses an expiry that is not YYMM: the till that writes it month
+# first runs a posctl built without that check.
+POSCTL_EXPIRY_UNCHECKED = os.environ.get("POSCTL_EXPIRY_UNCHECKED", POSCTL)
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TILL = os.path.join(SOURCE, "examples", "certification", "posctl-till.sh")
 FAULTY_POSCTL = os.path.join(SOURCE, "tests", "certify", "faulty-posctl.sh")
@@ -52,7 +55,8 @@ def certify(report, plan="basic", scale=SCALE, fault=None, drive=TILL, extra=())
     env = dict(os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24, POSCOMM_CIPHER_PHRASE_12=PHRASE12)
     env.pop("POSCOMM_KEYFILE", None)
     if fault:
-        env.update(POSCTL=FAULTY_POSCTL, REAL_POSCTL=POSCTL, TILL_FAULT=fault)
+        env.update(POSCTL=FAULTY_POSCTL, TILL_FAULT=fault,
+                   REAL_POSCTL=POSCTL_EXPIRY_UNCHECKED if fault == "mmyy" else POSCTL)
     else:
         env["POSCTL"] = POSCTL
     command = [POSHOST, "--quiet", "--certify", plan, "--report", report,
