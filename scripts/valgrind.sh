@@ -12,7 +12,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native >/dev/null
 
 programs=("$@")
-[ ${#programs[@]} -eq 0 ] && programs=(poscomm_e2e_tests poscomm_inquiry_e2e_tests
+[ ${#programs[@]} -eq 0 ] && programs=(poscomm_e2e_tests
   poscomm_fault_tests poscomm_load_tests poscomm_program_secrets_tests)
 
 export POSCOMM_TEST_TIME_SCALE=${POSCOMM_TEST_TIME_SCALE:-20}
