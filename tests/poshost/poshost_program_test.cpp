@@ -295,10 +295,13 @@ TEST(PoshostProgram, NoRequestEndsTheHostOrForgesALogLine) {
     RemoveFiles(db, journal, log);
 }
 
-// Under a file size limit the books fill up: from then on the host refuses
-// every sale with the system error 96 (and logs why) instead of approving
-// what it could not store, and the next start finds every approved sale in
-// the books, the journal whole.
+// Under a file size limit the books fill up: the host refuses a sale that it
+// cannot store with the system error 96 (and logs why) instead of approving
+// it, and the next start finds every approved sale in the books, the journal
+// whole. When the first refusal comes depends on the pace of the sales: the
+// host copies the WAL into the database once a second, after which the WAL
+// starts again and holds more sales. So the sales go on until ten have been
+// refused; the journal, which only grows, is full long before the last one.
 TEST(PoshostProgram, RefusesABookingThatItCannotStore) {
     const std::string db = TempPath("poshost_full.db"), journal = TempPath("poshost_full.jsonl"),
                       log = TempPath("poshost_full.log");
@@ -318,23 +321,28 @@ TEST(PoshostProgram, RefusesABookingThatItCannotStore) {
         Reaped reaped{host};
         const int port = PortOf(FirstLine(host));
         ASSERT_GT(port, 0);
+        // An approved sale writes more than 500 bytes to the journal, which
+        // holds fewer than 600 of them under either limit.
+        constexpr int kMostSales = 2000;
         int approved = 0, refused = 0;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; refused < 10 && i < kMostSales; ++i) {
             char orderid[32];
             std::snprintf(orderid, sizeof orderid, "ORDER%019d", i);
             const std::string code =
                 AnswerCode(Exchange(port, SaleFrame("0123456789", "12345678", orderid)));
-            if (code == "00")
+            if (code == "00") {
                 ++approved;
-            else if (code == "96")
+            } else if (code == "96") {
                 ++refused;
-            else
+            } else {
                 ADD_FAILURE() << "sale " << i << " answered " << code;
+                break;
+            }
         }
         ::kill(host.pid, SIGTERM);
         EXPECT_EQ(ExitStatus(host), 0);
         EXPECT_GT(approved, 0);
-        EXPECT_GT(refused, 0);
+        EXPECT_EQ(refused, 10) << "the books did not fill up within " << kMostSales << " sales";
         EXPECT_NE(Slurp(log).find("could not store"), std::string::npos);
         EXPECT_EQ(BadJsonLines(journal), 0);
         EXPECT_EQ(CountOf(Slurp(journal), "\"event\":\"book\""), approved);
