@@ -19,7 +19,6 @@ constexpr int kInquiryHostTextLimit = 120;  // a host's texts
 // One per export call, discarded at its end; the buffers are wiped then.
 struct InquiryContext {
     int result = 0;
-    int requestLength = 0;  // as the request message reports it; not used for sending
     ExchangeBuffers buffers;
     ReceivedAnswer received;
 
@@ -47,13 +46,18 @@ bool ReportCommonAnswer(const InquiryContext& context, char* ApprovedCode, char*
 
 // The exchange of a flow's request and the answers that every flow handles
 // alike. True when the flow's own answer message is to read the answer; false
-// when the flow ends with context.result: the exchange's failure, or 100
-// after a host error answer or an answer without length field.
-// The request is the one the flow wrote into context.buffers.request.
+// when the flow ends with context.result: 401 when the request did not fit
+// its frame (requestLength 0, as its writer reports it; nothing is sent), the
+// exchange's failure, or 100 after a host error answer or an answer without
+// length field. The request is the one the flow wrote into
+// context.buffers.request.
 template <typename FlowArgs>
 bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, int requestLength,
                           const ExchangeTiming& timing, const CallTrace& trace) {
-    context.requestLength = requestLength;
+    if (requestLength == 0) {
+        context.result = QEL_RESULT_NOT_LAID_OUT;
+        return false;
+    }
     RunInquiryExchange(context, a.hostip, a.port, a.ownip, timing, trace);
     if (context.result != kInquiryCompleted) return false;
     return !ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode);

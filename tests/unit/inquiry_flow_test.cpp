@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inquiry_frames.h"
+#include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/cipher/cipher.h"
 #include "support/loopback_peer.h"
@@ -481,6 +482,20 @@ TEST(InquiryFlows, APortAboveTheLastNeverDials) {
         Knock(host.Port());
         EXPECT_EQ(host.Request(), "") << what << ": the peer was dialled";
     }
+}
+
+// A request whose frame did not fit its buffer (its writer gave 0) is never
+// sent: the flow ends with 401, as the card driver does.
+TEST(InquiryFlows, ARequestThatDidNotFitEndsWith401AndNeverDials) {
+    LoopbackPeer host(kFrame, {});
+    KOIOutputs out;
+    const poscomm::KOIInquiryArgs args = out.Args(host.Port());
+    poscomm::InquiryContext context;
+    const poscomm::CallTrace trace;
+    EXPECT_FALSE(poscomm::ExchangeForOwnAnswer(context, args, 0, ShortWaits(), trace));
+    EXPECT_EQ(context.result, 401);
+    Knock(host.Port());
+    EXPECT_EQ(host.Request(), "") << "the peer was dialled";
 }
 
 }  // namespace
