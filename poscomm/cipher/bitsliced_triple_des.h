@@ -77,41 +77,45 @@ inline void StoreBigEndian64(uint64_t value, unsigned char* p) {
     for (int i = 7; i >= 0; --i, value >>= 8) p[i] = static_cast<unsigned char>(value);
 }
 
-template <int Box, typename Lane>
-POSCOMM_SBOX_INLINE void ApplySBox(const Lane* right, Lane* left, const uint64_t* keyBits,
-                                   const unsigned char* sources) {
-    Lane x[6];
-    Lane y[4];
-    // A key bit is one word, all ones or all zeros, spread over the lane.
-    // The loops are unrolled whatever the optimisation level, so that the
-    // circuit's inputs and outputs are registers rather than arrays.
+// The S-boxes of a round as two-input circuits: the round key added to the
+// six inputs, the circuit, its four outputs added to the left half.
+struct TwoInputSBoxes {
+    template <int Box, typename Lane>
+    static POSCOMM_SBOX_INLINE void Apply(const Lane* right, Lane* left, const uint64_t* keyBits,
+                                          const unsigned char* sources) {
+        Lane x[6];
+        Lane y[4];
+        // A key bit is one word, all ones or all zeros, spread over the lane.
+        // The loops are unrolled whatever the optimisation level, so that the
+        // circuit's inputs and outputs are registers rather than arrays.
 #pragma GCC unroll 6
-    for (int i = 0; i < 6; ++i)
-        x[i] = right[kExpansion[6 * Box + i] - 1] ^ keyBits[sources[6 * Box + i]];
-    if constexpr (Box == 0) DesSBox1(x, y);
-    if constexpr (Box == 1) DesSBox2(x, y);
-    if constexpr (Box == 2) DesSBox3(x, y);
-    if constexpr (Box == 3) DesSBox4(x, y);
-    if constexpr (Box == 4) DesSBox5(x, y);
-    if constexpr (Box == 5) DesSBox6(x, y);
-    if constexpr (Box == 6) DesSBox7(x, y);
-    if constexpr (Box == 7) DesSBox8(x, y);
+        for (int i = 0; i < 6; ++i)
+            x[i] = right[kExpansion[6 * Box + i] - 1] ^ keyBits[sources[6 * Box + i]];
+        if constexpr (Box == 0) DesSBox1(x, y);
+        if constexpr (Box == 1) DesSBox2(x, y);
+        if constexpr (Box == 2) DesSBox3(x, y);
+        if constexpr (Box == 3) DesSBox4(x, y);
+        if constexpr (Box == 4) DesSBox5(x, y);
+        if constexpr (Box == 5) DesSBox6(x, y);
+        if constexpr (Box == 6) DesSBox7(x, y);
+        if constexpr (Box == 7) DesSBox8(x, y);
 #pragma GCC unroll 4
-    for (int m = 0; m < 4; ++m) left[kOutputPositions.of[4 * Box + m]] ^= y[m];
-}
+        for (int m = 0; m < 4; ++m) left[kOutputPositions.of[4 * Box + m]] ^= y[m];
+    }
+};
 
-// left ^= f(right, key).
-template <typename Lane>
+// left ^= f(right, key), through the S-box circuits of SBoxes.
+template <typename Lane, typename SBoxes>
 inline void Round(const Lane* right, Lane* left, const uint64_t* keyBits,
                   const unsigned char* sources) {
-    ApplySBox<0>(right, left, keyBits, sources);
-    ApplySBox<1>(right, left, keyBits, sources);
-    ApplySBox<2>(right, left, keyBits, sources);
-    ApplySBox<3>(right, left, keyBits, sources);
-    ApplySBox<4>(right, left, keyBits, sources);
-    ApplySBox<5>(right, left, keyBits, sources);
-    ApplySBox<6>(right, left, keyBits, sources);
-    ApplySBox<7>(right, left, keyBits, sources);
+    SBoxes::template Apply<0>(right, left, keyBits, sources);
+    SBoxes::template Apply<1>(right, left, keyBits, sources);
+    SBoxes::template Apply<2>(right, left, keyBits, sources);
+    SBoxes::template Apply<3>(right, left, keyBits, sources);
+    SBoxes::template Apply<4>(right, left, keyBits, sources);
+    SBoxes::template Apply<5>(right, left, keyBits, sources);
+    SBoxes::template Apply<6>(right, left, keyBits, sources);
+    SBoxes::template Apply<7>(right, left, keyBits, sources);
 }
 
 // Row j of the blocks' matrices: word g is block 64 g + j, or zero past the
@@ -125,7 +129,7 @@ inline Lane LoadRow(const unsigned char* blocks, int j, int count, std::index_se
 
 // Up to 64 * (words per lane) blocks from `blocks`, missing ones taken as
 // zero. Word g of every lane belongs to blocks 64 g to 64 g + 63.
-template <typename Lane>
+template <typename Lane, typename SBoxes>
 void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count, Lane* rows,
               Lane* state) {
     constexpr int kWords = sizeof(Lane) / sizeof(uint64_t);
@@ -140,7 +144,7 @@ void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int coun
     Lane* right = state + 32;
     for (int stage = 0; stage < 3; ++stage) {
         for (int round = 0; round < 16; ++round) {
-            Round(right, left, keys.keyBits[stage], keys.sources[stage][round]);
+            Round<Lane, SBoxes>(right, left, keys.keyBits[stage], keys.sources[stage][round]);
             Lane* swap = left;
             left = right;
             right = swap;
@@ -169,15 +173,16 @@ void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int coun
 }
 
 // Every block of `blocks`, a batch at a time; the planes held text, so they
-// are wiped before the call returns.
-template <typename Lane>
+// are wiped before the call returns. A kernel whose processor has other
+// logic instructions brings its own S-box circuits.
+template <typename Lane, typename SBoxes = TwoInputSBoxes>
 void RunTripleDes(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count) {
     constexpr int kBatch = 64 * int(sizeof(Lane) / sizeof(uint64_t));
     Lane rows[64];
     Lane state[64];
     for (int first = 0; first < count; first += kBatch) {
         const int n = count - first < kBatch ? count - first : kBatch;
-        RunBatch<Lane>(keys, blocks + 8 * first, n, rows, state);
+        RunBatch<Lane, SBoxes>(keys, blocks + 8 * first, n, rows, state);
     }
     SecureWipe(rows, sizeof rows);
     SecureWipe(state, sizeof state);

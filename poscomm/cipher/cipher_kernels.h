@@ -59,8 +59,8 @@ const CipherKernels& SelectedCipherKernels();
 // most max).
 int AvailableCipherKernels(CipherKernels* kernels, int max);
 
-// The kernels themselves. The portable ones are built everywhere; the SSE2
-// and AVX2 ones for x86, 64-bit and 32-bit alike. A 32-bit build assumes no
+// The kernels themselves. The portable ones are built everywhere; the SSE2,
+// AVX2 and AVX-512 ones for x86, 64-bit and 32-bit alike. A 32-bit build assumes no
 // more than the 80386, so there those files alone are built for their
 // instruction sets and run only where the processor reports them.
 void RunTripleDesBlocksPortable(const TripleDesRoundKeyBits& keys, unsigned char* blocks,
@@ -72,6 +72,8 @@ void RunTripleDesBlocksSse2(const TripleDesRoundKeyBits& keys, unsigned char* bl
 void RunThreeWayBlocksSse2(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
 void RunTripleDesBlocksAvx2(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count);
 void RunThreeWayBlocksAvx2(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
+void RunTripleDesBlocksAvx512(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count);
+void RunThreeWayBlocksAvx512(const ThreeWayBlockKey& key, unsigned char* blocks, int count);
 #endif
 
 // The entry of a kernel built for an instruction set that the rest of a

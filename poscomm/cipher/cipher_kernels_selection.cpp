@@ -1,6 +1,10 @@
 // The one place where the cipher kernels are chosen for this processor.
 #include "poscomm/cipher/cipher_kernels.h"
 
+#if defined(POSCOMM_CIPHER_X86_KERNELS)
+#include <cpuid.h>
+#endif
+
 namespace poscomm {
 
 namespace {
@@ -10,6 +14,7 @@ constexpr CipherKernels kPortable = {"portable", RunTripleDesBlocksPortable,
 #if defined(POSCOMM_CIPHER_X86_KERNELS)
 constexpr CipherKernels kSse2 = {"sse2", RunTripleDesBlocksSse2, RunThreeWayBlocksSse2};
 constexpr CipherKernels kAvx2 = {"avx2", RunTripleDesBlocksAvx2, RunThreeWayBlocksAvx2};
+constexpr CipherKernels kAvx512 = {"avx512", RunTripleDesBlocksAvx512, RunThreeWayBlocksAvx512};
 
 // The processor's feature bits. The AVX2 bit counts only where the system
 // also saves the wide registers, which the check includes.
@@ -22,10 +27,25 @@ bool HasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
+
+// AVX-512F and VL, where the system saves the whole vector state on a
+// switch: XCR0 (readable where the system has set OSXSAVE) must have the
+// SSE, AVX, opmask and both upper ZMM bits.
+bool HasAvx512() {
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
+    unsigned xcr0Low, xcr0High;
+    __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+    constexpr unsigned kSavedState = 0x02 | 0x04 | 0x20 | 0x40 | 0x80;
+    if ((xcr0Low & kSavedState) != kSavedState) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & bit_AVX512F) && (b & bit_AVX512VL);
+}
 #endif
 
 CipherKernels Choose() {
 #if defined(POSCOMM_CIPHER_X86_KERNELS)
+    if (HasAvx512()) return kAvx512;
     if (HasAvx2()) return kAvx2;
     if (HasSse2()) return kSse2;
 #endif
@@ -49,6 +69,7 @@ int AvailableCipherKernels(CipherKernels* kernels, int max) {
 #if defined(POSCOMM_CIPHER_X86_KERNELS)
     if (HasSse2()) add(kSse2);
     if (HasAvx2()) add(kAvx2);
+    if (HasAvx512()) add(kAvx512);
 #endif
     return n;
 }

@@ -81,92 +81,124 @@ void ExpectKernelKnownAnswer(const KnownAnswer& value, RunKernel encipher, RunKe
     EXPECT_EQ(ToHex(blocks), value.plaintext);
 }
 
-TEST(CipherKernels, EveryKernelMeetsThePublishedKnownAnswers) {
+// The published known answers through one kernel set.
+void ExpectKnownAnswers(const CipherKernels& kernel) {
     using Blocks = std::vector<unsigned char>;
-    for (const CipherKernels& kernel : Kernels()) {
-        SCOPED_TRACE(kernel.name);
-        auto tripleDes = [&kernel](const Blocks& key, CipherDirection direction) {
-            return [&kernel, key, direction](Blocks& blocks) {
-                TripleDesRoundKeyBits keys;
-                BuildTripleDesRoundKeyBits(key.data(), direction, keys);
-                kernel.tripleDes(keys, blocks.data(), int(blocks.size() / 8));
-            };
+    SCOPED_TRACE(kernel.name);
+    auto tripleDes = [&kernel](const Blocks& key, CipherDirection direction) {
+        return [&kernel, key, direction](Blocks& blocks) {
+            TripleDesRoundKeyBits keys;
+            BuildTripleDesRoundKeyBits(key.data(), direction, keys);
+            kernel.tripleDes(keys, blocks.data(), int(blocks.size() / 8));
         };
-        auto threeWay = [&kernel](const Blocks& key, CipherDirection direction) {
-            return [&kernel, key, direction](Blocks& blocks) {
-                ThreeWayRoundKeys keys;
-                BuildThreeWayRoundKeys(key.data(), direction, keys);
-                kernel.threeWay(keys.key, blocks.data(), int(blocks.size() / 12));
-            };
+    };
+    auto threeWay = [&kernel](const Blocks& key, CipherDirection direction) {
+        return [&kernel, key, direction](Blocks& blocks) {
+            ThreeWayRoundKeys keys;
+            BuildThreeWayRoundKeys(key.data(), direction, keys);
+            kernel.threeWay(keys.key, blocks.data(), int(blocks.size() / 12));
         };
-        // Three equal keys make Triple DES single DES, so the DES tables serve.
-        for (const KnownAnswer& value : test::kDesValues) {
-            const Blocks key = FromHex(std::string(value.key) + value.key + value.key);
-            ExpectKernelKnownAnswer(value, tripleDes(key, CipherDirection::kEncrypt),
-                                    tripleDes(key, CipherDirection::kDecrypt));
-        }
-        for (const KnownAnswer& value : test::kTripleDesValues) {
-            const Blocks key = FromHex(value.key);
-            ExpectKernelKnownAnswer(value, tripleDes(key, CipherDirection::kEncrypt),
-                                    tripleDes(key, CipherDirection::kDecrypt));
-        }
-        for (const KnownAnswer& value : test::kThreeWayValues) {
-            const Blocks key = FromHex(value.key);
-            ExpectKernelKnownAnswer(value, threeWay(key, CipherDirection::kEncrypt),
-                                    threeWay(key, CipherDirection::kDecrypt));
-        }
+    };
+    // Three equal keys make Triple DES single DES, so the DES tables serve.
+    for (const KnownAnswer& value : test::kDesValues) {
+        const Blocks key = FromHex(std::string(value.key) + value.key + value.key);
+        ExpectKernelKnownAnswer(value, tripleDes(key, CipherDirection::kEncrypt),
+                                tripleDes(key, CipherDirection::kDecrypt));
     }
+    for (const KnownAnswer& value : test::kTripleDesValues) {
+        const Blocks key = FromHex(value.key);
+        ExpectKernelKnownAnswer(value, tripleDes(key, CipherDirection::kEncrypt),
+                                tripleDes(key, CipherDirection::kDecrypt));
+    }
+    for (const KnownAnswer& value : test::kThreeWayValues) {
+        const Blocks key = FromHex(value.key);
+        ExpectKernelKnownAnswer(value, threeWay(key, CipherDirection::kEncrypt),
+                                threeWay(key, CipherDirection::kDecrypt));
+    }
+}
+
+// Each cipher of one kernel set against its block functions, in both
+// directions, on random keys and data, for every block count.
+void ExpectTripleDesSameAsBlockFunctions(const CipherKernels& kernel, std::mt19937& random) {
+    SCOPED_TRACE(kernel.name);
+    for (int trial = 0; trial < 3; ++trial) {
+        const std::vector<unsigned char> key = RandomBytes(random, kTripleDesKeySize);
+        const CTripleDesEncryptor encryptor(key.data());
+        const CTripleDesDecryptor decryptor(key.data());
+        TripleDesRoundKeyBits encryptKeys, decryptKeys;
+        BuildTripleDesRoundKeyBits(key.data(), CipherDirection::kEncrypt, encryptKeys);
+        BuildTripleDesRoundKeyBits(key.data(), CipherDirection::kDecrypt, decryptKeys);
+        ExpectSameAsBlockFunction(
+            encryptor,
+            [&](unsigned char* blocks, int count) { kernel.tripleDes(encryptKeys, blocks, count); },
+            random);
+        ExpectSameAsBlockFunction(
+            decryptor,
+            [&](unsigned char* blocks, int count) { kernel.tripleDes(decryptKeys, blocks, count); },
+            random);
+    }
+}
+
+void ExpectThreeWaySameAsBlockFunctions(const CipherKernels& kernel, std::mt19937& random) {
+    SCOPED_TRACE(kernel.name);
+    for (int trial = 0; trial < 3; ++trial) {
+        const std::vector<unsigned char> key = RandomBytes(random, kThreeWayKeySize);
+        const CThreeWayBlocks encryptor(key.data(), CipherDirection::kEncrypt);
+        const CThreeWayBlocks decryptor(key.data(), CipherDirection::kDecrypt);
+        ExpectSameAsBlockFunction(
+            encryptor,
+            [&](unsigned char* blocks, int count) {
+                kernel.threeWay(encryptor.BlockKey(), blocks, count);
+            },
+            random);
+        ExpectSameAsBlockFunction(
+            decryptor,
+            [&](unsigned char* blocks, int count) {
+                kernel.threeWay(decryptor.BlockKey(), blocks, count);
+            },
+            random);
+    }
+}
+
+TEST(CipherKernels, EveryKernelMeetsThePublishedKnownAnswers) {
+    for (const CipherKernels& kernel : Kernels()) ExpectKnownAnswers(kernel);
 }
 
 TEST(CipherKernels, TripleDesGivesTheBytesOfTheBlockFunctionInBothDirections) {
     std::mt19937 random(20261222);
-    for (const CipherKernels& kernel : Kernels()) {
-        SCOPED_TRACE(kernel.name);
-        for (int trial = 0; trial < 3; ++trial) {
-            const std::vector<unsigned char> key = RandomBytes(random, kTripleDesKeySize);
-            const CTripleDesEncryptor encryptor(key.data());
-            const CTripleDesDecryptor decryptor(key.data());
-            TripleDesRoundKeyBits encryptKeys, decryptKeys;
-            BuildTripleDesRoundKeyBits(key.data(), CipherDirection::kEncrypt, encryptKeys);
-            BuildTripleDesRoundKeyBits(key.data(), CipherDirection::kDecrypt, decryptKeys);
-            ExpectSameAsBlockFunction(
-                encryptor,
-                [&](unsigned char* blocks, int count) {
-                    kernel.tripleDes(encryptKeys, blocks, count);
-                },
-                random);
-            ExpectSameAsBlockFunction(
-                decryptor,
-                [&](unsigned char* blocks, int count) {
-                    kernel.tripleDes(decryptKeys, blocks, count);
-                },
-                random);
-        }
-    }
+    for (const CipherKernels& kernel : Kernels())
+        ExpectTripleDesSameAsBlockFunctions(kernel, random);
 }
 
 TEST(CipherKernels, ThreeWayGivesTheBytesOfTheBlockFunctionInBothDirections) {
     std::mt19937 random(1056);
-    for (const CipherKernels& kernel : Kernels()) {
-        SCOPED_TRACE(kernel.name);
-        for (int trial = 0; trial < 3; ++trial) {
-            const std::vector<unsigned char> key = RandomBytes(random, kThreeWayKeySize);
-            const CThreeWayBlocks encryptor(key.data(), CipherDirection::kEncrypt);
-            const CThreeWayBlocks decryptor(key.data(), CipherDirection::kDecrypt);
-            ExpectSameAsBlockFunction(
-                encryptor,
-                [&](unsigned char* blocks, int count) {
-                    kernel.threeWay(encryptor.BlockKey(), blocks, count);
-                },
-                random);
-            ExpectSameAsBlockFunction(
-                decryptor,
-                [&](unsigned char* blocks, int count) {
-                    kernel.threeWay(decryptor.BlockKey(), blocks, count);
-                },
-                random);
-        }
+    for (const CipherKernels& kernel : Kernels())
+        ExpectThreeWaySameAsBlockFunctions(kernel, random);
+}
+
+// The AVX-512 kernels by name, so that a processor which has AVX-512 cannot
+// leave them out of the tests above unnoticed, and one which has not says so.
+TEST(CipherKernels, TheAvx512KernelsMeetTheKnownAnswersAndTheBlockFunctions) {
+    bool processorHasThem = false;
+#if defined(POSCOMM_CIPHER_X86_KERNELS)
+    __builtin_cpu_init();
+    processorHasThem = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+#endif
+    const CipherKernels* avx512 = nullptr;
+    const std::vector<CipherKernels> kernels = Kernels();
+    for (const CipherKernels& kernel : kernels)
+        if (std::string(kernel.name) == "avx512") avx512 = &kernel;
+    if (!processorHasThem) {
+        ASSERT_EQ(avx512, nullptr) << "offered on a processor without AVX-512F and VL";
+        GTEST_SKIP() << "this processor (or its system) has no AVX-512F and VL: the AVX-512 "
+                        "kernels' cross-checks did not run";
     }
+    ASSERT_NE(avx512, nullptr) << "the processor has AVX-512F and VL, the kernels are not offered";
+    EXPECT_EQ(SelectedCipherKernels().tripleDes, avx512->tripleDes);
+    ExpectKnownAnswers(*avx512);
+    std::mt19937 random(512);
+    ExpectTripleDesSameAsBlockFunctions(*avx512, random);
+    ExpectThreeWaySameAsBlockFunctions(*avx512, random);
 }
 
 // The frame path (the selected kernels) against the portable kernels, on
