@@ -306,6 +306,13 @@ TEST(ConsoleApi, RefusesBadRequestsClearlyAndServesOn) {
         {"POST", "/api/faults", "{\"fault\": \"" + std::string(100 * 1024, 'x') + "\"}", 413,
          "application/json"},
         {"POST", "/api/rules", R"({"answer": "maybe"})", 400, "application/json"},
+        // A whole scenario posted as a rule would otherwise approve everything.
+        {"POST", "/api/rules", R"({"rules": [{"answer": "decline"}]})", 400, "application/json"},
+        {"POST", "/api/rules", R"({"answer": "decline", "times": 1e300})", 400, "application/json"},
+        {"POST", "/api/rules", R"({"answer": "decline", "times": -5})", 400, "application/json"},
+        {"POST", "/api/rules",
+         R"({"answer": "decline", "text": ")" + std::string(5000, 'A') + "\"}", 400,
+         "application/json"},
         {"POST", "/api/scenario", R"({"rules": [{"fault": "lightning"}]})", 400,
          "application/json"},
         {"POST", "/api/scenario", R"({"rulez": []})", 400, "application/json"},

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include "e2e/poshost_process.h"
 #include "poscomm/api/card_transaction_driver.h"
 #include "support/sale_inputs.h"
+#include "tools/poshost/console/console_token.h"
 
 namespace {
 
@@ -324,6 +326,71 @@ TEST(ConsoleLimits, AnswersOnlyToItsOwnNamesWithoutAToken) {
         "/api/books", {{"Host", "console.example:8080"}, {"X-Console-Token", kToken}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
+}
+
+}  // namespace
+
+namespace {
+
+std::string TokenFile(const char* name, const std::string& content, mode_t mode) {
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_" + name;
+    std::ofstream(path) << content;
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
+int Status(const Console& console, const httplib::Headers& headers) {
+    auto res = console.Client().Get("/api/books", headers);
+    return res ? res->status : 0;
+}
+
+// The token off the process list: from a file only its owner reads, or from
+// the environment; the console then asks for it as with --console-token.
+TEST(ConsoleLimits, TakesItsTokenFromAFileOrTheEnvironment) {
+    const std::string good = TokenFile("token", std::string(kToken) + "\n", 0600);
+    {
+        Console console({"--console-token-file", good});
+        ASSERT_NE(console.Port(), 0) << console.host->Output();
+        EXPECT_EQ(Status(console, {}), 401);
+        EXPECT_EQ(Status(console, {{"X-Console-Token", kToken}}), 200);
+    }
+    ::setenv(poshost::kConsoleTokenVariable, kToken, 1);
+    {
+        Console console;
+        ASSERT_NE(console.Port(), 0) << console.host->Output();
+        EXPECT_EQ(Status(console, {}), 401);
+        EXPECT_EQ(Status(console, {{"X-Console-Token", kToken}}), 200);
+    }
+    ::unsetenv(poshost::kConsoleTokenVariable);
+
+    struct FileCase {
+        const char* name;
+        std::string content;
+        mode_t mode;
+        const char* reason;
+    };
+    const FileCase cases[] = {
+        {"token_open", std::string(kToken) + "\n", 0644, "may be read by others (mode 0644)"},
+        {"token_group", kToken, 0640, "may be read by others (mode 0640)"},
+        {"token_empty", "\n", 0600, "holds no token"},
+        {"token_long", std::string(600, 'x'), 0600, "holds no token"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TokenFile(c.name, c.content, c.mode);
+        std::string token, error;
+        EXPECT_FALSE(poshost::ReadConsoleTokenFile(path, token, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(token.empty());
+        PoshostProcess refused({"--console", "127.0.0.1:0", "--console-token-file", path});
+        EXPECT_FALSE(refused.Running());
+        std::remove(path.c_str());
+    }
+    std::string token, error;
+    EXPECT_FALSE(poshost::ReadConsoleTokenFile("/nonexistent/token", token, error));
+    EXPECT_NE(error.find("/nonexistent/token: No such file"), std::string::npos) << error;
+    std::remove(good.c_str());
 }
 
 }  // namespace

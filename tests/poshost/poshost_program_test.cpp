@@ -193,10 +193,15 @@ TEST(PoshostProgram, NamesItsPortFirstAndStopsOnSignal) {
 }
 
 TEST(PoshostProgram, RefusesToStartWithoutWhatItNeeds) {
-    const std::string scenario = ::testing::TempDir() + "poshost_bad_scenario.json";
+    const std::string scenario = ::testing::TempDir() + "poshost_bad_scenario.json",
+                      typo = ::testing::TempDir() + "poshost_typo_scenario.json";
     {
         std::ofstream out(scenario);
         out << "{\"rules\": [{\"fault\": \"lightning\"}]}";
+        // A typo would make a catch-all rule of what was meant for one card.
+        std::ofstream typos(typo);
+        typos << "{\"rules\": [\n  {\"match\": {\"card\": \"4938410000000018\"},\n"
+                 "   \"answer\": \"decline\", \"mesage\": \"typo\"}\n]}\n";
     }
     struct Case {
         const char* name;
@@ -208,6 +213,7 @@ TEST(PoshostProgram, RefusesToStartWithoutWhatItNeeds) {
          {"--listen", "127.0.0.1:0"},
          {"POSCOMM_CIPHER_PHRASE_24", "POSCOMM_CIPHER_PHRASE_12", "POSCOMM_KEYFILE"}},
         {"a bad scenario", {"--scenario", scenario}, {}},
+        {"a scenario with an unknown key", {"--scenario", typo}, {}},
         {"a missing journal folder", {"--journal", "/nonexistent/folder/journal.jsonl"}, {}},
         {"a missing database folder", {"--db", "/nonexistent/folder/books.db"}, {}},
         {"an envelope key without merchant", {"--envelope-key", "11,22,33"}, {}},
@@ -220,6 +226,7 @@ TEST(PoshostProgram, RefusesToStartWithoutWhatItNeeds) {
         EXPECT_EQ(ExitStatus(host), 2);
     }
     std::remove(scenario.c_str());
+    std::remove(typo.c_str());
 }
 
 TEST(PoshostProgram, ListsTheTestCards) {
@@ -368,24 +375,18 @@ TEST(PoshostProgram, PrintsItsVersion) {
 
 namespace {
 
-// What an operator reads in the log: the scenario's unknown keys with their
-// lines, the books read back, the start and the stop; as text or as JSON lines.
-TEST(PoshostProgram, LogsStartStopBooksAndScenarioTypos) {
+// What an operator reads in the log: the books read back, the start and the
+// stop; as text or as JSON lines.
+TEST(PoshostProgram, LogsStartStopAndBooks) {
     const std::string db = TempPath("poshost_lines.db"), log = TempPath("poshost_lines.log"),
-                      scenario = TempPath("poshost_typo.json");
+                      scenario = TempPath("poshost_rules.json");
     {
         std::ofstream out(scenario);
-        out << "{\"rules\": [\n  {\"match\": {\"card\": \"4938410000000018\"},\n"
-               "   \"answer\": \"decline\", \"mesage\": \"typo\"},\n"
-               "  {\"match\": {\"mesage\": \"sale\"}, \"fault\": \"close\"}\n]}\n";
+        out << "{\"rules\": [{\"match\": {\"message\": \"sale\"}, \"fault\": \"close\"}]}\n";
     }
     const std::vector<std::string> wanted = {
-        "scenario " + scenario + " line 3: unknown key \"mesage\" in a rule (ignored)",
-        "scenario " + scenario + " line 4: unknown key \"mesage\" in a rule's match (ignored)",
         "books read back from " + db + ": requests=0 bookings=0 reversals=0",
-        "started: poshost 2.3.4 listening=127.0.0.1:",
-        "stopping: signal received",
-        "stopped"};
+        "started: poshost 2.3.4 listening=127.0.0.1:", "stopping: signal received", "stopped"};
     for (const char* format : {"text", "json"}) {
         SCOPED_TRACE(format);
         RemoveFiles(db, "", log);

@@ -99,6 +99,30 @@ TEST(PoshostScenario, RefusesRulesItCannotRead) {
         R"({"rules": [{"fault": "lightning"}]})",
         R"({"rules": [{"messages": ["1", "2", "3", "4", "5"]}]})",
         R"({"rules": [{"match": {"card": 4938}}]})",
+        // Keys that no rule reads: a whole scenario posted as one rule would
+        // otherwise approve everything.
+        R"({"rules": [{"rules": [{"answer": "decline"}]}]})",
+        R"({"rules": [{"match": {"mesage": "sale"}, "answer": "decline"}]})",
+        R"({"rules": [], "comment": "x"})",
+        R"({"rules": [{"answer": "host-error", "errors": [{"code": "0012", "txt": "X"}]}]})",
+        // Numbers that are not whole or out of range.
+        R"({"rules": [{"times": 1e300}]})",
+        R"({"rules": [{"times": -5}]})",
+        R"({"rules": [{"times": 0}]})",
+        R"({"rules": [{"times": 1.5}]})",
+        R"({"rules": [{"fault": "delay", "delay_ms": 1e300}]})",
+        R"({"rules": [{"fault": "delay", "delay_ms": -1}]})",
+        R"({"rules": [{"fault": "delay", "delay_ms": "500"}]})",
+        // More host error entries than the answer has.
+        R"({"rules": [{"answer": "host-error", "errors": [{}, {}, {}, {}, {}, {}]}]})",
+        // Texts that cannot fit their field or the frame.
+        R"({"rules": [{"answer": "decline", "code": "5"}]})",
+        R"({"rules": [{"answer": "decline", "code": "5X"}]})",
+        R"({"rules": [{"answer": "referral", "text": "123456789012345678901234567890123456789012345678901"}]})",
+        R"({"rules": [{"leading": "SEVEN77"}]})",
+        R"({"rules": [{"ext_reply": "ELEVEN CHAR"}]})",
+        R"({"rules": [{"vft_approval": "XX"}]})",
+        R"({"rules": [{"wrong_echo": "yes"}]})",
     };
     for (const char* document : documents) {
         SCOPED_TRACE(document);
@@ -107,6 +131,34 @@ TEST(PoshostScenario, RefusesRulesItCannotRead) {
         EXPECT_FALSE(scenario.AddRules(nlohmann::json::parse(document), error));
         EXPECT_FALSE(error.empty());
     }
+    // A text of 5000 characters is refused for every answer that carries one.
+    for (const char* answer : {"decline", "referral", "text"}) {
+        SCOPED_TRACE(answer);
+        poshost::OutcomeRule rule;
+        std::string error;
+        EXPECT_FALSE(poshost::ParseRule({{"answer", answer}, {"text", std::string(5000, 'A')}},
+                                        rule, error));
+        EXPECT_NE(error.find("at most"), std::string::npos) << error;
+    }
+    // What fits is taken: four entries, the longest texts, the widest numbers.
+    poshost::OutcomeRule rule;
+    std::string error;
+    EXPECT_TRUE(poshost::ParseRule(
+        {{"answer", "host-error"},
+         {"errors", nlohmann::json::array({{{"code", "0012"}, {"text", std::string(120, 'E')}},
+                                           {{"code", "0013"}},
+                                           nlohmann::json::object(),
+                                           {{"text", "CALL"}}})},
+         {"times", 1000000},
+         {"delay_ms", 600000},
+         {"fault", "delay"}},
+        rule, error))
+        << error;
+    EXPECT_EQ(rule.times, 1000000);
+    EXPECT_EQ(rule.outcome.delayMs, 600000);
+    EXPECT_TRUE(poshost::ParseRule(
+        {{"answer", "decline"}, {"code", "51"}, {"text", std::string(53, 'D')}}, rule, error))
+        << error;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tools/poshost/certify/evidence_pack.h"
 #include "tools/poshost/certify/plan_reader.h"
 #include "tools/poshost/console/console_server.h"
+#include "tools/poshost/console/console_token.h"
 #include "tools/poshost/rules/campaign_table.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
@@ -26,6 +27,7 @@
 #include "tools/poshost/server/host_simulator.h"
 #include "tools/poshost/wire/envelope_keys.h"
 #include "tools/poshost/wire/host_keys.h"
+#include "tools/poshost/wire/secure_wipe.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     std::string keyfile, envelopeKeyFile, journal, database, scenarioFile, campaignFile, planFile,
         logFile;
     std::string fault = "none", faultOn;
-    std::string console, consoleToken;
+    std::string console, consoleToken, consoleTokenFile;
     int faultTimes = -1;
     long long initialPoints = 50000;
     bool quiet = false, listTestCards = false;
@@ -100,8 +102,12 @@ int main(int argc, char** argv) {
     app.add_option("--console", console,
                    "[ADDR:]PORT: serve the console (page and JSON API) there; loopback "
                    "unless an address is given");
+    app.add_option("--console-token-file", consoleTokenFile,
+                   "file (mode 600) whose first line is the token that every console request "
+                   "must carry (needed off loopback; or POSHOST_CONSOLE_TOKEN)");
     app.add_option("--console-token", consoleToken,
-                   "token that every console request must carry (needed off loopback)");
+                   "the console token on the command line, where others can read it; prefer "
+                   "--console-token-file or POSHOST_CONSOLE_TOKEN");
     std::string certify, report, drive;
     double timeScale = 1.0;
     bool certifyEnvelope = false;
@@ -168,10 +174,7 @@ int main(int argc, char** argv) {
         return Fail(error);
 
     poshost::Scenario scenario;
-    std::vector<std::string> warnings;
-    if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error, &warnings))
-        return Fail(error);
-    for (const std::string& warning : warnings) log.Write("scenario " + warning);
+    if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) return Fail(error);
     poshost::Fault flagFault = poshost::Fault::None;
     if (!poshost::ParseFault(fault, flagFault)) return Fail("unknown fault " + fault);
     if (flagFault != poshost::Fault::None) {
@@ -229,9 +232,14 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<poshost::ConsoleServer> consoleServer;
     if (!console.empty()) {
+        std::string token;
+        if (!poshost::ChooseConsoleToken(consoleToken, consoleTokenFile, token, error))
+            return Fail(error);
         consoleServer = std::make_unique<poshost::ConsoleServer>(
             poshost::ConsoleParts{feed, state, scenario, plans, server.BoundAddress(), &books});
-        if (!consoleServer->Start(console, consoleToken, error)) return Fail(error);
+        const bool started = consoleServer->Start(console, token, error);
+        poshost::SecureWipe(&token[0], token.size());
+        if (!started) return Fail(error);
         server.SetFeed(&feed);
     }
 

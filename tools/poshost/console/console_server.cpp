@@ -480,7 +480,9 @@ bool ConsoleServer::Start(const std::string& address, const std::string& token,
     Impl& s = *impl_;
     if (!ParseConsoleAddress(address, s.host, s.port, error)) return false;
     if (!IsLoopbackAddress(s.host) && token.empty()) {
-        error = "a console on " + s.host + " (not loopback) needs --console-token";
+        error = "a console on " + s.host +
+                " (not loopback) needs a token: --console-token-file, POSHOST_CONSOLE_TOKEN "
+                "or --console-token";
         return false;
     }
     if (!token.empty()) s.tokenDigest = Digest(token);

@@ -365,14 +365,98 @@ std::vector<Scenario::RuleView> Scenario::Rules() const {
     return Views(rules_);
 }
 
+namespace {
+
+const char* const kRuleKeys[] = {"match",   "answer",       "code",       "text",
+                                 "leading", "errors",       "messages",   "ext_reply",
+                                 "fault",   "delay_ms",     "wrong_echo", "length_text",
+                                 "vft_tag", "vft_approval", "times",      "name"};
+const char* const kMatchKeys[] = {"message", "card", "mid",     "tid",
+                                  "reqno",   "mode", "vftcode", "amount"};
+
+// What the answers can carry: a text that does not fit its field or the
+// frame is refused when the rule is set, not when a terminal meets it.
+constexpr std::size_t kDeclineText = 53;   // "00CC " and the reason in 58 characters
+constexpr std::size_t kReferralText = 50;  // the text of answer code "01"
+constexpr std::size_t kBareText = 1053;    // STX, the text, ETX and LRC in one frame
+constexpr std::size_t kErrorText = 120;    // a host error entry's text
+constexpr std::size_t kHostErrorEntries = 4;
+constexpr std::size_t kMessageText = 120;  // a campaign block
+constexpr std::size_t kExtReply = 10;
+constexpr std::size_t kLeading = 8;
+constexpr std::size_t kRuleName = 100;
+constexpr int64_t kMaxTimes = 1000000;
+constexpr int64_t kMaxDelayMs = 600000;
+
+template <std::size_t N>
+bool Known(const char* const (&names)[N], const std::string& name) {
+    for (const char* known : names)
+        if (name == known) return true;
+    return false;
+}
+
+// A text of at most `longest` characters under `key`, or false with a reason.
+bool TextOf(const json& object, const char* key, std::size_t longest, std::string& text,
+            std::string& error) {
+    const json& value = object.at(key);
+    if (!value.is_string() || value.get<std::string>().size() > longest) {
+        error = std::string("\"") + key + "\" is a text of at most " + std::to_string(longest) +
+                " characters";
+        return false;
+    }
+    text = value.get<std::string>();
+    return true;
+}
+
+// A whole number from `least` to `most` under `key`, or false with a reason.
+bool WholeOf(const json& object, const char* key, int64_t least, int64_t most, int64_t& number,
+             std::string& error) {
+    const json& value = object.at(key);
+    const bool whole = value.is_number_integer() ||
+                       (value.is_number_float() &&
+                        value.get<double>() == static_cast<double>(value.get<int64_t>()));
+    if (!whole || value.get<double>() < static_cast<double>(least) ||
+        value.get<double>() > static_cast<double>(most)) {
+        error = std::string("\"") + key + "\" is a whole number from " + std::to_string(least) +
+                " to " + std::to_string(most);
+        return false;
+    }
+    number = value.get<int64_t>();
+    return true;
+}
+
+bool Flag(const json& object, const char* key, bool& flag, std::string& error) {
+    if (!object.at(key).is_boolean()) {
+        error = std::string("\"") + key + "\" is true or false";
+        return false;
+    }
+    flag = object.at(key).get<bool>();
+    return true;
+}
+
+}  // namespace
+
 bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
     if (!object.is_object()) {
         error = "a rule must be an object";
         return false;
     }
+    for (const auto& item : object.items())
+        if (!Known(kRuleKeys, item.key())) {
+            error = "unknown key \"" + EscapedText(item.key()) + "\" in a rule";
+            return false;
+        }
     try {
         if (object.contains("match")) {
+            if (!object.at("match").is_object()) {
+                error = "\"match\" is an object of facts";
+                return false;
+            }
             for (const auto& [name, value] : object.at("match").items()) {
+                if (!Known(kMatchKeys, name)) {
+                    error = "unknown key \"" + EscapedText(name) + "\" in a rule's match";
+                    return false;
+                }
                 if (value.is_array()) {
                     std::string joined;
                     for (const auto& alternative : value)
@@ -399,45 +483,110 @@ bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
             error = "unknown answer \"" + answer + "\"";
             return false;
         }
-        o.code = object.value("code", o.answer == Answer::Decline ? "05" : "");
-        o.text = object.value("text", o.answer == Answer::Decline ? "DO NOT HONOUR" : "");
-        o.leading = object.value("leading", "");
+        o.code = o.answer == Answer::Decline ? "05" : "";
+        if (object.contains("code")) {
+            if (!TextOf(object, "code", 2, o.code, error)) return false;
+            if (o.code.size() != 2 || o.code.find_first_not_of("0123456789") != std::string::npos) {
+                error = "\"code\" is a two-digit answer code";
+                return false;
+            }
+        }
+        o.text = o.answer == Answer::Decline ? "DO NOT HONOUR" : "";
+        if (object.contains("text")) {
+            const std::size_t longest = o.answer == Answer::Text       ? kBareText
+                                        : o.answer == Answer::Referral ? kReferralText
+                                                                       : kDeclineText;
+            if (!TextOf(object, "text", longest, o.text, error)) return false;
+        }
+        if (object.contains("leading")) {
+            if (!TextOf(object, "leading", kLeading, o.leading, error)) return false;
+            if (o.leading != "tid" && o.leading.size() != kLeading) {
+                error = "\"leading\" is eight characters, or \"tid\"";
+                return false;
+            }
+        }
         if (object.contains("errors")) {
-            for (const auto& entry : object.at("errors"))
-                o.errors.push_back({entry.value("code", ""), entry.value("text", "")});
+            const json& entries = object.at("errors");
+            if (!entries.is_array() || entries.size() > kHostErrorEntries) {
+                error = "\"errors\" is a list of at most four host error entries";
+                return false;
+            }
+            for (const auto& entry : entries) {
+                HostErrorEntry made;
+                if (!entry.is_object()) {
+                    error = "a host error entry is {\"code\", \"text\"}";
+                    return false;
+                }
+                for (const auto& item : entry.items())
+                    if (item.key() != "code" && item.key() != "text") {
+                        error =
+                            "unknown key \"" + EscapedText(item.key()) + "\" in a host error entry";
+                        return false;
+                    }
+                if ((entry.contains("code") && !TextOf(entry, "code", 4, made.code, error)) ||
+                    (entry.contains("text") &&
+                     !TextOf(entry, "text", kErrorText, made.text, error)))
+                    return false;
+                o.errors.push_back(std::move(made));
+            }
         } else if (o.answer == Answer::HostError) {
             o.errors = {{"0099", "SYSTEM ERROR - TRY AGAIN LATER"}};
         }
         if (object.contains("messages")) {
-            for (const auto& message : object.at("messages")) {
-                if (message.is_null())
-                    o.messages.push_back(std::nullopt);
-                else
-                    o.messages.push_back(message.get<std::string>());
-            }
-            if (o.messages.size() > 4) {
+            const json& messages = object.at("messages");
+            if (!messages.is_array() || messages.size() > 4) {
                 error = "at most four campaign messages";
                 return false;
             }
+            for (const auto& message : messages) {
+                if (message.is_null()) {
+                    o.messages.push_back(std::nullopt);
+                } else if (message.is_string() &&
+                           message.get<std::string>().size() <= kMessageText) {
+                    o.messages.push_back(message.get<std::string>());
+                } else {
+                    error = "a campaign message is a text of at most 120 characters, or null";
+                    return false;
+                }
+            }
         }
-        if (object.contains("ext_reply")) o.extReply = object.at("ext_reply").get<std::string>();
+        if (object.contains("ext_reply")) {
+            std::string reply;
+            if (!TextOf(object, "ext_reply", kExtReply, reply, error)) return false;
+            o.extReply = reply;
+        }
         if (object.contains("fault") &&
             !ParseFault(object.at("fault").get<std::string>(), o.fault)) {
             error = "unknown fault \"" + object.at("fault").get<std::string>() + "\"";
             return false;
         }
-        o.delayMs = object.value("delay_ms", -1);
-        o.wrongEcho = object.value("wrong_echo", false);
+        int64_t number = 0;
+        if (object.contains("delay_ms")) {
+            if (!WholeOf(object, "delay_ms", 0, kMaxDelayMs, number, error)) return false;
+            o.delayMs = static_cast<int>(number);
+        }
+        if (object.contains("wrong_echo") && !Flag(object, "wrong_echo", o.wrongEcho, error))
+            return false;
         o.lengthText = object.value("length_text", "");
         if (!o.lengthText.empty() && o.lengthText.size() != 4) {
             error = "length_text has four characters";
             return false;
         }
         if (o.answer == Answer::Text && o.text.empty()) o.text = "HOST IS CLOSED FOR THE DAY";
-        o.vftTag = object.value("vft_tag", false);
+        if (object.contains("vft_tag") && !Flag(object, "vft_tag", o.vftTag, error)) return false;
         o.vftApproval = object.value("vft_approval", "");
-        rule.times = object.value("times", -1);
-        o.rule = object.value("name", "scenario rule");
+        if (!o.vftApproval.empty() && o.vftApproval != "00" && o.vftApproval != "SA") {
+            error = "\"vft_approval\" is \"00\" or \"SA\"";
+            return false;
+        }
+        rule.times = -1;
+        if (object.contains("times")) {
+            if (!WholeOf(object, "times", 1, kMaxTimes, number, error)) return false;
+            rule.times = static_cast<int>(number);
+        }
+        o.rule = "scenario rule";
+        if (object.contains("name") && !TextOf(object, "name", kRuleName, o.rule, error))
+            return false;
     } catch (const json::exception& e) {
         error = e.what();
         return false;
@@ -450,6 +599,11 @@ bool Scenario::AddRules(const json& document, std::string& error) {
         error = "a scenario is an object with a \"rules\" array";
         return false;
     }
+    for (const auto& item : document.items())
+        if (item.key() != "rules") {
+            error = "unknown key \"" + EscapedText(item.key()) + "\" at the top of a scenario";
+            return false;
+        }
     for (const auto& object : document.at("rules")) {
         OutcomeRule rule;
         if (!ParseRule(object, rule, error)) return false;
@@ -459,20 +613,6 @@ bool Scenario::AddRules(const json& document, std::string& error) {
 }
 
 namespace {
-
-const char* const kRuleKeys[] = {"match",   "answer",       "code",       "text",
-                                 "leading", "errors",       "messages",   "ext_reply",
-                                 "fault",   "delay_ms",     "wrong_echo", "length_text",
-                                 "vft_tag", "vft_approval", "times",      "name"};
-const char* const kMatchKeys[] = {"message", "card", "mid",     "tid",
-                                  "reqno",   "mode", "vftcode", "amount"};
-
-template <std::size_t N>
-bool Known(const char* const (&names)[N], const std::string& name) {
-    for (const char* known : names)
-        if (name == known) return true;
-    return false;
-}
 
 // The line of the next `"name"` written as a key at or after `from`, which
 // moves past it; 0 when the text does not hold it so.
@@ -500,7 +640,7 @@ std::vector<std::string> UnknownScenarioKeys(const std::string& text) {
     auto warn = [&](const std::string& name, const char* where) {
         const int line = LineOfKey(text, name, from[name]);
         warnings.push_back((line > 0 ? "line " + std::to_string(line) + ": " : std::string()) +
-                           "unknown key \"" + EscapedText(name) + "\" " + where + " (ignored)");
+                           "unknown key \"" + EscapedText(name) + "\" " + where);
     };
     for (const auto& [name, value] : document.items()) {
         if (name != "rules") warn(name, "at the top");
@@ -518,8 +658,7 @@ std::vector<std::string> UnknownScenarioKeys(const std::string& text) {
     return warnings;
 }
 
-bool Scenario::LoadFile(const std::string& path, std::string& error,
-                        std::vector<std::string>* warnings) {
+bool Scenario::LoadFile(const std::string& path, std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = "cannot read " + path;
@@ -531,10 +670,18 @@ bool Scenario::LoadFile(const std::string& path, std::string& error,
         error = path + " is not JSON";
         return false;
     }
-    if (warnings != nullptr)
-        for (const std::string& warning : UnknownScenarioKeys(text))
-            warnings->push_back(path + " " + warning);
-    return AddRules(document, error);
+    // A key that no rule reads (a typo such as "mesage") is refused with its
+    // line, before any rule is taken.
+    const std::vector<std::string> unknown = UnknownScenarioKeys(text);
+    if (!unknown.empty()) {
+        error = "scenario " + path + " " + unknown.front();
+        return false;
+    }
+    if (!AddRules(document, error)) {
+        error = "scenario " + path + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 void Scenario::AddRule(OutcomeRule rule) {

@@ -49,11 +49,10 @@ class Scenario {
   public:
     Scenario();
 
-    // Rules of a scenario file ({"rules": [...]}); false with a reason.
-    // Keys that no rule reads (a typo such as "mesage") go to warnings with
-    // their line.
-    bool LoadFile(const std::string& path, std::string& error,
-                  std::vector<std::string>* warnings = nullptr);
+    // Rules of a scenario file ({"rules": [...]}), all or none; false with a
+    // reason. A key that no rule reads (a typo such as "mesage") is refused
+    // with its line.
+    bool LoadFile(const std::string& path, std::string& error);
     bool AddRules(const nlohmann::json& document, std::string& error);
     void AddRule(OutcomeRule rule);
 
@@ -108,6 +107,9 @@ class Scenario {
 };
 
 // Reads one rule object; false with a reason.
+// As strictly as the console's fault switches: unknown keys, numbers that
+// are not whole or out of range, more than four host error entries and
+// texts that cannot fit their field or the frame are refused.
 bool ParseRule(const nlohmann::json& object, OutcomeRule& rule, std::string& error);
 
 // Amount text to minor units, ignoring leading zeros; -1 when not digits.
