@@ -124,8 +124,9 @@ run_console_browser() {
   local status=0
   (cd tests/console/browser && npm ci --prefer-offline --no-audit --no-fund) || return 1
   CONSOLE_SCREENSHOT=build/native/console.png POSHOST=build/native/tools/poshost/poshost \
-    POSCTL=build/native/tools/posctl/posctl node --test tests/console/browser/console.test.mjs ||
-    status=$?
+    CERTIFICATION_SCREENSHOT=build/native/certification-console.png \
+    POSCTL=build/native/tools/posctl/posctl node --test tests/console/browser/console.test.mjs \
+    tests/console/browser/certification.test.mjs || status=$?
   grep -E '^# (pass|fail) ' "$step_log" | paste -sd ',' - >"$note_file"
   return "$status"
 }

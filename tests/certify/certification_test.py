@@ -6,6 +6,10 @@ with errors. Run as: certification_test.py TestClass[.test_name]."""
 
 import json
 import os
+import signal
+import time
+import urllib.error
+import urllib.request
 import re
 import subprocess
 import sys
@@ -204,6 +208,95 @@ class PlanFiles(unittest.TestCase):
             run = certify(os.path.join(folder, "out"), plan=path)
             self.assertEqual(run.returncode, 0, run.stderr[-3000:])
             self.assertEqual(verdicts(os.path.join(folder, "out")), {"refund": ("passed", "")})
+
+
+GUIDED_PLAN = """plan: guided
+settings:
+  settle_ms: 300
+cases:
+  - {id: one, title: A sale by hand, instruction: Sell 12.00., steps: [{do: sale, amount: 1200}]}
+  - {id: two, title: Skipped, instruction: Sell 13.00., steps: [{do: sale, amount: 1300}]}
+  - {id: three, title: Aborted, instruction: Sell 14.00., steps: [{do: sale, amount: 1400}]}
+"""
+
+
+class GuidedFromTheConsole(unittest.TestCase):
+    """A person at the till follows the console: the test reads the
+    instruction and inputs from the JSON API and types them into posctl."""
+
+    def api(self, path, post=False):
+        request = urllib.request.Request(self.console + "api/certification" + path,
+                                         data=b"{}" if post else None,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return answer.status, json.load(answer)
+        except urllib.error.HTTPError as refused:
+            return refused.code, json.load(refused)
+
+    def wait_for(self, test, what):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            _, view = self.api("")
+            if test(view):
+                return view
+            time.sleep(0.05)
+        self.fail("the console never showed " + what + ": " + json.dumps(view))
+
+    def test_start_a_case_by_hand_skip_one_and_abort(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "plan.yaml")
+            with open(path, "w") as plan:
+                plan.write(GUIDED_PLAN)
+            report = os.path.join(folder, "out")
+            env = dict(os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24,
+                       POSCOMM_CIPHER_PHRASE_12=PHRASE12)
+            host = subprocess.Popen(
+                [POSHOST, "--quiet", "--certify", path, "--report", report, "--console",
+                 "127.0.0.1:0"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                text=True)
+            try:
+                port = host.stdout.readline().strip().rsplit(":", 1)[1]
+                self.console = host.stdout.readline().strip().split(" ", 2)[2]
+                status, view = self.api("")
+                self.assertEqual((status, view["state"]), (200, "waiting"))
+                self.assertEqual([c["verdict"] for c in view["cases"]], ["pending"] * 3)
+                self.assertNotIn("current", view)
+                self.assertEqual(self.api("/skip", post=True)[0], 409)
+
+                self.assertEqual(self.api("/start", post=True)[0], 200)
+                view = self.wait_for(lambda v: v.get("current", {}).get("case") == "one",
+                                     "case one")
+                current = view["current"]
+                self.assertEqual(current["instruction"], "Sell 12.00.")
+                self.assertGreater(current["remaining_ms"], 0)
+                inputs = current["inputs"]
+                self.assertEqual(inputs["CERT_AMOUNT"], "1200")
+                sale = subprocess.run(
+                    [POSCTL, "sale", "--port", port, "--mid", view["mid"], "--tid", view["tid"],
+                     "--ccno", inputs["CERT_CARD"], "--expdate", inputs["CERT_EXPIRY"],
+                     "--cvc", inputs["CERT_CVC"], "--amount", inputs["CERT_AMOUNT"],
+                     "--orderid", inputs["CERT_ORDERID"], "--json"],
+                    env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(sale.returncode, 0, sale.stdout + sale.stderr)
+                view = self.wait_for(lambda v: v["cases"][0]["verdict"] == "passed",
+                                     "case one passed")
+
+                self.wait_for(lambda v: v.get("current", {}).get("case") == "two", "case two")
+                self.assertEqual(self.api("/skip", post=True)[0], 200)
+                self.wait_for(lambda v: v.get("current", {}).get("case") == "three",
+                              "case three")
+                self.assertEqual(self.api("/abort", post=True)[0], 200)
+                view = self.wait_for(lambda v: v["state"] == "aborted", "the run aborted")
+                self.assertEqual([c["verdict"] for c in view["cases"]],
+                                 ["passed", "skipped", "error"])
+                self.assertEqual(self.api("/start", post=True)[0], 409)
+            finally:
+                host.send_signal(signal.SIGTERM)
+                host.wait(timeout=30)
+            self.assertEqual(host.returncode, 1)
+            self.assertEqual([v for v, _ in verdicts(report).values()],
+                             ["passed", "skipped", "error"])
 
 
 if __name__ == "__main__":

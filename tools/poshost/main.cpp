@@ -235,8 +235,8 @@ int main(int argc, char** argv) {
         std::string token;
         if (!poshost::ChooseConsoleToken(consoleToken, consoleTokenFile, token, error))
             return Fail(error);
-        consoleServer = std::make_unique<poshost::ConsoleServer>(
-            poshost::ConsoleParts{feed, state, scenario, plans, server.BoundAddress(), &books});
+        consoleServer = std::make_unique<poshost::ConsoleServer>(poshost::ConsoleParts{
+            feed, state, scenario, plans, server.BoundAddress(), &books, certification.get()});
         const bool started = consoleServer->Start(console, token, error);
         poshost::SecureWipe(&token[0], token.size());
         if (!started) return Fail(error);
@@ -263,23 +263,29 @@ int main(int argc, char** argv) {
         }
         server.Stop();
     });
+    // The pack is written as soon as the run ends. A run guided from the
+    // console then keeps serving its verdicts until a signal; any other run
+    // ends poshost.
     int status = 0;
+    bool packWritten = true;
     std::thread certifier;
     if (certification)
-        certifier = std::thread([&certification, &certified, &status] {
+        certifier = std::thread([&] {
             status = certification->Run();
-            certified = true;
+            std::string packError;
+            packWritten = poshost::WriteEvidencePack(*certification, report, packError);
+            if (packWritten)
+                std::cerr << "certification: " << (status == 0 ? "passed" : "not passed")
+                          << "; evidence in " << report << "\n";
+            else
+                std::cerr << "poshost: " << packError << "\n";
+            if (!certification->Settings().console) certified = true;
         });
     server.Run();
     if (certifier.joinable()) certifier.join();
     watcher.join();
     log.Write("stopped");
     if (consoleServer) consoleServer->Stop();
-    if (certification) {
-        std::string packError;
-        if (!poshost::WriteEvidencePack(*certification, report, packError)) return Fail(packError);
-        std::cerr << "certification: " << (status == 0 ? "passed" : "not passed")
-                  << "; evidence in " << report << "\n";
-    }
+    if (!packWritten) return 2;
     return status;
 }

@@ -374,6 +374,11 @@ bool CertificationRun::RunStep(std::size_t caseIndex, std::size_t stepIndex, Ste
         step.requests = NewRequests(lastId_);
     }
     for (const TransactionRecord& r : step.requests) lastId_ = std::max(lastId_, r.id);
+    // A step cut short by Skip or Abort gets no verdict of its own.
+    if (skip_ || abort_) {
+        step.endMs = NowMs();
+        return false;
+    }
     step.judged =
         JudgeStep(p, in, step.requests, settings_.timeScale,
                   "case " + planned.id + " step " + std::to_string(stepIndex + 1), memory_);

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "tools/poshost/console/certification_api.h"
 #include "tools/poshost/console/console_connections.h"
 #include "tools/poshost/console/console_json.h"
 #include "tools/poshost/console/console_page.h"
@@ -309,11 +310,14 @@ void ConsoleServer::Impl::Routes() {
         Refuse(res, 500, "the console failed on this request");
     });
 
-    server.Get(R"(/|/console\.js|/console\.css)", [](const Request& req, Response& res) {
+    server.Get(R"(/|/console\.js|/console\.css|/certification\.js)", [](const Request& req,
+                                                                        Response& res) {
         const PageFile* file = FindPageFile(req.path);
         if (!file) return Refuse(res, 404, "no such file");
         res.set_content(reinterpret_cast<const char*>(file->bytes), file->size, file->type);
     });
+
+    AddCertificationRoutes(server, parts.certification);
 
     server.Get("/api/transactions", [this](const Request& req, Response& res) {
         RecordFilter filter{req.get_param_value("kind"), req.get_param_value("card"),

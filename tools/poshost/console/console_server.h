@@ -13,6 +13,7 @@
 
 #include "tools/poshost/books/book_store.h"
 #include "tools/poshost/books/host_state.h"
+#include "tools/poshost/certify/certification_run.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
 #include "tools/poshost/server/transaction_feed.h"
@@ -30,8 +31,9 @@ struct ConsoleParts {
     HostState& state;
     Scenario& scenario;
     const PlanTable& plans;
-    std::string hostAddress;     // the host's own "ADDR:PORT", for the posctl lines
-    BookStore* books = nullptr;  // the stored books' totals; none: not shown
+    std::string hostAddress;                    // the host's own "ADDR:PORT", for the posctl lines
+    BookStore* books = nullptr;                 // the stored books' totals; none: not shown
+    CertificationRun* certification = nullptr;  // the Certification view; none: not shown
 };
 
 class ConsoleServer {
