@@ -24,7 +24,7 @@ Parameter = Tuple[str, bool]  # name, written by the library
 def _header() -> Dict[str, List[Parameter]]:
     text = (_ROOT / "poscomm" / "api" / "poscomm.h").read_text()
     exports = {}
-    for name, body in re.findall(r"QEL_EXPORT int QEL_CALL (\w+)\((.*?)\);", text, re.S):
+    for name, body in re.findall(r"QEL_EXPORT\s+int\s+QEL_CALL\s+(\w+)\((.*?)\);", text, re.S):
         parameters = []
         for declaration in body.split(","):
             written = not declaration.split()[0] == "const"
