@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/cipher/cipher_kernels.h"
 #include "poscomm/util/call_trace.h"
 #include "poscomm/util/library_location.h"
 #include "poscomm/util/setting_sources.h"
@@ -54,11 +55,28 @@ void SetWait(LibrarySettings& settings, const WaitSetting& setting, const char* 
     }
 }
 
+// Takes the name of a kernel set that this processor runs; any other text
+// is ignored and the widest set stays.
+void SetCipherKernel(LibrarySettings& settings, const char* name, const char* text, size_t length) {
+    CipherKernels kernels[kMaxCipherKernels];
+    const int count = AvailableCipherKernels(kernels, kMaxCipherKernels);
+    for (int i = 0; i < count; ++i) {
+        if (std::strlen(kernels[i].name) == length &&
+            std::memcmp(kernels[i].name, text, length) == 0) {
+            settings.cipherKernel = kernels[i].name;
+            return;
+        }
+    }
+    settings.cipherKernel.clear();
+    settings.ignored.push_back(name);
+}
+
 // What the environment decided; the key file decides the rest.
 struct Loading {
     LibrarySettings* settings;
     bool waitDecided[kWaitSettingCount];
     bool traceDecided;
+    bool cipherKernelDecided;
 };
 
 void TakeFileLine(void* context, const char* name, size_t nameLength, const char* value,
@@ -77,13 +95,15 @@ void TakeFileLine(void* context, const char* name, size_t nameLength, const char
             settings.ignored.push_back(kTraceFileName);
         }
     }
+    if (!loading.cipherKernelDecided && IsSettingName(name, nameLength, kCipherKernelFileName))
+        SetCipherKernel(settings, kCipherKernelFileName, value, valueLength);
 }
 
 }  // namespace
 
 LibrarySettings LoadLibrarySettings(const std::string& defaultKeyFile) {
     LibrarySettings settings;
-    Loading loading{&settings, {}, false};
+    Loading loading{&settings, {}, false, false};
 
     bool keyDecided[kKeyValueCount] = {};
     settings.keys = KeySettingsFromEnvironment(keyDecided);
@@ -99,6 +119,9 @@ LibrarySettings LoadLibrarySettings(const std::string& defaultKeyFile) {
         settings.tracePath = value.data();
         if (settings.tracePath.empty()) settings.ignored.push_back(kTraceVariable);  // too long
     }
+    loading.cipherKernelDecided = ReadEnvironmentVariable(kCipherKernelVariable, value);
+    if (loading.cipherKernelDecided)
+        SetCipherKernel(settings, kCipherKernelVariable, value.data(), std::strlen(value.data()));
 
     settings.keyFile = KeyFilePath(defaultKeyFile);
     if (settings.keyFile.empty()) return settings;
@@ -126,6 +149,10 @@ const LibrarySettings& GetLibrarySettings() {
     return *settings;
 }
 
+const char* ConfiguredCipherKernelName() {
+    return GetLibrarySettings().cipherKernel.c_str();
+}
+
 const LibraryKeys& GetLibraryKeys() {
     static const LibraryKeys keys = GetLibrarySettings().keys.View();
     return keys;
@@ -149,6 +176,9 @@ void TraceConfiguration(const LibrarySettings& settings) {
                      "limit %d ms",
                      t.connectLimitMs, t.connectAttempts, t.attemptPauseMs, t.sendWaitMs,
                      t.answerLimitMs);
+    CallTrace::Write(path, kName, "cipher kernels %s%s",
+                     ChooseCipherKernels(settings.cipherKernel.c_str()).name,
+                     settings.cipherKernel.empty() ? "" : " (as set)");
     for (const char* name : settings.ignored) {
         const WaitSetting* wait = nullptr;
         for (const WaitSetting& w : kWaitSettings)
@@ -157,6 +187,12 @@ void TraceConfiguration(const LibrarySettings& settings) {
             CallTrace::Write(
                 path, kName, "%s ignored: not a whole number from %d to %d; %s: default %d kept",
                 name, wait->lowest, wait->highest, wait->meaning, ExchangeTiming{}.*wait->field);
+        } else if (std::strcmp(name, kCipherKernelVariable) == 0 ||
+                   std::strcmp(name, kCipherKernelFileName) == 0) {
+            CallTrace::Write(path, kName,
+                             "%s ignored: not a kernel set that this processor runs; the widest "
+                             "kept",
+                             name);
         } else {
             CallTrace::Write(path, kName, "%s ignored: too long", name);
         }

@@ -2,8 +2,8 @@
 #define POSCOMM_API_LIBRARY_SETTINGS_H
 
 // The library's configuration, read once per process at its first use: the
-// three keys (cipher/library_keys.h), the waits of an exchange with the host
-// and the trace file. Each value comes from its environment variable when
+// three keys (cipher/library_keys.h), the waits of an exchange with the host,
+// the trace file and the cipher kernels. Each value comes from its environment variable when
 // that is set and not empty, else from its line in the key file (the last
 // one), else its default. A wait that is not a whole number in its range is
 // ignored and keeps its default; the trace says so. Nothing changes after the
@@ -19,6 +19,10 @@ namespace poscomm {
 
 constexpr const char* kTraceVariable = "POSCOMM_TRACE";
 constexpr const char* kTraceFileName = "trace";
+// The cipher kernels by name, for benchmarks and support; unset, the widest
+// that the processor runs.
+constexpr const char* kCipherKernelVariable = "POSCOMM_CIPHER_KERNEL";
+constexpr const char* kCipherKernelFileName = "cipher_kernel";
 
 // One wait that the configuration may set.
 struct WaitSetting {
@@ -37,6 +41,9 @@ struct LibrarySettings {
     std::string keyFile;       // the key file looked for; empty: none
     bool keyFileRead = false;  // it was there and read
     std::string tracePath;     // empty: no trace
+    // The kernel set asked for (cipher_kernels.h), one that this processor
+    // runs; empty: the widest.
+    std::string cipherKernel;
     // Settings that were given but could not be used (variable or line
     // names, static texts), in the order they were met.
     std::vector<const char*> ignored;

@@ -51,12 +51,22 @@ struct CipherKernels {
     ThreeWayBlocksFunction threeWay;
 };
 
-// The kernels every frame uses: the widest that this processor supports.
+// The kernels every frame uses: those the library's settings name
+// (ConfiguredCipherKernelName), else the widest that this processor supports.
 const CipherKernels& SelectedCipherKernels();
 
+// The kernel set called `name` where this processor runs it, else the widest
+// it runs.
+CipherKernels ChooseCipherKernels(const char* name);
+
+// The name of the kernel set that the library's settings ask for, or an
+// empty text; defined with the settings (api/library_settings.cpp).
+const char* ConfiguredCipherKernelName();
+
 // Every kernel set that this processor can run, the portable one first; for
-// tests and benchmarks that compare them. Returns how many were written (at
-// most max).
+// the settings, tests and benchmarks that compare them. Returns how many were
+// written (at most max).
+constexpr int kMaxCipherKernels = 8;
 int AvailableCipherKernels(CipherKernels* kernels, int max);
 
 // The kernels themselves. The portable ones are built everywhere; the SSE2,

@@ -1,4 +1,6 @@
 // The one place where the cipher kernels are chosen for this processor.
+#include <cstring>
+
 #include "poscomm/cipher/cipher_kernels.h"
 
 #if defined(POSCOMM_CIPHER_X86_KERNELS)
@@ -43,20 +45,19 @@ bool HasAvx512() {
 }
 #endif
 
-CipherKernels Choose() {
-#if defined(POSCOMM_CIPHER_X86_KERNELS)
-    if (HasAvx512()) return kAvx512;
-    if (HasAvx2()) return kAvx2;
-    if (HasSse2()) return kSse2;
-#endif
-    return kPortable;
-}
-
 }  // namespace
+
+CipherKernels ChooseCipherKernels(const char* name) {
+    CipherKernels kernels[kMaxCipherKernels];
+    const int count = AvailableCipherKernels(kernels, kMaxCipherKernels);
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(kernels[i].name, name) == 0) return kernels[i];
+    return kernels[count - 1];  // the widest, the last
+}
 
 const CipherKernels& SelectedCipherKernels() {
     // Chosen on first use and only read afterwards.
-    static const CipherKernels selected = Choose();
+    static const CipherKernels selected = ChooseCipherKernels(ConfiguredCipherKernelName());
     return selected;
 }
 

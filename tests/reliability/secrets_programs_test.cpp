@@ -224,6 +224,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
     const std::string start = call + R"(start: card transaction, trancode 5, card 5555\*{8}8884, )";
     const std::string keys =
         config + "cipher_phrase_24 set, cipher_phrase_12 set, envelope_default_key set";
+    const std::string kernels = config + R"(cipher kernels (portable|sse2|avx2|avx512))";
     struct Case {
         const char* what;
         std::vector<std::string> settings;
@@ -240,7 +241,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
          {config + R"(key file .*poscomm\.keys \(not read\))", keys,
           config + "connect limit 20000 ms, 3 attempts, pause 2000 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
-          start + "host 127\\.0\\.0\\.1 port " + ownPort, call + "mode plain",
+          kernels, start + "host 127\\.0\\.0\\.1 port " + ownPort, call + "mode plain",
           call + R"(connect attempt 1 of 3: connected after \d+ ms)",
           call + R"(sent 1056 of 1056 bytes in \d+ ms)", call + R"(received 1056 bytes in \d+ ms)",
           call + "frame check: the LRC holds",
@@ -253,7 +254,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
          {config + ".*", keys,
           config + "connect limit 20000 ms, 3 attempts, pause 50 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
-          start + ".*", call + "mode plain",
+          kernels, start + ".*", call + "mode plain",
           call + R"(connect attempt 1 of 3: refused after \d+ ms \(error \d+: .*\))",
           call + R"(connect attempt 2 of 3: refused after \d+ ms \(error \d+: .*\))",
           call + R"(connect attempt 3 of 3: refused after \d+ ms \(error \d+: .*\))",
@@ -267,7 +268,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
          {config + ".*", keys,
           config + "connect limit 200 ms, 2 attempts, pause 50 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
-          start + ".*", call + "mode plain",
+          kernels, start + ".*", call + "mode plain",
           call + R"(connect attempt 1 of 2: timed out after [2-4]\d\d ms)",
           call + R"(connect attempt 2 of 2: timed out after [2-4]\d\d ms)",
           call + R"(result 113 after \d+ ms)"}},
@@ -276,7 +277,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
          ownPort,
          "98",
          2,
-         {config + ".*", keys, config + ".*",
+         {config + ".*", keys, config + ".*", kernels,
           config + "POSCOMM_SEND_TIMEOUT_MS ignored: not a whole number from 1 to 600000; send "
                    "wait: default 10 kept",
           start + ".*", call + "mode plain", call + "input check failed: 139 cvc; nothing sent",

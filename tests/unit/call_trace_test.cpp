@@ -104,7 +104,9 @@ TEST_F(CallTraceFile, TellsTheConfigurationAndWhatItIgnored) {
     settings.tracePath = path;
     settings.keyFile = "/etc/poscomm.keys";
     settings.timing.connectLimitMs = 5000;
-    settings.ignored = {"POSCOMM_CONNECT_ATTEMPTS", "answer_timeout_ms", "trace"};
+    settings.cipherKernel = "portable";
+    settings.ignored = {"POSCOMM_CONNECT_ATTEMPTS", "answer_timeout_ms", "trace",
+                        "POSCOMM_CIPHER_KERNEL"};
     TraceConfiguration(settings);
     const std::string text = ReadAll(path);
     for (const char* expected :
@@ -117,7 +119,10 @@ TEST_F(CallTraceFile, TellsTheConfigurationAndWhatItIgnored) {
           "connect attempts: default 3 kept\n",
           "configuration: answer_timeout_ms ignored: not a whole number from 1 to 600000; "
           "answer limit: default 60000 kept\n",
-          "configuration: trace ignored: too long\n"})
+          "configuration: trace ignored: too long\n",
+          "configuration: cipher kernels portable (as set)\n",
+          "configuration: POSCOMM_CIPHER_KERNEL ignored: not a kernel set that this processor "
+          "runs; the widest kept\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
 }
 

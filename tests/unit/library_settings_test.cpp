@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "poscomm/cipher/cipher_kernels.h"
 #include "support/test_keys.h"
 
 namespace poscomm {
@@ -49,6 +50,7 @@ class LibrarySettingSources : public ::testing::Test {
         for (const WaitSetting& w : kWaitSettings) test::SetVariable(w.variable, nullptr);
         test::SetVariable(kTraceVariable, nullptr);
         test::SetVariable(kKeyFileVariable, nullptr);
+        test::SetVariable(kCipherKernelVariable, nullptr);
     }
     void WriteKeyFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::string path;
@@ -138,6 +140,40 @@ TEST_F(LibrarySettingSources, NameTheTraceFileInTheEnvironmentOrTheKeyFile) {
     s = LoadLibrarySettings(path);
     EXPECT_EQ(s.tracePath, "");
     EXPECT_EQ(Ignored(s), "POSCOMM_TRACE");
+}
+
+// The kernel set is chosen by its name, from the environment before the key
+// file; a name this processor cannot run is ignored and the widest stays.
+TEST_F(LibrarySettingSources, NameTheCipherKernelsInTheEnvironmentOrTheKeyFile) {
+    CipherKernels kernels[kMaxCipherKernels];
+    const int count = AvailableCipherKernels(kernels, kMaxCipherKernels);
+    const std::string widest = kernels[count - 1].name;
+    struct Case {
+        const char* what;
+        const char* variable;
+        std::string file;
+        std::string kernel;
+        std::string ignored;
+    } cases[] = {
+        {"unset: the widest", nullptr, "", "", ""},
+        {"from the environment", "portable", "", "portable", ""},
+        {"from the key file", nullptr, "cipher_kernel = portable\n", "portable", ""},
+        {"the environment before the file", widest.c_str(), "cipher_kernel = portable\n", widest,
+         ""},
+        {"no such kernel set", "avx1024", "", "", "POSCOMM_CIPHER_KERNEL"},
+        {"names are exact", nullptr, "cipher_kernel = Portable\n", "", "cipher_kernel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearAll();
+        test::SetVariable(kCipherKernelVariable, c.variable);
+        WriteKeyFile(c.file);
+        const LibrarySettings s = LoadLibrarySettings(path);
+        EXPECT_EQ(s.cipherKernel, c.kernel);
+        EXPECT_EQ(Ignored(s), c.ignored);
+        EXPECT_STREQ(ChooseCipherKernels(s.cipherKernel.c_str()).name,
+                     c.kernel.empty() ? widest.c_str() : c.kernel.c_str());
+    }
 }
 
 }  // namespace
