@@ -112,6 +112,7 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
     int length = 0;
     {
         HostConnection connection;
+        connection.SendOnConnect(buffers.request, requestLength);
         if (!ConnectToHost(connection, exchange.host, exchange.port, timing, trace))
             return kNoConnection;
         auto mark = trace.Mark();

@@ -16,7 +16,6 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,14 +31,12 @@ namespace {
 
 #ifdef _WIN32
 using NativeSocket = SOCKET;
-constexpr int kShutdownBoth = SD_BOTH;
 constexpr int kSendFlags = 0;
 void CloseNative(NativeSocket s) {
     closesocket(s);
 }
 #else
 using NativeSocket = int;
-constexpr int kShutdownBoth = SHUT_RDWR;
 // A host that has gone away must not end the caller's process with SIGPIPE.
 constexpr int kSendFlags = MSG_NOSIGNAL;
 void CloseNative(NativeSocket s) {
@@ -117,12 +114,23 @@ int PendingError(NativeSocket s) {
     return error;
 }
 
+struct EarlyBytes {
+    const char* data;
+    int count;
+};
+
 // Connects without blocking and waits for at most limitMs (-1: no limit of
-// our own) for the outcome; the socket is blocking again afterwards, as the
-// sends and reads expect.
-ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int limitMs) {
+// our own) for the outcome. On Windows the socket is blocking again
+// afterwards; elsewhere it stays non-blocking for the whole exchange, and
+// while the connect is in progress the first bytes to send (`early`, may be
+// null) are offered at once: where the socket takes any, the connection is
+// up and no wait for it is needed; `earlySent` tells how many went.
+ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int limitMs,
+                             const EarlyBytes& early, int& earlySent) {
+    earlySent = 0;
     const auto* target = reinterpret_cast<const sockaddr*>(&address);
 #ifdef _WIN32
+    (void)early;  // sent by Send, after the wait
     u_long nonBlocking = 1;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) return FailedWith(LastError());
     ConnectAttempt attempt{ConnectOutcome::Connected, 0};
@@ -154,12 +162,26 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
     ioctlsocket(s, FIONBIO, &blocking);
     return attempt;
 #else
-    // The socket was made non-blocking (SOCK_NONBLOCK); it has no other status flags.
+    // The socket was made non-blocking (SOCK_NONBLOCK) and stays so.
     ConnectAttempt attempt{ConnectOutcome::Connected, 0};
     if (::connect(s, target, sizeof address) != 0) {
-        if (errno != EINPROGRESS) {
-            attempt = FailedWith(errno);
-        } else {
+        if (errno != EINPROGRESS) return FailedWith(errno);
+        if (early.count > 0) {
+            // A send on a connection not yet up takes nothing and would block;
+            // one that failed tells why, as the connect's pending error would.
+            const auto sent =
+                ::send(s, early.data, static_cast<size_t>(early.count), kSendFlags | MSG_DONTWAIT);
+            if (sent > 0) {
+                earlySent = static_cast<int>(sent);
+                return attempt;
+            }
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                const int error = errno;
+                const int pending = PendingError(s);
+                return FailedWith(pending != 0 ? pending : error == EPIPE ? ECONNREFUSED : error);
+            }
+        }
+        {
             pollfd entry{s, POLLOUT, 0};
             const auto deadline =
                 Clock::now() + std::chrono::milliseconds(limitMs < 0 ? 0 : limitMs);
@@ -178,7 +200,6 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
             }
         }
     }
-    ::fcntl(s, F_SETFL, 0);
     return attempt;
 #endif
 }
@@ -186,6 +207,12 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
 }  // namespace
 
 HostConnection::HostConnection() : socket(kClosed) {}
+
+void HostConnection::SendOnConnect(const void* data, int count) {
+    firstBytes = static_cast<const char*>(data);
+    firstCount = data != nullptr && count > 0 ? count : 0;
+    firstSent = 0;
+}
 
 HostConnection::~HostConnection() {
     if (IsConnected()) {
@@ -205,7 +232,7 @@ ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, in
 #ifdef _WIN32
     NativeSocket s = ::socket(family, type, 0);
 #else
-    NativeSocket s = ::socket(family, type | SOCK_NONBLOCK, 0);  // blocking again once connected
+    NativeSocket s = ::socket(family, type | SOCK_NONBLOCK, 0);
 #endif
     if (static_cast<std::intptr_t>(s) == kClosed) return {ConnectOutcome::NoSocket, LastError()};
 
@@ -219,7 +246,8 @@ ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, in
         CloseNative(s);
         return {ConnectOutcome::NoPort, 0};
     }
-    const ConnectAttempt attempt = ConnectWithin(s, address, limitMs);
+    const ConnectAttempt attempt =
+        ConnectWithin(s, address, limitMs, EarlyBytes{firstBytes, firstCount}, firstSent);
     if (attempt.outcome != ConnectOutcome::Connected) {
         CloseNative(s);
         return attempt;
@@ -233,14 +261,23 @@ int HostConnection::Send(const void* data, int count, int timeoutMs) {
     NativeSocket s = static_cast<NativeSocket>(socket);
     const char* bytes = static_cast<const char*>(data);
     int done = 0;
+    if (data == firstBytes && count == firstCount) {
+        // What the connect sent of them already.
+        done = firstSent;
+        firstBytes = nullptr;
+        firstCount = firstSent = 0;
+        if (done == count) return done;
+    }
 #ifndef _WIN32
     // A request goes out on a fresh connection, whose send buffer has room for
     // it, so a send that does not wait usually takes it all and saves the wait
     // for writability; whatever it leaves goes the waiting way.
-    if (count > 0) {
-        const auto sent = ::send(s, bytes, static_cast<size_t>(count), kSendFlags | MSG_DONTWAIT);
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
-        if (sent > 0) done = static_cast<int>(sent);
+    if (count > done) {
+        const auto sent =
+            ::send(s, bytes + done, static_cast<size_t>(count - done), kSendFlags | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return done > 0 ? done : -1;
+        if (sent > 0) done += static_cast<int>(sent);
         if (done == count) return done;
     }
 #endif
@@ -253,9 +290,21 @@ int HostConnection::Send(const void* data, int count, int timeoutMs) {
 int HostConnection::Receive(void* buffer, int size, int timeoutMs) {
     if (buffer == nullptr || size <= 0) return 0;
     NativeSocket s = static_cast<NativeSocket>(socket);
+#ifdef _WIN32
     if (WaitReady(s, false, timeoutMs) <= 0) return 0;
     auto got = ::recv(s, static_cast<char*>(buffer), static_cast<size_t>(size), 0);
     return got < 1 ? -1 : static_cast<int>(got);
+#else
+    // The socket does not block: wait until it has data, then read, and wait
+    // again for what is left of the time should the read find nothing after all.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        if (WaitReady(s, false, timeoutMs < 0 ? -1 : MillisecondsLeft(deadline)) <= 0) return 0;
+        const auto got = ::recv(s, buffer, static_cast<size_t>(size), 0);
+        if (got > 0) return static_cast<int>(got);
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return -1;
+    }
+#endif
 }
 
 int HostConnection::ReceiveAnswer(void* buffer, int size, AnswerLength expected,
@@ -279,10 +328,12 @@ int HostConnection::ReceiveAnswer(void* buffer, int size, AnswerLength expected,
 
 void HostConnection::Close() {
     if (!IsConnected()) return;
-    NativeSocket s = static_cast<NativeSocket>(socket);
-    ::shutdown(s, kShutdownBoth);
-    CloseNative(s);
+    // No shutdown first: a close ends the connection both ways, and nothing
+    // here is sent after the answer.
+    CloseNative(static_cast<NativeSocket>(socket));
     socket = kClosed;
+    firstBytes = nullptr;
+    firstCount = firstSent = 0;
 }
 
 namespace {

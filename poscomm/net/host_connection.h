@@ -61,6 +61,13 @@ class HostConnection {
     ConnectAttempt TryConnect(const char* host, const char* port, int family, int type,
                               int limitMs);
 
+    // The bytes that the first Send will be given (the request; they must stay
+    // in place until then). A connect in progress offers them to the socket at
+    // once, and a socket that takes them is connected: the wait for the
+    // connection is saved (on a fast network, always). Send then sends what is
+    // left of them. The outcome of a connect attempt stays the same.
+    void SendOnConnect(const void* data, int count);
+
     // Waits until the socket takes data, then sends once (what the socket takes
     // at once goes without the wait). Bytes sent (possibly fewer than count),
     // 0 on time-out or when not connected, -1 on error.
@@ -76,7 +83,7 @@ class HostConnection {
     // time; -1 on an error or a close before the first byte.
     int ReceiveAnswer(void* buffer, int size, AnswerLength expected, const ExchangeTiming& timing);
 
-    // Shuts the connection down both ways and closes it; nothing when closed.
+    // Closes the connection, which ends it both ways; nothing when closed.
     void Close();
 
     // Dotted IPv4 address or host name (first IPv4 address of the look-up),
@@ -89,6 +96,9 @@ class HostConnection {
   private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t socket;
+    const char* firstBytes = nullptr;  // SendOnConnect's
+    int firstCount = 0;
+    int firstSent = 0;  // what the connect sent of them
 };
 
 // Connects with up to timing.connectAttempts attempts (IPv4, stream socket),
