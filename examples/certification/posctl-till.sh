@@ -21,9 +21,10 @@ export POSCTL_HOST="$CERT_HOST" POSCTL_PORT="$CERT_PORT"
 export POSCTL_MID="$CERT_MID" POSCTL_TID="$CERT_TID"
 # The till waits as long for an answer as the plan asks of it.
 export POSCOMM_ANSWER_TIMEOUT_MS="${CERT_ANSWER_WAIT_MS:-30000}"
-if [ "${CERT_MODE:-plain}" = plain ]; then
-    export POSCTL_OWNIP=127.0.0.1
-fi
+# KOI and VFT run in the plain mode only.
+case "${CERT_MODE:-plain}:$CERT_STEP" in
+    plain:* | *:koi-inquiry | *:vft-*) export POSCTL_OWNIP=127.0.0.1 ;;
+esac
 
 # Runs posctl with --json; sets result to the library's result code.
 result=

@@ -26,6 +26,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 TILL = os.path.join(SOURCE, "examples", "certification", "posctl-till.sh")
 FAULTY_POSCTL = os.path.join(SOURCE, "tests", "certify", "faulty-posctl.sh")
 PHRASE24, PHRASE12 = "TESTPHRASE-24-CHARACTERS", "TESTPHRASE12"
+ENVELOPE_KEY = "13,24,35,46,57,68,79,80"
 # The plan's waits at a fifth: the whole run takes seconds, and the margins
 # (a 1 s delay against a 3 s answer wait) still hold on a loaded machine.
 SCALE = "0.2"
@@ -56,7 +57,10 @@ FAULTS = {
 
 
 def certify(report, plan="basic", scale=SCALE, fault=None, drive=TILL, extra=()):
-    env = dict(os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24, POSCOMM_CIPHER_PHRASE_12=PHRASE12)
+    env = dict(os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24, POSCOMM_CIPHER_PHRASE_12=PHRASE12,
+               POSCOMM_ENVELOPE_DEFAULT_KEY=ENVELOPE_KEY)
+    if "--certify-envelope" in extra:
+        env["POSCTL_OWNIP"] = ENVELOPE_KEY  # the till's key list
     env.pop("POSCOMM_KEYFILE", None)
     if fault:
         env.update(POSCTL=FAULTY_POSCTL, TILL_FAULT=fault,
@@ -96,15 +100,15 @@ def pack_text(report):
 
 
 class ReferenceTill(unittest.TestCase):
-    def check_passes(self, scale):
+    def check_passes(self, scale, envelope=False):
         with tempfile.TemporaryDirectory() as report:
-            run = certify(report, scale=scale)
+            run = certify(report, scale=scale, extra=["--certify-envelope"] if envelope else [])
             self.assertEqual(run.returncode, 0, run.stderr[-4000:])
             self.assertRegex(run.stdout, r"^listening on 127\.0\.0\.1:\d+\n$")
             cases = verdicts(report)
             self.assertEqual(list(cases), ALL_CASES)
             for name, (verdict, message) in cases.items():
-                expected = "skipped" if name == "envelope-sale" else "passed"
+                expected = "skipped" if name == "envelope-sale" and not envelope else "passed"
                 self.assertEqual(verdict, expected, f"{name}: {message}")
             return pack_text(report)
 
@@ -112,7 +116,8 @@ class ReferenceTill(unittest.TestCase):
         pack = self.check_passes(SCALE)
         # No full card number, no phrase anywhere in the pack.
         for name, text in pack.items():
-            for secret in ("4938410000000018", "4938410000003004", PHRASE24, PHRASE12):
+            for secret in ("4938410000000018", "4938410000003004", PHRASE24, PHRASE12,
+                           ENVELOPE_KEY):
                 self.assertNotIn(secret, text, name)
             # Card numbers have 16 digits (host log keys 18, order ids fewer;
             # the zero-filled fields are no numbers).
@@ -141,6 +146,12 @@ class ReferenceTill(unittest.TestCase):
 
     def test_passes_basic_with_the_real_limits(self):
         self.check_passes("1")
+
+    def test_passes_basic_in_the_secure_envelope(self):
+        pack = self.check_passes(SCALE, envelope=True)
+        modes = {json.loads(line)["mode"] for line in pack["evidence.jsonl"].splitlines()
+                 if json.loads(line)["type"] == "request"}
+        self.assertEqual(modes, {"envelope", "plain"})  # KOI and VFT stay plain
 
 
 class FaultyTills(unittest.TestCase):
