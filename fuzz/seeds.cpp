@@ -17,6 +17,7 @@
 #include "poscomm/framing/secure_envelope.h"
 #include "poscomm/inquiry/inquiry.h"
 #include "poscomm/util/util.h"
+#include "support/golden_frame.h"
 #include "support/request_frame.h"
 
 using namespace poscomm;
@@ -27,19 +28,8 @@ std::string Blanks(size_t n) {
     return std::string(n, ' ');
 }
 
-// STX, the text, ETX and the LRC over text and ETX.
-std::string Framed(const std::string& text) {
-    std::string frame = "\x02" + text + "\x03";
-    frame += static_cast<char>(ComputeLRC(frame.data() + 1, frame.size() - 1));
-    return frame;
-}
-
-// "SS", the four-digit length of the whole frame, then the payload.
-std::string FramedSS(const std::string& payload) {
-    char length[5];
-    std::snprintf(length, sizeof length, "%04zu", payload.size() + 9);
-    return Framed("SS" + std::string(length) + payload);
-}
+using golden::Framed;
+using golden::FramedWithLength;
 
 // A card answer: text placed at offsets counted from STX.
 class Answer {
@@ -61,7 +51,7 @@ class Answer {
 // A host error answer with entries 1 and 3: a four-character code and a
 // 120-character text each.
 std::string HostError(const std::string& code, const std::string& text) {
-    return FramedSS(
+    return FramedWithLength(
         "TVXERR"
         "YNYNNNNN" +
         code + text + Blanks(120 - text.size()) + "0002" + "SECOND ENTRY" + Blanks(108));
@@ -163,21 +153,21 @@ void Envelopes(Corpus& c) {
 void InquiryAnswers(Corpus& c) {
     std::string records;
     for (char code : {'A', 'B', 'C'}) records += std::string(1, code) + "KAMPANYA" + Blanks(111);
-    const std::string koi = FramedSS(
+    const std::string koi = FramedWithLength(
         "ECHO1234"
         "0007"
         "00"
         "XX"
         "3" +
         records + "TRAILER12345");
-    const std::string koiRefused = FramedSS(
+    const std::string koiRefused = FramedWithLength(
         "ECHO1234"
         "0007"
         "05"
         "XX"
         "  05 KAMPANYA YOK - M@T$R}|" +
         Blanks(93));
-    const std::string vft = FramedSS(
+    const std::string vft = FramedWithLength(
         "HOSTECHO0007"
         "00"
         "06"
@@ -185,12 +175,12 @@ void InquiryAnswers(Corpus& c) {
         "000000150000"
         "000150"
         "0180");
-    const std::string vftRefused = FramedSS(
+    const std::string vftRefused = FramedWithLength(
         "HOSTECHO0007"
         "57"
         "  57 PLAN BULUNAMADI" +
         Blanks(100));
-    const std::string sale = FramedSS(
+    const std::string sale = FramedWithLength(
         "VFTONL"
         "12345678"
         "0042"
@@ -216,20 +206,20 @@ void FlowAnswers(Corpus& c) {
     for (char code : {'A', 'B', 'C'}) records += std::string(1, code) + "KAMPANYA" + Blanks(111);
     const unsigned char fix = 0x40 | 0x80;
     c.Add("inquiry_flow_fuzzer", fix | 0,
-          FramedSS("ECHO1234"
-                   "0000"
-                   "00"
-                   "XX"
-                   "3" +
-                   records + "TRAILER12345"));
+          FramedWithLength("ECHO1234"
+                           "0000"
+                           "00"
+                           "XX"
+                           "3" +
+                           records + "TRAILER12345"));
     c.Add("inquiry_flow_fuzzer", fix | 0,
-          FramedSS("ECHO1234"
-                   "0000"
-                   "05"
-                   "XX"
-                   "  05 KAMPANYA YOK - M@T$R}|" +
-                   Blanks(93)));
-    const std::string approved = FramedSS(
+          FramedWithLength("ECHO1234"
+                           "0000"
+                           "05"
+                           "XX"
+                           "  05 KAMPANYA YOK - M@T$R}|" +
+                           Blanks(93)));
+    const std::string approved = FramedWithLength(
         "VFTONL"
         "12345678"
         "0000"
@@ -249,26 +239,26 @@ void FlowAnswers(Corpus& c) {
         Blanks(120));
     c.Add("inquiry_flow_fuzzer", fix | 1, approved);
     c.Add("inquiry_flow_fuzzer", fix | 2,
-          FramedSS("12345678"
-                   "0000"
-                   "00"
-                   "NNNNNNNN"
-                   "AB12CD"
-                   "000001P00000123456"));
+          FramedWithLength("12345678"
+                           "0000"
+                           "00"
+                           "NNNNNNNN"
+                           "AB12CD"
+                           "000001P00000123456"));
     c.Add("inquiry_flow_fuzzer", fix | 3, approved);
     c.Add("inquiry_flow_fuzzer", fix | 4,
-          FramedSS("HOSTECHO0000"
-                   "00"
-                   "03"
-                   "000000050000"
-                   "000000150000"
-                   "000150"
-                   "0180"));
+          FramedWithLength("HOSTECHO0000"
+                           "00"
+                           "03"
+                           "000000050000"
+                           "000000150000"
+                           "000150"
+                           "0180"));
     c.Add("inquiry_flow_fuzzer", fix | 4,
-          FramedSS("HOSTECHO0000"
-                   "57"
-                   "  57 PLAN BULUNAMADI" +
-                   Blanks(100)));
+          FramedWithLength("HOSTECHO0000"
+                           "57"
+                           "  57 PLAN BULUNAMADI" +
+                           Blanks(100)));
     c.Add("inquiry_flow_fuzzer", fix | 1, HostError("0051", "KART LIMITI YETERSIZ"));
     c.Add("inquiry_flow_fuzzer", 0, Framed("0005 ISLEM YAPILAMADI"));  // no echo to copy
 }

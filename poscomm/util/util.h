@@ -46,7 +46,6 @@ void TrimBlanks(char* text);
 
 // --- framing and checks --------------------------------------------------------
 unsigned char ComputeLRC(const void* bytes, size_t count);
-void FrameText(char* buffer);
 bool CheckLRC(const void* bytes, int count);
 bool CheckLRCToEnd(const void* bytes, int span);
 size_t UnframedLength(const char* text);

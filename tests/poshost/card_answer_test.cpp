@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/poshost/frame_text.h"
+#include "support/golden_frame.h"
 
 namespace {
 
-using poshost_test::Framed;
+using golden::Framed;
 
 std::string Spaces(std::size_t n) {
     return std::string(n, ' ');
@@ -36,7 +36,6 @@ poshost::CardApproval Approval() {
 
 TEST(PoshostCardAnswer, WritesTheApprovedCardLayout) {
     const std::string expected = Framed(
-        "\x02"
         "12345678"
         "042"
         "00"
@@ -93,32 +92,28 @@ TEST(PoshostCardAnswer, WritesTheTextAndPointLayouts) {
                              "2612221010P0000004"};
     const Case cases[] = {
         {"decline", poshost::BuildHostText({"DECLINED", "042", "51", "0051 INSUFFICIENT FUNDS"}),
-         Framed("\x02"
-                "DECLINED"
+         Framed("DECLINED"
                 "042"
                 "51"
                 "  "
                 "0051 INSUFFICIENT FUNDS" +
                 Spaces(35))},
         {"reversal approved", poshost::BuildHostText({"12345678", "042", "00", "ONAYLANDI"}),
-         Framed("\x02"
-                "12345678"
+         Framed("12345678"
                 "042"
                 "00"
                 "  "
                 "ONAYLANDI" +
                 Spaces(49))},
         {"point referral", poshost::BuildPointReferral({"12345678", "042", "01", "0001 CALL"}),
-         Framed("\x02"
-                "12345678"
+         Framed("12345678"
                 "042"
                 "01"
                 "  "
                 "0001 CALL" +
                 Spaces(31) + "0001 CALL" + Spaces(9))},
         {"point approval", poshost::BuildPointApproval(p),
-         Framed("\x02"
-                "12345678"
+         Framed("12345678"
                 "042"
                 "00"
                 "000000750"
@@ -127,8 +122,7 @@ TEST(PoshostCardAnswer, WritesTheTextAndPointLayouts) {
                 "000000049250"
                 "2612221010P0000004")},
         {"point reversal approval", poshost::BuildPointReversalApproval(p),
-         Framed("\x02"
-                "12345678"
+         Framed("12345678"
                 "042"
                 "00"
                 "000000750"

@@ -5,19 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/poshost/frame_text.h"
+#include "support/golden_frame.h"
 
 namespace {
 
+using golden::Framed;
 using poshost::CardMessage;
 using poshost::CardRequest;
-using poshost_test::Framed;
 
 const std::string kHead =
-    "\x02"
     "0123456789"
     "12345678"
-    "042";  // STX, mid, tid, reqno
+    "042";  // mid, tid, reqno (Framed puts STX in front)
 const std::string kZeros16 = "0000000000000000";
 
 struct RequestCase {
@@ -170,8 +169,7 @@ const RequestCase kCases[] = {
                     "ORDER00000000000000000A1"),
      CardMessage::Reversal, 4, nullptr, nullptr, "ORDER00000000000000000A1", nullptr, "75"},
     {"point inquiry",
-     Framed("\x02"
-            "PNTI"
+     Framed("PNTI"
             "0123456789"
             "12345678"
             "042"
@@ -183,8 +181,7 @@ const RequestCase kCases[] = {
             " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
     {"point inquiry without a currency (the terminal does not check it there)",
-     Framed("\x02"
-            "PNTI"
+     Framed("PNTI"
             "0123456789"
             "12345678"
             "042"
@@ -195,8 +192,7 @@ const RequestCase kCases[] = {
             " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
     {"point return without a currency",
-     Framed("\x02"
-            "PNTR"
+     Framed("PNTR"
             "0123456789"
             "12345678"
             "042"
@@ -205,8 +201,7 @@ const RequestCase kCases[] = {
             " 2.3.4"),
      CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point usage with a 19-digit card",
-     Framed("\x02"
-            "PNTU"
+     Framed("PNTU"
             "0123456789"
             "12345678"
             "042"
@@ -219,8 +214,7 @@ const RequestCase kCases[] = {
      CardMessage::PointUsage, 6, "4938410000000000018", "000000000750", nullptr,
      "ORDER00000000000000000P1", "PNTU"},
     {"point return without card data",
-     Framed("\x02"
-            "PNTR"
+     Framed("PNTR"
             "0123456789"
             "12345678"
             "042"
@@ -230,8 +224,7 @@ const RequestCase kCases[] = {
             " 2.3.4"),
      CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point reversal by host log key",
-     Framed("\x02"
-            "PNTV"
+     Framed("PNTV"
             "0123456789"
             "12345678"
             "042"
@@ -240,8 +233,7 @@ const RequestCase kCases[] = {
             "2612221010P0000004"),
      CardMessage::PointReversal, 7, nullptr, nullptr, "2612221010P0000004", nullptr, "PNTV"},
     {"point reversal by order id",
-     Framed("\x02"
-            "PNTV"
+     Framed("PNTV"
             "0123456789"
             "12345678"
             "042"

@@ -6,20 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/poshost/frame_text.h"
+#include "support/golden_frame.h"
 
 namespace {
 
-using poshost_test::Framed;
-
 std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width - text.size(), ' ');
-}
-
-// STX, "SS", length, "TVXERR", flags, code(4) + text(120) per present entry.
-std::string Frame(const std::string& lengthDigits, const std::string& flags,
-                  const std::string& entries) {
-    return Framed("\x02SS" + lengthDigits + "TVXERR" + flags + entries);
 }
 
 const std::string kLong(120, 'x');
@@ -34,18 +26,18 @@ TEST(PoshostHostErrorAnswer, WritesTheEntriesThatHaveATextWithTheirFlags) {
         std::string frame;
     };
     const Case cases[] = {
-        {{{"0012", "CARD NOT ALLOWED"}}, Frame("0147", "YNNNNNNN", kEntry1)},
+        {{{"0012", "CARD NOT ALLOWED"}}, golden::HostErrorAnswer("0147", "YNNNNNNN", kEntry1)},
         // Codes and texts are cut to their widths; a fifth entry has no place.
         {{{"0012", "CARD NOT ALLOWED"},
           {"12", "  SYSTEM BUSY"},
           {"0099", "TRY AGAIN LATER"},
           {"ABCDEF", kLong + "cut"},
           {"0005", "FIFTH"}},
-         Frame("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4)},
+         golden::HostErrorAnswer("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4)},
         // An entry without a text does not go out, even with a code.
         {{{"0001", ""}, {"0002", "TRY AGAIN LATER"}},
-         Frame("0147", "NYNNNNNN", "0002" + Padded("TRY AGAIN LATER", 120))},
-        {{}, Frame("0023", "NNNNNNNN", "")},
+         golden::HostErrorAnswer("0147", "NYNNNNNN", "0002" + Padded("TRY AGAIN LATER", 120))},
+        {{}, golden::HostErrorAnswer("0023", "NNNNNNNN", "")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(poshost::BuildHostErrorAnswer(c.entries), c.frame) << c.frame.substr(13, 8);

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "poscomm/cipher/cipher.h"
-#include "tests/poshost/frame_text.h"
+#include "support/golden_frame.h"
 
 namespace {
 
@@ -111,10 +111,9 @@ void RemoveFiles(const std::string& db, const std::string& journal, const std::s
 // hold any bytes (the library refuses such texts before they leave the
 // terminal; a hostile client does not).
 std::string SaleFrame(const std::string& mid, const std::string& tid, const std::string& orderid) {
-    return poshost_test::Framed("\x02" + mid + tid + "042" + "W83MNNNNN" +
-                                "4938410000000018           " + "=2912" + "0000000000000000" +
-                                "000000001500" + "123" + "00" + "      " + "00" + "000000" +
-                                "0000000000000000" + orderid + "TL" + " 2.3.4");
+    return golden::Framed(mid + tid + "042" + "W83MNNNNN" + "4938410000000018           " +
+                          "=2912" + "0000000000000000" + "000000001500" + "123" + "00" + "      " +
+                          "00" + "000000" + "0000000000000000" + orderid + "TL" + " 2.3.4");
 }
 
 // Sends the frame enciphered under "1111" and returns the deciphered answer

@@ -10,12 +10,12 @@
 #include "poscomm/inquiry/vft_inquiry_response.h"
 #include "poscomm/inquiry/vft_sale_request.h"
 #include "poscomm/inquiry/vft_sale_response.h"
+#include "support/golden_frame.h"
 #include "support/request_frame.h"
-#include "tests/poshost/frame_text.h"
 
 namespace {
 
-using poshost_test::Framed;
+using golden::Framed;
 
 struct SaleCase {
     const char* name;
@@ -125,7 +125,7 @@ TEST(PoshostVftMessages, WritesTheSaleAnswerGroupsItHoldsWithTheirFlags) {
     all.tpPointTL = "0";
     all.text = kText;
     const std::string frame = poshost::BuildVftSaleAnswer(all);
-    EXPECT_EQ(frame, Framed("\x02SS0251"
+    EXPECT_EQ(frame, Framed("SS0251"
                             "12345678"
                             "0042"
                             "00"
@@ -151,7 +151,7 @@ TEST(PoshostVftMessages, WritesTheSaleAnswerGroupsItHoldsWithTheirFlags) {
     poshost::VftSaleAnswer tagged = Approval("SA");
     tagged.tagged = true;
     tagged.point = "7";  // the group's other figures go out as zeros
-    EXPECT_EQ(poshost::BuildVftSaleAnswer(tagged), Framed("\x02SS0101"
+    EXPECT_EQ(poshost::BuildVftSaleAnswer(tagged), Framed("SS0101"
                                                           "VFTONL"
                                                           "12345678"
                                                           "0042"
@@ -168,7 +168,7 @@ TEST(PoshostVftMessages, WritesTheSaleAnswerGroupsItHoldsWithTheirFlags) {
     poshost::VftSaleAnswer refusal = Approval("05");
     refusal.authcode = "";
     refusal.text = kText;
-    EXPECT_EQ(poshost::BuildVftSaleAnswer(refusal), Framed("\x02SS0151"
+    EXPECT_EQ(poshost::BuildVftSaleAnswer(refusal), Framed("SS0151"
                                                            "12345678"
                                                            "0042"
                                                            "05"

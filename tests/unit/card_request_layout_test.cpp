@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "poscomm/card/card.h"
+#include "support/golden_frame.h"
 
 namespace poscomm {
 namespace {
@@ -63,12 +64,7 @@ std::string Build(int kind, const Texts& texts) {
     return std::string(buffer.begin(), buffer.begin() + (length > 0 ? length : 0));
 }
 
-// STX, body, ETX and the exclusive-or of body and ETX.
-std::string Framed(const std::string& body) {
-    unsigned char lrc = 0x03;
-    for (unsigned char c : body) lrc ^= c;
-    return "\x02" + body + "\x03" + std::string(1, static_cast<char>(lrc));
-}
+using golden::Framed;
 
 std::string Blanks(size_t n) {
     return std::string(n, ' ');

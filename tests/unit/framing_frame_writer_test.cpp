@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "poscomm/framing/frame_writer.h"
+#include "support/golden_frame.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ constexpr F kSample[] = {
 };
 static_assert(poscomm::LayoutWidth(kSample) == 16, "the widths add up");
 
-// STX, body, ETX and the exclusive-or of body and ETX.
-std::string Framed(const std::string& body) {
-    unsigned char lrc = 0x03;
-    for (unsigned char c : body) lrc ^= c;
-    return "\x02" + body + "\x03" + std::string(1, static_cast<char>(lrc));
-}
+using golden::Framed;
 
 // The frame written into a buffer of capacity bytes full of 0xAA; every byte
 // behind the frame must come back zero.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "poscomm/framing/host_error_message.h"
+#include "support/golden_frame.h"
 
 namespace {
 
@@ -12,15 +13,7 @@ std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width - text.size(), ' ');
 }
 
-// A whole answer frame written out from its layout: STX, "SS", length,
-// "TVXERR", flags, code(4) + text(120) per present entry, ETX, LRC.
-std::string Frame(const std::string& lengthDigits, const std::string& flags,
-                  const std::string& entries) {
-    std::string frame = "\x02SS" + lengthDigits + "TVXERR" + flags + entries + "\x03";
-    char lrc = 0;
-    for (size_t i = 1; i < frame.size(); ++i) lrc ^= frame[i];
-    return frame + lrc;
-}
+using golden::HostErrorAnswer;
 
 const std::string kEntry1 = "0012" + Padded("CARD NOT ALLOWED", 120);
 const std::string kEntry2 = "12  " + Padded("  SYSTEM BUSY", 120);
@@ -38,20 +31,24 @@ struct ParseCase {
 const std::string kLong(120, 'x');
 
 const ParseCase kParseCases[] = {
-    {Frame("0147", "YNNNNNNN", kEntry1), {"0012", "", "", ""}, {"CARD NOT ALLOWED", "", "", ""}},
+    {HostErrorAnswer("0147", "YNNNNNNN", kEntry1),
+     {"0012", "", "", ""},
+     {"CARD NOT ALLOWED", "", "", ""}},
     // The first entry after the flags belongs to the first "Y" flag.
-    {Frame("0147", "NYNNNNNN", kEntry2), {"", "12", "", ""}, {"", "SYSTEM BUSY", "", ""}},
-    {Frame("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4),
+    {HostErrorAnswer("0147", "NYNNNNNN", kEntry2), {"", "12", "", ""}, {"", "SYSTEM BUSY", "", ""}},
+    {HostErrorAnswer("0519", "YYYYNNNN", kEntry1 + kEntry2 + kEntry3 + kEntry4),
      {"0012", "12", "0099", "ABCD"},
      {"CARD NOT ALLOWED", "SYSTEM BUSY", "TRY AGAIN LATER", kLong.c_str()}},
-    {Frame("0271", "NNYNYYYY", kEntry3 + kEntry4),  // flags 5 to 8 select nothing
+    {HostErrorAnswer("0271", "NNYNYYYY", kEntry3 + kEntry4),  // flags 5 to 8 select nothing
      {"", "", "0099", ""},
      {"", "", "TRY AGAIN LATER", ""}},
-    {Frame("0023", "NNNNNNNN", ""), {"", "", "", ""}, {"", "", "", ""}},
-    {Frame("0147", "YNNNNNNN", kEntry5), {"7\t", "", "", ""}, {"\tLINE DOWN\t", "", "", ""}},
+    {HostErrorAnswer("0023", "NNNNNNNN", ""), {"", "", "", ""}, {"", "", "", ""}},
+    {HostErrorAnswer("0147", "YNNNNNNN", kEntry5),
+     {"7\t", "", "", ""},
+     {"\tLINE DOWN\t", "", "", ""}},
     // A host that sends a text shorter than its field: the text ends at the
     // frame's ETX, without the ETX and the LRC.
-    {Frame("0043", "YNNNNNNN", "0012CARD NOT ALLOWED"),
+    {HostErrorAnswer("0043", "YNNNNNNN", "0012CARD NOT ALLOWED"),
      {"0012", "", "", ""},
      {"CARD NOT ALLOWED", "", "", ""}},
 };
@@ -71,7 +68,7 @@ TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {
 TEST(HostErrorMessage, ALengthFieldThatIsNotFourDigitsThrows301WithoutText) {
     // A zero byte ends no length field: "01" and two zero bytes are not 1.
     for (const std::string& digits : {std::string("01A7"), std::string("01\0\0", 4)}) {
-        const std::string frame = Frame(digits, "YNNNNNNN", kEntry1);
+        const std::string frame = HostErrorAnswer(digits, "YNNNNNNN", kEntry1);
         try {
             CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
             FAIL() << "no exception";
@@ -91,7 +88,7 @@ TEST(HostErrorMessage, ACutAnswerReadsZerosNotStaleBytes) {
 }
 
 TEST(HostErrorMessage, IsRecognisedByItsTag) {
-    const std::string frame = Frame("0147", "YNNNNNNN", kEntry1);
+    const std::string frame = HostErrorAnswer("0147", "YNNNNNNN", kEntry1);
     struct Case {
         std::string bytes;
         bool isError;

@@ -6,6 +6,7 @@
 
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/secure_envelope.h"
+#include "support/golden_frame.h"
 
 namespace {
 
@@ -17,13 +18,9 @@ constexpr char kVersion[] = " 2.3.4";
 // A plain block as the driver hands it over: STX, payload, ETX, LRC over
 // payload and ETX, zeros up to 2048.
 std::vector<char> PlainBlock(const std::string& payload) {
+    const std::string frame = golden::Framed(payload);
     std::vector<char> block(2048, '\0');
-    block[0] = '\x02';
-    std::memcpy(block.data() + 1, payload.data(), payload.size());
-    block[payload.size() + 1] = '\x03';
-    char lrc = '\x03';
-    for (char c : payload) lrc ^= c;
-    block[payload.size() + 2] = lrc;
+    std::memcpy(block.data(), frame.data(), frame.size());
     return block;
 }
 
@@ -34,12 +31,6 @@ std::string Ciphertext(const char* keyText, const std::vector<char>& block) {
                   keyText, reinterpret_cast<const unsigned char*>(block.data()), out, &length),
               0);
     return std::string(reinterpret_cast<char*>(out), 1056);
-}
-
-std::string WithLrc(std::string frame) {
-    char lrc = 0;
-    for (size_t i = 1; i < frame.size(); ++i) lrc ^= frame[i];
-    return frame + lrc;
 }
 
 struct Built {
@@ -73,15 +64,15 @@ TEST(SecureEnvelope, BuildsTheFrameFieldByField) {
     ASSERT_NE(defaultKey, nullptr);
     const Case cases[] = {
         {"0123456789", kVersion, kKeyText,
-         WithLrc("\x02SS1100ENCTRVX1YNNNNNNN" + std::string("\x01\x23\x45\x67\x89", 5) +
-                 "\x10\x56" + Ciphertext(kKeyText, kRequest) + "       2.3.4\x03")},
+         golden::Framed("SS1100ENCTRVX1YNNNNNNN" + std::string("\x01\x23\x45\x67\x89", 5) +
+                        "\x10\x56" + Ciphertext(kKeyText, kRequest) + "       2.3.4")},
         {"9876543210", "", kKeyText,
-         WithLrc("\x02SS1088ENCTRVX1NNNNNNNN" + std::string("\x98\x76\x54\x32\x10", 5) +
-                 "\x10\x56" + Ciphertext(kKeyText, kRequest) + "\x03")},
+         golden::Framed("SS1088ENCTRVX1NNNNNNNN" + std::string("\x98\x76\x54\x32\x10", 5) +
+                        "\x10\x56" + Ciphertext(kKeyText, kRequest))},
         // No key text: the default key and the all-zero merchant id.
         {"0123456789", "ABCDEFGHIJKLMN", "",
-         WithLrc("\x02SS1100ENCTRVX1YNNNNNNN" + std::string(5, '\0') + "\x10\x56" +
-                 Ciphertext(defaultKey, kRequest) + "ABCDEFGHIJKL\x03")},
+         golden::Framed("SS1100ENCTRVX1YNNNNNNN" + std::string(5, '\0') + "\x10\x56" +
+                        Ciphertext(defaultKey, kRequest) + "ABCDEFGHIJKL")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mid + std::string(" / ") + c.version);
@@ -128,11 +119,8 @@ struct ReadCase {
 
 std::string Envelope(const std::string& marker, const std::string& lengthBcd, size_t blockSize,
                      const std::string& tail) {
-    std::string body = marker + "1YNNNNNNN" + std::string("\x01\x23\x45\x67\x89", 5) + lengthBcd +
-                       std::string(blockSize, 'e') + tail + "\x03";
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04zu", body.size() + 8);
-    return WithLrc("\x02SS" + std::string(digits) + body);
+    return golden::FramedWithLength(marker + "1YNNNNNNN" + std::string("\x01\x23\x45\x67\x89", 5) +
+                                    lengthBcd + std::string(blockSize, 'e') + tail);
 }
 
 TEST(SecureEnvelope, ReadRefusesFramesThatDoNotHoldTogether) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden_frame.h"
 #include "support/loopback_peer.h"
 #include "support/silent_host.h"
 
@@ -39,9 +40,8 @@ std::string Bytes(size_t count, char fill) {
 
 // An answer framed with STX "SS" and its own length, the rest filler.
 std::string LengthFramed(int length) {
-    char header[8];
-    std::snprintf(header, sizeof header, "\x02SS%04d", length);
-    return std::string(header) + std::string(static_cast<size_t>(length) - 7, 'E');
+    return "\x02SS" + golden::LengthField(static_cast<size_t>(length)) +
+           std::string(static_cast<size_t>(length) - 7, 'E');
 }
 
 struct AnswerCase {

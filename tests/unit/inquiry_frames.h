@@ -3,14 +3,15 @@
 
 // Golden host frames for the KOI and VFT message tests. A golden is written
 // by hand from "SS" and its four-digit length through the last payload
-// byte; Framed() only adds STX in front and ETX and the LRC (exclusive-or of
-// everything from the first "S" through ETX) behind, and fails the test when
-// the hand-written length does not count the whole frame.
+// byte; Framed() frames it (golden::Framed) and fails the test when the
+// hand-written length does not count the whole frame.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "support/golden_frame.h"
 
 namespace inquiry_test {
 
@@ -20,10 +21,7 @@ constexpr const char* kTid = "12345678";
 constexpr const char* kCard = "4543210000000011";
 
 inline std::string Framed(const std::string& fromSS) {
-    const std::string framed = "\x02" + fromSS + "\x03";
-    unsigned char lrc = 0;
-    for (size_t i = 1; i < framed.size(); ++i) lrc ^= static_cast<unsigned char>(framed[i]);
-    const std::string whole = framed + static_cast<char>(lrc);
+    const std::string whole = golden::Framed(fromSS);
     EXPECT_EQ(std::atoi(fromSS.substr(2, 4).c_str()), static_cast<int>(whole.size()))
         << "golden length field of " << fromSS.substr(0, 6);
     return whole;

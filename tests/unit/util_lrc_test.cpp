@@ -4,6 +4,7 @@
 #include <string>
 
 #include "poscomm/util/util.h"
+#include "support/golden_frame.h"
 
 namespace {
 
@@ -12,22 +13,6 @@ TEST(ComputeLRC, IsTheExclusiveOrOfTheBytes) {
     EXPECT_EQ(poscomm::ComputeLRC("\xFF\x0F", 2), 0xF0);
     EXPECT_EQ(poscomm::ComputeLRC("AA", 2), 0x00);
     EXPECT_EQ(poscomm::ComputeLRC("A", 0), 0x00);
-}
-
-TEST(FrameText, WrapsTheTextInStxEtxAndLrc) {
-    char buffer[16] = "A";
-    poscomm::FrameText(buffer);
-    EXPECT_EQ(std::string(buffer, 5), std::string("\x02"
-                                                  "A\x03"
-                                                  "B\0",
-                                                  5));
-
-    // With an "SS" header the result is a whole host frame: LRC from the
-    // first S through ETX.
-    char framed[32] = "SS0012AB";
-    poscomm::FrameText(framed);
-    const unsigned char lrc = 'S' ^ 'S' ^ '0' ^ '0' ^ '1' ^ '2' ^ 'A' ^ 'B' ^ 0x03;
-    EXPECT_EQ(std::string(framed, 12), std::string("\x02SS0012AB\x03") + char(lrc) + '\0');
 }
 
 struct LrcCase {
@@ -80,9 +65,8 @@ TEST(CheckLRCToEnd, StopsAtTheFirstEtxAfterTheFirstByte) {
 
 TEST(CheckLRCToEnd, AcceptsAFramedAnswerInItsCipherFrame) {
     unsigned char frame[2048] = {};
-    char text[64] = "SS0015PAYLOAD";
-    poscomm::FrameText(text);
-    std::memcpy(frame, text, 16);
+    const std::string text = golden::Framed("SS0015PAYLOAD");
+    std::memcpy(frame, text.data(), text.size());
     EXPECT_TRUE(poscomm::CheckLRCToEnd(frame + 1, 1056));
     frame[5] ^= 1;
     EXPECT_FALSE(poscomm::CheckLRCToEnd(frame + 1, 1056));
