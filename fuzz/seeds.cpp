@@ -19,6 +19,7 @@
 #include "poscomm/util/util.h"
 #include "support/golden_frame.h"
 #include "support/request_frame.h"
+#include "tools/poshost/certify/basic_plan.h"
 
 using namespace poscomm;
 
@@ -441,6 +442,30 @@ void HostRequests(Corpus& c) {
     c.Add(target, 0x01, ::test::RequestFrame(vft));
 }
 
+// Certification plans: a short one of every kind of key, and the start of
+// the built-in plan (the fuzzer reads at most 2100 bytes).
+void Plans(Corpus& c) {
+    const char* target = "plan_reader_fuzzer";
+    c.Add(target, 0x00,
+          "plan: seed\n"
+          "settings: {mid: \"1234567890\", answer_wait_ms: 1000}\n"
+          "cases:\n"
+          "  - id: lost\n"
+          "    title: t\n"
+          "    instruction: i\n"
+          "    host: [{match: {message: sale}, fault: silence, times: 1}]\n"
+          "    needs: envelope\n"
+          "    steps:\n"
+          "      - {do: auth, id: a, amount: 100, instalments: 3}\n"
+          "      - do: capture\n"
+          "        refer: a\n"
+          "        amount: 50\n"
+          "        expect: [{message: capture, within_ms: 10}, {message: reversal, "
+          "reference: order-id, after: lost-answer}]\n"
+          "        forbid: [retry-refused, {behaviour: reversal, within_ms: 5}]\n");
+    c.Add(target, 0x00, std::string(poshost::BasicPlanText()).substr(0, 2000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -458,5 +483,6 @@ int main(int argc, char** argv) {
     CardInputs(corpus);
     InquiryInputs(corpus);
     HostRequests(corpus);
+    Plans(corpus);
     return 0;
 }
