@@ -221,6 +221,46 @@ class PlanFiles(unittest.TestCase):
             self.assertEqual(verdicts(os.path.join(folder, "out")), {"refund": ("passed", "")})
 
 
+class GuidedOnStandardError(unittest.TestCase):
+    def test_the_instruction_and_inputs_on_standard_error_lead_to_a_verdict(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "plan.yaml")
+            with open(path, "w") as plan:
+                plan.write("plan: by-hand\nsettings: {settle_ms: 300}\ncases:\n"
+                           "  - {id: one, title: A sale by hand, instruction: Sell 12.00.,"
+                           " steps: [{do: sale, amount: 1200}]}\n")
+            env = dict(os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24,
+                       POSCOMM_CIPHER_PHRASE_12=PHRASE12)
+            host = subprocess.Popen(
+                [POSHOST, "--quiet", "--certify", path, "--report", os.path.join(folder, "out")],
+                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            try:
+                port = host.stdout.readline().strip().rsplit(":", 1)[1]
+                inputs, told = {}, []
+                for line in host.stderr:
+                    told.append(line)
+                    if line.startswith("  CERT_"):
+                        name, value = line.strip().split("=", 1)
+                        inputs[name] = value
+                    if line.startswith("  within "):
+                        break
+                self.assertIn("sale; Sell 12.00.", "".join(told))
+                sale = subprocess.run(
+                    [POSCTL, "sale", "--port", port, "--mid", "1234567890", "--tid", "12345678",
+                     "--ccno", inputs["CERT_CARD"], "--expdate", inputs["CERT_EXPIRY"],
+                     "--cvc", inputs["CERT_CVC"], "--amount", inputs["CERT_AMOUNT"],
+                     "--orderid", inputs["CERT_ORDERID"]],
+                    env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(sale.returncode, 0, sale.stdout + sale.stderr)
+                rest = host.stderr.read()
+                host.wait(timeout=60)
+            finally:
+                if host.poll() is None:
+                    host.kill()
+            self.assertEqual(host.returncode, 0, rest)
+            self.assertIn("certification: one passed", rest)
+
+
 GUIDED_PLAN = """plan: guided
 settings:
   settle_ms: 300

@@ -23,6 +23,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost AND TARGET posctl)
     "reference_till_real_limits=ReferenceTill.test_passes_basic_with_the_real_limits"
     "reference_till_envelope=ReferenceTill.test_passes_basic_in_the_secure_envelope"
     "plan_files=PlanFiles"
+    "guided_on_standard_error=GuidedOnStandardError"
     "guided_from_the_console=GuidedFromTheConsole")
   foreach(fault no_reversal resend retry_decline mmyy reuse_order_ids)
     list(APPEND CERTIFY_TESTS "faulty_till_${fault}=FaultyTills.test_${fault}")
