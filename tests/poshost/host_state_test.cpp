@@ -205,6 +205,92 @@ TEST(PoshostHostState, TheBooksRebuildTheState) {
         std::remove(path.c_str());
 }
 
+// Bookings made, then pushed out of a state that keeps only `recent` of them
+// in memory, then referred to by host log key and by order id: captures,
+// returns, follow-ups and reversals. The transcript of answer codes and point
+// balances, for the same steps on states that keep everything.
+std::string OldBookingsTranscript(HostState& state, BookStore& books, size_t recent) {
+    std::string transcript;
+    auto note = [&](const StateResult& r) {
+        transcript += Code(r) + "/" + std::to_string(state.PointBalance("card")) + " ";
+    };
+    auto fill = [&] {
+        for (int i = 0; i < 6; ++i) Kept(books, state.Sale(Request(1, "FILLER00000000000000000")));
+        EXPECT_LE(state.Books().bookings.size(), recent) << "the old bookings left memory";
+    };
+    const Booking sale = Kept(books, state.Sale(Request(900, "ORDER-S00000000000000001"))).booking;
+    const Booking auth =
+        Kept(books, state.Authorise(Request(500, "ORDER-A00000000000000001"))).booking;
+    Kept(books, state.Capture(auth.hostlogkey, auth.authcode, 0, Request(0)));
+    const Booking usage =
+        Kept(books, state.PointUsage("card", 400, Request(400, "ORDER-P00000000000000001")))
+            .booking;
+    Kept(books, state.PointReturn(usage.hostlogkey, 100, Request(100)));
+    const Booking vft =
+        Kept(books, state.VftSale(Request(1200, "ORDER-V00000000000000001"))).booking;
+    Kept(books, state.VftFollowUp(vft.hostlogkey, vft.authcode, 200, Request(200)));
+    fill();
+    note(Kept(books, state.ReverseCard("75", sale.hostlogkey, false)));
+    note(Kept(books, state.ReverseCard("75", sale.hostlogkey, false)));
+    note(Kept(books, state.Return(sale.hostlogkey, sale.authcode, 100, Request(100))));
+    fill();
+    note(Kept(books, state.Capture(auth.hostlogkey, auth.authcode, 0, Request(0))));
+    note(Kept(books, state.ReverseCard("77", "ORDER-A00000000000000001", true)));
+    fill();
+    note(Kept(books, state.Capture(auth.hostlogkey, auth.authcode, 0, Request(0))));
+    note(Kept(books, state.PointReturn(usage.hostlogkey, 301, Request(301))));
+    fill();
+    note(Kept(books, state.PointReturn(usage.hostlogkey, 300, Request(300))));
+    fill();
+    note(Kept(books, state.ReversePoints("ORDER-P00000000000000001", true)));
+    note(Kept(books, state.VftFollowUp(vft.hostlogkey, vft.authcode, 1001, Request(1001))));
+    fill();
+    note(Kept(books, state.ReverseVft("ORDER-V00000000000000001", "", true)));
+    fill();
+    note(Kept(books, state.ReverseVft(vft.hostlogkey, vft.authcode, false)));
+    note(Kept(books, state.ReverseVft(vft.hostlogkey, vft.authcode, false)));
+    return transcript;
+}
+
+TEST(PoshostHostState, BookingsThatLeftMemoryAreFoundInTheBooksWithTheSameOutcomes) {
+    std::string everything, recent;
+    {
+        HostState state(1000);
+        BookStore books;
+        std::string error;
+        ASSERT_TRUE(books.Open("", error) && state.Load(books, error)) << error;
+        everything = OldBookingsTranscript(state, books, 1000);
+    }
+    const std::string db = TempPath("poshost_old_bookings.db");
+    for (const std::string& path : {db, db + "-wal", db + "-shm"}) std::remove(path.c_str());
+    {
+        HostState state(1000, 3);
+        BookStore books;
+        std::string error;
+        ASSERT_TRUE(books.Open(db, error) && state.Load(books, error)) << error;
+        recent = OldBookingsTranscript(state, books, 3);
+    }
+    EXPECT_EQ(recent, everything);
+    // The reversal of the old sale by its host log key, then again (reversed
+    // already), no return of it; the capture's reversal by order id lets the
+    // old authorisation be captured again; the point return by order id is
+    // reversed, then the VFT follow-up by order id and the sale by key.
+    EXPECT_EQ(everything,
+              "00/700 95/700 95/700 94/700 00/700 00/700 13/700 00/1000 00/700 13/700 00/700 "
+              "00/700 95/700 ");
+
+    // A restart that keeps few bookings replays the books to the same state.
+    HostState again(1000, 3);
+    BookStore books;
+    std::string error;
+    ASSERT_TRUE(books.Open(db, error) && again.Load(books, error)) << error;
+    EXPECT_LE(again.Books().bookings.size(), 3u);
+    EXPECT_EQ(again.PointBalance("card"), 700);
+    EXPECT_EQ(Code(again.ReverseCard("75", "ORDER-S00000000000000001", true)), "95");
+    EXPECT_EQ(Code(again.ReverseCard("77", "ORDER-A00000000000000001", true)), "00");
+    for (const std::string& path : {db, db + "-wal", db + "-shm"}) std::remove(path.c_str());
+}
+
 // A journal whose last line was cut short by the end of a run starts with a
 // warning (the torn line is cut off); a bad line before the last refuses.
 TEST(PoshostHostState, AJournalWithATornLastLineStartsWithAWarning) {

@@ -44,6 +44,7 @@ CREATE TABLE IF NOT EXISTS bookings(
   booked_at TEXT NOT NULL,
   request_id INTEGER REFERENCES requests(id));
 CREATE INDEX IF NOT EXISTS bookings_by_parent ON bookings(parent);
+CREATE INDEX IF NOT EXISTS bookings_by_orderid ON bookings(orderid);
 CREATE TABLE IF NOT EXISTS reversals(
   seq INTEGER PRIMARY KEY,
   hostlogkey TEXT NOT NULL UNIQUE REFERENCES bookings(hostlogkey),
@@ -124,6 +125,22 @@ constexpr const char* kInsertCard =
 constexpr const char* kBookingColumns =
     "seq, hostlogkey, family, type, authcode, orderid, mid, tid, parent, token, card, vftcode, "
     "instalments, amount";
+// One booking with what its later bookings made of it, as the host state
+// counts it: a later booking that is not reversed counts against the one it
+// refers to, and a capture that is not reversed captures it. Each part is a
+// look-up by index.
+constexpr const char* kFindBooking =
+    "SELECT seq, hostlogkey, family, type, authcode, orderid, mid, tid, parent, token, card, "
+    "vftcode, instalments, amount,"
+    " EXISTS(SELECT 1 FROM reversals r WHERE r.hostlogkey = b.hostlogkey),"
+    " EXISTS(SELECT 1 FROM bookings c WHERE c.parent = b.hostlogkey"
+    "   AND c.family = 'card' AND c.type = 'capture'"
+    "   AND NOT EXISTS(SELECT 1 FROM reversals r WHERE r.hostlogkey = c.hostlogkey)),"
+    " COALESCE((SELECT SUM(c.amount) FROM bookings c WHERE c.parent = b.hostlogkey"
+    "   AND NOT EXISTS(SELECT 1 FROM reversals r WHERE r.hostlogkey = c.hostlogkey)), 0)"
+    " FROM bookings b WHERE b.hostlogkey = ?";
+constexpr const char* kBookingsOfOrder =
+    "SELECT seq, hostlogkey FROM bookings WHERE orderid = ? ORDER BY seq";
 
 Booking BookingFrom(const Statement& row, int first) {
     Booking b;
@@ -153,8 +170,8 @@ BookStore::BookStore(HostLog* log)
 
 BookStore::~BookStore() {
     commits_.Stop();  // what is waiting is stored first
-    for (sqlite3_stmt* s :
-         {insertRequest_, insertBooking_, insertReversal_, insertCard_, begin_, commit_, rollback_})
+    for (sqlite3_stmt* s : {insertRequest_, insertBooking_, insertReversal_, insertCard_, begin_,
+                            commit_, rollback_, findBooking_, bookingsOfOrder_})
         sqlite3_finalize(s);
     if (checkpointer_) sqlite3_close(checkpointer_);
     if (db_) sqlite3_close(db_);
@@ -218,7 +235,9 @@ bool BookStore::Open(const std::string& path, std::string& error) {
         sqlite3_prepare_v2(db_, kInsertCard, -1, &insertCard_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kFindBooking, -1, &findBooking_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kBookingsOfOrder, -1, &bookingsOfOrder_, nullptr) != SQLITE_OK) {
         error = SqlError("the books");
         return false;
     }
@@ -303,8 +322,10 @@ bool BookStore::Replay(const std::function<void(const BookEvent&)>& apply, std::
         }
     }
     Statement events(db_, (std::string("SELECT 0, ") + kBookingColumns +
-                           " FROM bookings UNION ALL SELECT 1, seq, hostlogkey, '', '', '', '', "
-                           "'', '', '', '', '', '', '', 0 FROM reversals ORDER BY 2")
+                           " FROM bookings UNION ALL SELECT 1, r.seq, b.hostlogkey, b.family, "
+                           "b.type, b.authcode, b.orderid, b.mid, b.tid, b.parent, b.token, "
+                           "b.card, b.vftcode, b.instalments, b.amount FROM reversals r "
+                           "JOIN bookings b ON b.hostlogkey = r.hostlogkey ORDER BY 2")
                               .c_str());
     if (!events.Ok()) {
         error = SqlError("reading the books");
@@ -327,6 +348,11 @@ bool BookStore::Replay(const std::function<void(const BookEvent&)>& apply, std::
 
 void BookStore::OnFailure(std::function<uint64_t()> rebuild) {
     commits_.OnFailure(std::move(rebuild));
+}
+
+void BookStore::OnCommitted(std::function<void(const std::vector<int64_t>&)> committed) {
+    std::lock_guard<std::mutex> lock(dbMutex_);
+    committed_ = std::move(committed);
 }
 
 void BookStore::Start() {
@@ -413,7 +439,21 @@ bool BookStore::Execute(const BookUnit& unit, std::string& lines, std::string& e
 
 bool BookStore::Commit(const std::vector<BookUnit>& batch, std::string& error) {
     if (batch.empty()) return true;
+    std::function<void(const std::vector<int64_t>&)> committed;
+    if (!CommitLocked(batch, error, committed)) return false;
+    if (committed) {
+        std::vector<int64_t> seqs;
+        for (const BookUnit& unit : batch)
+            if (unit.event) seqs.push_back(unit.event->seq);
+        if (!seqs.empty()) committed(seqs);
+    }
+    return true;
+}
+
+bool BookStore::CommitLocked(const std::vector<BookUnit>& batch, std::string& error,
+                             std::function<void(const std::vector<int64_t>&)>& committed) {
     std::lock_guard<std::mutex> lock(dbMutex_);
+    committed = committed_;
     if (Statement(begin_).Step() != SQLITE_DONE) {
         error = SqlError("starting a transaction");
         return false;
@@ -464,6 +504,29 @@ std::vector<Booking> BookStore::OpenAuthorisations(int limit) {
     open.Bind(1, static_cast<int64_t>(limit));
     std::vector<Booking> found;
     while (open.Step() == SQLITE_ROW) found.push_back(BookingFrom(open, 1));
+    return found;
+}
+
+bool BookStore::FindBooking(const std::string& hostlogkey, Booking& booking, int64_t& seq) {
+    std::lock_guard<std::mutex> lock(dbMutex_);
+    Statement find(findBooking_);
+    find.Bind(1, hostlogkey);
+    if (find.Step() != SQLITE_ROW) return false;
+    seq = find.Int(0);
+    booking = BookingFrom(find, 1);
+    booking.reversed = find.Int(14) != 0;
+    booking.captured = find.Int(15) != 0;
+    booking.consumed = find.Int(16);
+    return true;
+}
+
+std::vector<std::pair<int64_t, std::string>> BookStore::BookingsOfOrder(
+    const std::string& orderid) {
+    std::lock_guard<std::mutex> lock(dbMutex_);
+    Statement keys(bookingsOfOrder_);
+    keys.Bind(1, orderid);
+    std::vector<std::pair<int64_t, std::string>> found;
+    while (keys.Step() == SQLITE_ROW) found.emplace_back(keys.Int(0), keys.Text(1));
     return found;
 }
 

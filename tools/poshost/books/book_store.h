@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/poshost/books/group_commit.h"
@@ -65,6 +66,9 @@ class BookStore {
     // host state from the books and returns its new generation, so that
     // changes made on the old state are refused too.
     void OnFailure(std::function<uint64_t()> rebuild);
+    // Called after each committed transaction, outside the books' lock, with
+    // the seqs of the bookings and reversals it stored.
+    void OnCommitted(std::function<void(const std::vector<int64_t>&)> committed);
     void Start();  // the writer thread, for the records nobody waits for
 
     int64_t NextRequestId();
@@ -90,10 +94,19 @@ class BookStore {
     bool PointBalances(const std::string& after, int limit, std::vector<CardBalance>& cards,
                        std::string& error);
     std::vector<Booking> OpenAuthorisations(int limit);
+    // One committed booking by its host log key, with what its later
+    // bookings made of it (consumed, captured, reversed) and its seq; false
+    // when the books hold none (or cannot be read).
+    bool FindBooking(const std::string& hostlogkey, Booking& booking, int64_t& seq);
+    // The seqs and host log keys of the committed bookings under an order id,
+    // in the order the host made them.
+    std::vector<std::pair<int64_t, std::string>> BookingsOfOrder(const std::string& orderid);
     std::vector<RequestRecord> RecentRequests(int limit);
 
   private:
     bool Commit(const std::vector<BookUnit>& batch, std::string& error);
+    bool CommitLocked(const std::vector<BookUnit>& batch, std::string& error,
+                      std::function<void(const std::vector<int64_t>&)>& committed);
     bool Execute(const BookUnit& unit, std::string& journalLines, std::string& error);
     bool ImportJournal(const std::string& path, std::string& error);
     // The writer's copy of the WAL into the database, on its own connection.
@@ -114,6 +127,9 @@ class BookStore {
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* findBooking_ = nullptr;
+    sqlite3_stmt* bookingsOfOrder_ = nullptr;
+    std::function<void(const std::vector<int64_t>&)> committed_;
     Journal journal_;
     bool durable_ = false;
     std::atomic<int64_t> nextRequestId_{1};

@@ -17,22 +17,74 @@ bool IsCard(const Booking& b, const char* type) {
 
 }  // namespace
 
-HostState::HostState(int64_t initialPoints)
-    : initialPoints_(initialPoints), random_(std::random_device{}()) {}
+HostState::HostState(int64_t initialPoints, size_t recentBookings)
+    : initialPoints_(initialPoints),
+      recentBookings_(recentBookings),
+      random_(std::random_device{}()) {}
 
 bool HostState::Load(BookStore& books, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
+    books_ = &books;
+    books.OnCommitted([this](const std::vector<int64_t>& seqs) { Settled(seqs); });
+    replaying_ = true;
+    const bool loaded = books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
+    replaying_ = false;
+    TrimLocked();
+    return loaded;
 }
 
 uint64_t HostState::Rebuild(BookStore& books) {
     std::lock_guard<std::mutex> lock(mutex_);
     bookings_.clear();
+    arrivals_.clear();
     byOrder_.clear();
     balances_.clear();
+    pending_.clear();  // the changes still on their way are refused
     std::string error;
+    replaying_ = true;
     books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
+    replaying_ = false;
+    TrimLocked();
     return ++generation_;
+}
+
+int64_t HostState::NewEventSeqLocked() {
+    const int64_t seq = ++eventSeq_;
+    if (books_) pending_.insert(seq);
+    return seq;
+}
+
+void HostState::Settled(const std::vector<int64_t>& seqs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int64_t seq : seqs) pending_.erase(seq);
+    TrimLocked();
+}
+
+void HostState::TouchLocked(const std::string& hostlogkey, int64_t seq) {
+    auto found = bookings_.find(hostlogkey);
+    if (found != bookings_.end()) found->second.changed = std::max(found->second.changed, seq);
+}
+
+void HostState::TrimLocked() {
+    if (!books_) return;  // nowhere else to find them
+    while (bookings_.size() > recentBookings_ && !arrivals_.empty()) {
+        auto oldest = bookings_.find(arrivals_.front());
+        if (oldest == bookings_.end()) {
+            arrivals_.pop_front();
+            continue;
+        }
+        // A change not yet committed would be missing from the books' copy.
+        if (!pending_.empty() && oldest->second.changed >= *pending_.begin()) return;
+        const Booking& b = oldest->second.booking;
+        auto order = byOrder_.find(b.orderid);
+        if (order != byOrder_.end()) {
+            auto& keys = order->second;
+            keys.erase(std::remove(keys.begin(), keys.end(), b.hostlogkey), keys.end());
+            if (keys.empty()) byOrder_.erase(order);
+        }
+        bookings_.erase(oldest);
+        arrivals_.pop_front();
+    }
 }
 
 // A card's balance before its first booking: its seed, else the initial points.
@@ -56,10 +108,10 @@ void HostState::ApplyLocked(const BookEvent& event) {
     eventSeq_ = std::max(eventSeq_, event.seq);
     switch (event.kind) {
         case BookEvent::Kind::Book:
-            ApplyBooking(event.booking);
+            ApplyBooking(event.booking, event.seq);
             break;
         case BookEvent::Kind::Reverse:
-            ApplyReversal(event.booking.hostlogkey);
+            ApplyReversal(event.booking.hostlogkey, &event.booking, event.seq);
             break;
         case BookEvent::Kind::Seed:
             seeds_[event.booking.token] = event.startingPoints;
@@ -67,19 +119,27 @@ void HostState::ApplyLocked(const BookEvent& event) {
     }
 }
 
-void HostState::ApplyReversal(const std::string& hostlogkey) {
-    Booking* b = FindLocked(hostlogkey);
-    if (!b || b->reversed) return;
-    b->reversed = true;
+void HostState::ApplyReversal(const std::string& hostlogkey, const Booking* stored, int64_t seq) {
+    Booking* kept = FindLocked(hostlogkey);
+    if (kept) {
+        if (kept->reversed) return;
+        kept->reversed = true;
+        TouchLocked(hostlogkey, seq);
+    }
+    // A replayed reversal of a booking that has left memory still changes
+    // the balance and whatever of its parent is in memory.
+    const Booking* b = kept ? kept : (stored && !stored->family.empty() ? stored : nullptr);
+    if (!b) return;
     if (b->family == "point" && b->type == "usage") BalanceLocked(b->token) += b->amount;
     if (b->family == "point" && b->type == "return") BalanceLocked(b->token) -= b->amount;
     if (Booking* parent = FindLocked(b->parent)) {
         parent->consumed -= b->amount;
         if (IsCard(*b, "capture")) parent->captured = false;
+        TouchLocked(b->parent, seq);
     }
 }
 
-void HostState::ApplyBooking(Booking b) {
+void HostState::ApplyBooking(Booking b, int64_t seq) {
     // Only what the books keep: the running figures start afresh.
     b.consumed = 0;
     b.captured = false;
@@ -94,27 +154,48 @@ void HostState::ApplyBooking(Booking b) {
     if (parent) {
         parent->consumed += b.amount;
         if (IsCard(b, "capture")) parent->captured = true;
+        TouchLocked(b.parent, seq);
     }
     if (!b.orderid.empty()) byOrder_[b.orderid].push_back(b.hostlogkey);
     std::string key = b.hostlogkey;
-    bookings_.insert_or_assign(std::move(key), std::move(b));
+    arrivals_.push_back(key);
+    bookings_.insert_or_assign(std::move(key), Kept{std::move(b), seq, seq});
 }
 
 Booking* HostState::FindLocked(const std::string& hostlogkey) {
     if (hostlogkey.empty()) return nullptr;
     auto found = bookings_.find(hostlogkey);
-    return found == bookings_.end() ? nullptr : &found->second;
+    if (found != bookings_.end()) return &found->second.booking;
+    // A replay applies the books in order: what has left memory is complete
+    // in the books, where it is read when next needed.
+    if (!books_ || replaying_) return nullptr;
+    Kept kept;
+    if (!books_->FindBooking(hostlogkey, kept.booking, kept.seq)) return nullptr;
+    arrivals_.push_back(hostlogkey);
+    return &bookings_.emplace(hostlogkey, std::move(kept)).first->second.booking;
 }
 
 Booking* HostState::FindByOrderLocked(const std::string& orderid,
                                       const std::vector<std::string>& types,
                                       const std::string& family) {
-    auto found = byOrder_.find(orderid);
-    if (found == byOrder_.end()) return nullptr;
+    // The bookings under the order id in the order the host made them: those
+    // in the books, and those in memory that may not be committed yet.
+    std::vector<std::pair<int64_t, std::string>> keys;
+    if (books_) keys = books_->BookingsOfOrder(orderid);
+    auto inMemory = byOrder_.find(orderid);
+    if (inMemory != byOrder_.end()) {
+        for (const std::string& key : inMemory->second) {
+            const int64_t seq = bookings_.at(key).seq;
+            if (std::find(keys.begin(), keys.end(), std::make_pair(seq, key)) == keys.end())
+                keys.emplace_back(seq, key);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
     Booking* latest = nullptr;
     // The newest booking of a fitting type that still stands; else the newest
     // reversed one, so that the refusal can say it is reversed already.
-    for (auto key = found->second.rbegin(); key != found->second.rend(); ++key) {
+    for (auto entry = keys.rbegin(); entry != keys.rend(); ++entry) {
+        const std::string* key = &entry->second;
         Booking* b = FindLocked(*key);
         if (!b || b->family != family ||
             std::find(types.begin(), types.end(), b->type) == types.end())
@@ -162,19 +243,21 @@ StateResult HostState::Book(Booking booking, const std::string& family, bool new
     result.approved = true;
     BookEvent event;
     event.kind = BookEvent::Kind::Book;
-    event.seq = ++eventSeq_;
+    event.seq = NewEventSeqLocked();
     event.generation = generation_;
     if (family == "point" && !booking.token.empty())
         event.startingPoints = StartingBalanceLocked(booking.token);
     event.booking = booking;
+    const int64_t seq = event.seq;
     result.event = std::move(event);
-    ApplyBooking(booking);
+    ApplyBooking(booking, seq);
     // As it now stands in the books: nothing of it consumed, captured or reversed.
     result.booking = std::move(booking);
     result.booking.consumed = 0;
     result.booking.captured = false;
     result.booking.reversed = false;
     if (!result.booking.token.empty()) result.balance = BalanceLocked(result.booking.token);
+    TrimLocked();
     return result;
 }
 
@@ -240,13 +323,15 @@ StateResult HostState::Reverse(Booking& target) {
     result.approved = true;
     BookEvent event;
     event.kind = BookEvent::Kind::Reverse;
-    event.seq = ++eventSeq_;
+    event.seq = NewEventSeqLocked();
     event.generation = generation_;
     event.booking.hostlogkey = target.hostlogkey;
+    const int64_t seq = event.seq;
     result.event = std::move(event);
-    ApplyReversal(target.hostlogkey);
+    ApplyReversal(target.hostlogkey, nullptr, seq);
     result.booking = target;
     if (!target.token.empty()) result.balance = BalanceLocked(target.token);
+    TrimLocked();
     return result;
 }
 
@@ -370,7 +455,7 @@ BooksSnapshot HostState::Books() {
     BooksSnapshot books;
     std::lock_guard<std::mutex> lock(mutex_);
     books.bookings.reserve(bookings_.size());
-    for (const auto& entry : bookings_) books.bookings.push_back(entry.second);
+    for (const auto& entry : bookings_) books.bookings.push_back(entry.second.booking);
     for (const auto& [token, points] : seeds_)
         if (!balances_.count(token)) books.balances.emplace_back(token, points);
     for (const auto& entry : balances_) books.balances.push_back(entry);

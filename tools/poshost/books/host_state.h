@@ -1,18 +1,24 @@
 #ifndef POSHOST_HOST_STATE_H
 #define POSHOST_HOST_STATE_H
 
-// What the host remembers between connections: every booked card, point and
-// VFT transaction under its host log key, and the point balance of each card.
-// Every change is one event (BookEvent), which the operation applies at once
-// and hands back for the books (BookStore) to store; the same events rebuild
-// the state from the books. Safe to call from any thread. Card numbers are
-// never kept: a card is known by a keyed digest (CardToken) and by its
-// masked form.
+// What the host remembers between connections: the booked card, point and
+// VFT transactions under their host log keys, and the point balance of each
+// card. Every change is one event (BookEvent), which the operation applies at
+// once and hands back for the books (BookStore) to store; the same events
+// rebuild the state from the books. Once loaded from books, the state keeps
+// only a bounded set of recent bookings in memory and finds older ones in the
+// books, with what later bookings made of them, so that its memory stays flat
+// under a long run; a booking leaves memory only once every change to it is
+// committed. Safe to call from any thread. Card numbers are never kept: a
+// card is known by a keyed digest (CardToken) and by its masked form.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,19 +71,27 @@ struct StateResult {
     std::optional<BookEvent> event;
 };
 
-// The books as they stand, for the console: every booking, and the point
-// balance of every card the host knows (by its digest).
+// The state as it stands: the bookings in memory (all of them without books,
+// else the recent ones), and the point balance of every card the host knows
+// (by its digest).
 struct BooksSnapshot {
     std::vector<Booking> bookings;
     std::vector<std::pair<std::string, int64_t>> balances;
 };
 
+// How many bookings the state keeps in memory once it has books (about
+// 1 KiB each): far more than the tills refer back to in a day's run.
+constexpr size_t kRecentBookings = 20000;
+
 class HostState {
   public:
-    // initialPoints: balance of a card the host has not seen before.
-    explicit HostState(int64_t initialPoints);
+    // initialPoints: balance of a card the host has not seen before;
+    // recentBookings: the bookings kept in memory once the state has books.
+    explicit HostState(int64_t initialPoints, size_t recentBookings = kRecentBookings);
 
-    // Replays the books into this state; false with a reason.
+    // Replays the books into this state, which from then on looks up in them
+    // the bookings that have left its memory; false with a reason. The books
+    // must outlive the state's use.
     bool Load(BookStore& books, std::string& error);
     // Forgets every booking and replays the books again (after they failed to
     // store a change that this state had made); the new generation.
@@ -116,6 +130,7 @@ class HostState {
   private:
     StateResult Refuse(const char* code, const char* reason);
     StateResult Book(Booking booking, const std::string& keyType, bool newAuthcode);
+    // In memory, else (outside a replay) from the books, then kept in memory.
     Booking* FindLocked(const std::string& hostlogkey);
     Booking* FindByOrderLocked(const std::string& orderid, const std::vector<std::string>& types,
                                const std::string& family);
@@ -125,17 +140,36 @@ class HostState {
     int64_t& BalanceLocked(const std::string& token);
     int64_t BalanceOfLocked(const std::string& token) const;  // reads, adds no entry
     void ApplyLocked(const BookEvent& event);
-    void ApplyBooking(Booking b);  // as a stored booking would
-    void ApplyReversal(const std::string& hostlogkey);
+    void ApplyBooking(Booking b, int64_t seq);  // as a stored booking would
+    // stored: the reversed booking as the books hold it (a replay), or null.
+    void ApplyReversal(const std::string& hostlogkey, const Booking* stored, int64_t seq);
     StateResult Reverse(Booking& target);
+    int64_t NewEventSeqLocked();
+    void TouchLocked(const std::string& hostlogkey, int64_t seq);
+    // Lets the oldest bookings leave memory down to the bound, as far as
+    // every change to them is committed.
+    void TrimLocked();
+    void Settled(const std::vector<int64_t>& seqs);  // committed events
 
     // One lock over the books: the balance reads are too short to share it
     // (a reader-preferring shared lock starves the bookings). Bookings are
     // found by key only, so hashed maps serve (their entries stay put).
     std::mutex mutex_;
     int64_t initialPoints_;
-    std::unordered_map<std::string, Booking> bookings_;
+    struct Kept {
+        Booking booking;
+        int64_t seq = 0;      // of its booking event
+        int64_t changed = 0;  // the last event that changed it (0: read from the books)
+    };
+    std::unordered_map<std::string, Kept> bookings_;
+    // The bookings' keys in the order they came into memory, oldest first.
+    std::deque<std::string> arrivals_;
+    // Order id -> the keys of the bookings made under it that are in memory.
     std::unordered_map<std::string, std::vector<std::string>> byOrder_;
+    size_t recentBookings_;
+    BookStore* books_ = nullptr;  // once loaded
+    bool replaying_ = false;
+    std::set<int64_t> pending_;  // events handed out, not yet committed
     std::unordered_map<std::string, int64_t> balances_;
     std::unordered_map<std::string, int64_t> seeds_;
     uint64_t sequence_ = 0;  // of the host log keys
