@@ -342,13 +342,13 @@ int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs
     SecureWipe(record.amount, sizeof record.amount);
     SecureWipe(record.reference, sizeof record.reference);
     Subject subject{record, in};
-    int code = RunChecks(subject, kCommonRules);
-    if (code != 0) return code;
+    const Failure common = RunChecks(subject, kCommonRules);
+    if (common.Failed()) return common.code;
     for (const KindRules& entry : kRulesByKind) {
         if (entry.kind != record.kind) continue;
-        code = RunChecks(subject, entry.rules, entry.count);
-        record.validated = code == 0;
-        return code;
+        const Failure failure = RunChecks(subject, entry.rules, entry.count);
+        record.validated = !failure.Failed();
+        return failure.code;
     }
     return kUnknownKind;
 }

@@ -6,10 +6,12 @@
 // are written by the FrameWriter (frame_writer.h) into the buffer they are
 // sent from; answers are read in place by AnswerReader (answer_reader.h), from
 // the buffer they were received into. Here: packed BCD, and the exception
-// family that message construction reports failures with.
+// family that carries a message's Failure where its text is an output.
 
+#include <exception>
 #include <string>
 
+#include "poscomm/util/failure.h"
 #include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
@@ -22,19 +24,21 @@ int ToPackedBCD(char* text, int count, std::string& errorText);
 // Inverse of ToPackedBCD, in place; the buffer holds 2 * count + 1 bytes.
 int PackedBCDToAscii(char* bytes, int count);
 
-class CPacketFormaterException {
+class CPacketFormaterException : public std::exception {
   public:
+    explicit CPacketFormaterException(Failure failure);
     CPacketFormaterException(int code, const std::string& text);
     CPacketFormaterException(const CPacketFormaterException&) = default;
-    virtual ~CPacketFormaterException();
+    ~CPacketFormaterException() override;
 
-    int GetCode() const { return code; }
-    std::string GetCodeText() const;
-    std::string GetText() const { return text; }
+    const Failure& GetFailure() const { return failure; }
+    int GetCode() const { return failure.code; }
+    std::string GetCodeText() const { return failure.CodeText(); }
+    std::string GetText() const { return failure.text; }
+    const char* what() const noexcept override { return failure.text.c_str(); }
 
   private:
-    int code;
-    std::string text;
+    Failure failure;
 };
 
 class CTARVIXReqException : public CPacketFormaterException {

@@ -1,19 +1,15 @@
-// The exceptions of message construction: a result code and a text.
-#include <cstdio>
+// The exceptions of message construction: a message's Failure.
+#include <utility>
 
 #include "poscomm/framing/framing.h"
 
 namespace poscomm {
 
+CPacketFormaterException::CPacketFormaterException(Failure failure) : failure(std::move(failure)) {}
+
 CPacketFormaterException::CPacketFormaterException(int code, const std::string& text)
-    : code(code), text(text) {}
+    : failure{code, text} {}
 
 CPacketFormaterException::~CPacketFormaterException() = default;
-
-std::string CPacketFormaterException::GetCodeText() const {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%d", code);
-    return digits;
-}
 
 }  // namespace poscomm

@@ -2,6 +2,7 @@
 #include "poscomm/inquiry/koi_inquiry_request.h"
 
 #include <iterator>
+#include <utility>
 
 #include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
@@ -58,12 +59,11 @@ CKOIInquiryRequest::CKOIInquiryRequest(const char* mid, const char* tid, const c
     CopyBounded(this->tid, tid, sizeof this->tid - 1);
     CopyBounded(this->transSeqNo, transSeqNo, sizeof this->transSeqNo - 1);
     CopyBounded(this->ccno, ccno, sizeof this->ccno - 1);
-    std::string errorText;
-    const int errorCode = RunChecks(*this, kChecks, &errorText);
-    if (errorCode != 0) {
-        const CTARVIXReqException failure(errorCode, errorText);
+    Failure failure = RunChecks(*this, kChecks);
+    if (failure.Failed()) {
+        const CTARVIXReqException exception(std::move(failure));
         SecureWipe(this->ccno, sizeof this->ccno);
-        throw failure;
+        throw exception;
     }
 }
 

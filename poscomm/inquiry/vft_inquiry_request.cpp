@@ -76,7 +76,7 @@ CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* t
                                        const char* amount)
     : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount}, amount(), errorCode(0) {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
-    errorCode = RunChecks(in, kChecks);
+    errorCode = RunChecks(in, kChecks).code;
     if (errorCode != 0) SecureWipe(this->amount, sizeof this->amount);
 }
 

@@ -2,6 +2,7 @@
 #include "poscomm/inquiry/vft_sale_request.h"
 
 #include <cstring>
+#include <utility>
 
 #include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
@@ -218,12 +219,11 @@ CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* t
     CopyField(f.koicode, koicode);
     CopyField(f.hostlogkey, hostlogkey);
     CopyField(f.authcode, authcode);
-    std::string errorText;
-    const int errorCode = Check(errorText);
-    if (errorCode != 0) {
-        const CTARVIXReqException failure(errorCode, errorText);
+    Failure failure = Check();
+    if (failure.Failed()) {
+        const CTARVIXReqException exception(std::move(failure));
         Wipe();
-        throw failure;
+        throw exception;
     }
 }
 
@@ -235,15 +235,15 @@ void CVFTSaleRequest::Wipe() {
     SecureWipe(&f, sizeof f);
 }
 
-int CVFTSaleRequest::Check(std::string& errorText) {
-    int errorCode = RunChecks(*this, kCommonChecks, &errorText);
-    if (errorCode != 0) return errorCode;
+Failure CVFTSaleRequest::Check() {
+    Failure failure = RunChecks(*this, kCommonChecks);
+    if (failure.Failed()) return failure;
 
     const bool sale = IsSale(f);
     const bool reversal = Is(f.transactionCode, "75");
     if (sale) {
-        errorCode = RunChecks(*this, kSaleChecks, &errorText);
-        if (errorCode != 0) return errorCode;
+        failure = RunChecks(*this, kSaleChecks);
+        if (failure.Failed()) return failure;
     } else if (reversal || Is(f.transactionCode, "66")) {
         // The card fields of the earlier sale are not sent again.
         std::strcpy(f.ccno, "0000000000000000");
@@ -257,14 +257,14 @@ int CVFTSaleRequest::Check(std::string& errorText) {
             std::strcpy(f.amount, "000000000000");
         }
         const bool byOrderId = reversal && std::strlen(f.hostlogkey) == 24;
-        errorCode = byOrderId ? RunChecks(*this, kOrderReferenceChecks, &errorText)
-                              : RunChecks(*this, kHostLogKeyChecks, &errorText);
-        if (errorCode != 0) return errorCode;
+        failure = byOrderId ? RunChecks(*this, kOrderReferenceChecks)
+                            : RunChecks(*this, kHostLogKeyChecks);
+        if (failure.Failed()) return failure;
     }
 
     PadRight(f.ccno, 27, ' ');
     PadLeft(f.amount, 12, '0');
-    return 0;
+    return failure;
 }
 
 int CVFTSaleRequest::WriteFrame(unsigned char* buffer, int capacity) const {

@@ -64,7 +64,7 @@ class CVFTSaleRequest {
   private:
     // The checks of the transaction code's kind, in order: 0 when all hold,
     // else the first failure's code, with its text in errorText.
-    int Check(std::string& errorText);
+    Failure Check();
     void Wipe();
 
     Fields f;

@@ -3,12 +3,13 @@
 
 // The one shape of an input-check table (the card record's, the KOI and VFT
 // requests'): one row per rule in the order the rules run, and one runner
-// that gives the result code of the first rule that fails and its text.
+// that gives the failure of the first rule that fails: its code and text.
 
 #include <cstddef>
 #include <string>
 
 #include "poscomm/api/poscomm.h"
+#include "poscomm/util/failure.h"
 #include "poscomm/util/failure_text.h"
 
 namespace poscomm {
@@ -26,29 +27,22 @@ struct CheckRule {
     std::string (*shown)(const Subject&);
 };
 
-// Runs `count` rules in order: 0 when every rule holds, else the code of the
-// first that fails, with its text in *failureText when that is given (empty
-// when the rule has none).
+// Runs `count` rules in order: no failure when every rule holds, else the
+// first that fails, with its code and text (empty when the rule has none).
 template <class Subject>
-int RunChecks(Subject& subject, const CheckRule<Subject>* rules, std::size_t count,
-              std::string* failureText = nullptr) {
+Failure RunChecks(Subject& subject, const CheckRule<Subject>* rules, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const CheckRule<Subject>& rule = rules[i];
         if (rule.accept(subject)) continue;
-        if (failureText != nullptr) {
-            *failureText = rule.failureFormat == nullptr
-                               ? std::string()
-                               : FailureText(rule.failureFormat, rule.shown(subject).c_str());
-        }
-        return rule.code;
+        if (rule.failureFormat == nullptr) return {rule.code, std::string()};
+        return {rule.code, FailureText(rule.failureFormat, rule.shown(subject).c_str())};
     }
-    return 0;
+    return {};
 }
 
 template <class Subject, std::size_t N>
-int RunChecks(Subject& subject, const CheckRule<Subject> (&rules)[N],
-              std::string* failureText = nullptr) {
-    return RunChecks(subject, rules, N, failureText);
+Failure RunChecks(Subject& subject, const CheckRule<Subject> (&rules)[N]) {
+    return RunChecks(subject, rules, N);
 }
 
 // Card data never goes into a failure text in the clear: a card number keeps
