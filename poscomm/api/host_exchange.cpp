@@ -17,7 +17,6 @@ enum ExchangeResult {
     kCompleted = QEL_RESULT_EXCHANGE_COMPLETED,
     kAnswerLRCFailed = QEL_RESULT_ANSWER_LRC_FAILED,
     kNotEnciphered = QEL_RESULT_NOT_ENCIPHERED,
-    kEnvelopeNotDeciphered = QEL_RESULT_ENVELOPE_NOT_DECIPHERED,
     kNoConnection = QEL_RESULT_NO_CONNECTION,
     kReceiveFailed = QEL_RESULT_RECEIVE_FAILED,
     kNotSentInFull = QEL_RESULT_NOT_SENT_WHOLE,
@@ -97,7 +96,7 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         if (envelope.Build(keyText, reinterpret_cast<char*>(buffers.request), &requestLength) ==
             0) {
             trace.Line("the envelope could not be built (key text or library key unusable)");
-            return kNotEnciphered;
+            return envelope.GetFailure().code;
         }
     } else {
         // The cipher has the last word on the key (and on its own keys); the
@@ -137,12 +136,12 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         if (envelope.Read(reinterpret_cast<const char*>(buffers.answer),
                           static_cast<unsigned>(length)) == 0) {
             trace.Line("frame check: the envelope cannot be read");
-            return kAnswerNotParsed;
+            return envelope.GetFailure().code;
         }
         unsigned plainLength = 0;
         if (envelope.Decrypt(keyText, reinterpret_cast<char*>(buffers.answer), &plainLength) == 0) {
             trace.Line("frame check: the envelope cannot be deciphered");
-            return kEnvelopeNotDeciphered;
+            return envelope.GetFailure().code;
         }
         length = static_cast<int>(plainLength);
         trace.Line("frame check: envelope read and deciphered, %d bytes", length);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/framing/frame_writer.h"
@@ -72,7 +73,7 @@ CSecureEnvelope::CSecureEnvelope()
       encryptedLength(0),
       encrypted{},
       parsed(false),
-      errorText() {
+      failure() {
     std::memcpy(flags, kNoFlags, sizeof flags);
 }
 
@@ -90,34 +91,41 @@ void CSecureEnvelope::SetVersionText(const char* text) {
 
 int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
     std::memcpy(flags, kNoFlags, sizeof flags);
-    if (buffer == nullptr || length == nullptr) return 0;
+    if (buffer == nullptr || length == nullptr) {
+        failure.code = QEL_RESULT_NOT_ENCIPHERED;
+        return 0;
+    }
     if (versionText[0] != '\0') flags[0] = 'Y';
 
     const EnvelopeKey key(keyText);
     if (key.IsEmpty()) SetMid(kDefaultMid);
     if (std::strlen(mid) != kMidLength || !IsDigits(mid)) {
-        errorText = FailureText("INVALID MID - %s", mid);
+        failure.code = QEL_RESULT_NOT_ENCIPHERED;
+        failure.text = FailureText("INVALID MID - %s", mid);
         return 0;
     }
 
     const int encryption = EncryptEnvelope(
         key.ForCipher(key.IsEmpty()), reinterpret_cast<unsigned char*>(buffer), encrypted, length);
     if (encryption != 0) {
-        errorText = FailureText("Encryption Error - %d", encryption);
+        failure.code = QEL_RESULT_NOT_ENCIPHERED;
+        failure.text = FailureText("Encryption Error - %d", encryption);
         return 0;
     }
 
     char packedMid[kMidLength + 1];
     std::memcpy(packedMid, mid, sizeof packedMid);
-    if (!ToPackedBCD(packedMid, kMidLength, errorText)) {
-        errorText = FailureText("BCD Conversion Error for MerchantID - %s", mid);
+    if (!ToPackedBCD(packedMid, kMidLength, failure.text)) {
+        failure.code = QEL_RESULT_NOT_ENCIPHERED;
+        failure.text = FailureText("BCD Conversion Error for MerchantID - %s", mid);
         return 0;
     }
     char packedLength[16];
     std::snprintf(packedLength, sizeof packedLength, "%04d", *length);
     const std::string lengthDigits = packedLength;
-    if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4, errorText)) {
-        errorText =
+    if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4, failure.text)) {
+        failure.code = QEL_RESULT_NOT_ENCIPHERED;
+        failure.text =
             FailureText("BCD Conversion Error for EncDataLength - %s", lengthDigits.c_str());
         return 0;
     }
@@ -142,7 +150,8 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
 
     const int written = writer.Finish();
     if (written == 0) {
-        errorText = "Unable to add STX,ETX,LRC";
+        failure.code = QEL_RESULT_NOT_ENCIPHERED;
+        failure.text = "Unable to add STX,ETX,LRC";
         return 0;
     }
     *length = written;
@@ -153,7 +162,8 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     cursor = kFrameLengthOffset;
     parsed = false;
     const auto refuseLength = [&] {
-        errorText = FailureText("Invalid Packet Length : %d", static_cast<int>(count));
+        failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
+        failure.text = FailureText("Invalid Packet Length : %d", static_cast<int>(count));
         return 0;
     };
     if (frame == nullptr || count < static_cast<unsigned>(kFramePayloadOffset)) {
@@ -166,11 +176,14 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     if (!ReadFrameLength(frame, frameLength)) {
         char lengthText[kFrameLengthWidth + 1];
         reader.Read(kFrameLengthOffset, kFrameHeader[2], lengthText);
-        errorText = FailureText("Invalid Message Length - Packet MessageLength : %s", lengthText);
+        failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
+        failure.text =
+            FailureText("Invalid Message Length - Packet MessageLength : %s", lengthText);
         return 0;
     }
     if (static_cast<long>(frameLength) != static_cast<long>(count)) {
-        errorText =
+        failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
+        failure.text =
             FailureText("Message Length mismatch - Data Length : %d, Packet MessageLength : %d",
                         static_cast<int>(count), static_cast<int>(frameLength));
         return 0;
@@ -198,8 +211,9 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     // The host's length must stay inside both what arrived and our area.
     if (blockLength > static_cast<long>(count) - kEncryptedOffset ||
         blockLength > kPacketCapacity) {
-        errorText = FailureText("Invalid Encrypted Data Length : %d - Data Length : %d",
-                                static_cast<int>(blockLength), static_cast<int>(count));
+        failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
+        failure.text = FailureText("Invalid Encrypted Data Length : %d - Data Length : %d",
+                                   static_cast<int>(blockLength), static_cast<int>(count));
         return 0;
     }
     encryptedLength = static_cast<int>(blockLength);
@@ -223,7 +237,10 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
 }
 
 int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength) {
-    if (!parsed || out == nullptr || outLength == nullptr) return 0;
+    if (!parsed || out == nullptr || outLength == nullptr) {
+        failure.code = QEL_RESULT_ENVELOPE_NOT_DECIPHERED;  // the text is left as it was
+        return 0;
+    }
     const EnvelopeKey key(keyText);
     const bool useDefault = std::strcmp(mid, kDefaultMid) == 0;
     // A block without ETX makes the check read the bytes at 1056 to 1058;
@@ -234,12 +251,14 @@ int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength
     } block;
     const int decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted, block.bytes);
     if (decryption != 0) {
-        errorText = FailureText("DECRYPTION ERROR - %d", decryption);
+        failure.code = QEL_RESULT_ENVELOPE_NOT_DECIPHERED;
+        failure.text = FailureText("DECRYPTION ERROR - %d", decryption);
         return 0;
     }
     std::memcpy(out, block.bytes, kCipherFrameSize);
     if (!CheckLRCToEnd(block.bytes + 1, kCipherFrameSize)) {
-        errorText = "DECRYPTION ERROR (LRC) ";
+        failure.code = QEL_RESULT_ENVELOPE_NOT_DECIPHERED;
+        failure.text = "DECRYPTION ERROR (LRC) ";
         return 0;
     }
     *outLength = kCipherFrameSize;

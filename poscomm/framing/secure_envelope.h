@@ -15,6 +15,7 @@
 #include <string>
 
 #include "poscomm/framing/framing.h"
+#include "poscomm/util/failure.h"
 
 namespace poscomm {
 
@@ -37,16 +38,17 @@ class CSecureEnvelope {
     // buffer holds the plain block (its first 1056 bytes are encrypted) and
     // receives the envelope in its place (at most 2048 bytes; nothing behind
     // the envelope is written); *length receives the envelope's length.
-    // Returns that length, or 0 with errorText set.
+    // Returns that length, or 0 with the failure set (105 and its text).
     int Build(const char* keyText, char* buffer, int* length);
-    // Reads a received envelope of count bytes. 1, or 0 with errorText set;
-    // an encrypted block that reaches past the bytes received or past 2048
-    // bytes is refused.
+    // Reads a received envelope of count bytes. 1, or 0 with the failure set
+    // (301 and its text); an encrypted block that reaches past the bytes
+    // received or past 2048 bytes is refused.
     int Read(const char* frame, unsigned count);
     // Decrypts the block of the last successful Read into out (at least 1056
     // bytes) and checks its LRC; *outLength receives 1056, or a host error
-    // answer's own frame length. 1, or 0 (errorText set, except when nothing
-    // was read). May be called again with another key text.
+    // answer's own frame length. 1, or 0 (the failure set to 106 and its
+    // text, except when nothing was read). May be called again with another
+    // key text.
     int Decrypt(const char* keyText, char* out, unsigned* outLength);
 
     // What Build sent or Read found.
@@ -55,7 +57,8 @@ class CSecureEnvelope {
     const char* GetFormatVersion() const { return formatVersion; }
     const char* GetFlags() const { return flags; }
     int GetEncryptedLength() const { return encryptedLength; }
-    std::string GetErrorText() const { return errorText; }
+    const Failure& GetFailure() const { return failure; }
+    std::string GetErrorText() const { return failure.text; }
 
   protected:
     char mid[kMidLength + 1];
@@ -66,7 +69,7 @@ class CSecureEnvelope {
     int encryptedLength;
     unsigned char encrypted[kPacketCapacity];
     bool parsed;
-    std::string errorText;
+    Failure failure;
 };
 
 }  // namespace poscomm
