@@ -1,22 +1,28 @@
 // posctl as its users meet it: its exit status and messages for bad
 // arguments, the library's own checks reported in words, the masking of card
 // numbers, and (with the host simulator) the answers of real transactions.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "posctl/program_run.h"
 #include "tools/posctl/answer_output.h"
 #include "tools/posctl/card_mask.h"
+#include "tools/posctl/input_rules.h"
 
 namespace {
 
@@ -125,7 +131,22 @@ TEST(PosctlArguments, BadArgumentsAreRefusedWithAClearMessage) {
                                            "--cvc",  "987", "--amount",  "1500"};
     const BadArguments cases[] = {
         {"no command", {}, kTerminal, "A subcommand is required"},
-        {"unknown command", {"sael"}, kTerminal, "unexpected argument: 'sael'"},
+        {"unknown command",
+         {"sael"},
+         kTerminal,
+         "posctl: unknown command sael; did you mean sale?\n"},
+        {"the start of several commands",
+         {"vft"},
+         kTerminal,
+         "unknown command vft; did you mean vft-sale, vft-reverse, vft-return or vft-inquiry?"},
+        {"a card number where the command goes",
+         {kCard},
+         kTerminal,
+         "unknown command <value not shown>"},
+        {"help for a command that does not exist",
+         {"help", "nosuch"},
+         kTerminal,
+         "posctl: unknown command nosuch; run 'posctl help' for the commands\n"},
         {"required inputs missing, all named",
          {"sale", "--expdate", "3012"},
          kTerminal,
@@ -152,6 +173,16 @@ TEST(PosctlArguments, BadArgumentsAreRefusedWithAClearMessage) {
          {"reverse", "--trancode", "5"},
          kTerminal,
          "--hostlogkey or --orderid is required"},
+        {"reversal without any option, all named",
+         {"reverse"},
+         {},
+         "--port (or POSCTL_PORT), --mid (or POSCTL_MID), --tid (or POSCTL_TID), --trancode and "
+         "one of --hostlogkey or --orderid are required"},
+        {"VFT reversal by host log key without the rest",
+         {"vft-reverse", "--hostlogkey", "123456789012345678"},
+         {"POSCTL_MID=1234567890", "POSCTL_TID=12345678"},
+         "--port (or POSCTL_PORT) and --authcode (with --hostlogkey, not with --orderid) are "
+         "required"},
         {"two references",
          {"reverse", "--trancode", "5", "--hostlogkey", "123456789012345678", "--orderid",
           "ORDER-0000000000000000001"},
@@ -237,35 +268,106 @@ TEST(PosctlArguments, EveryCommandHasItsHelp) {
 struct LibraryCheck {
     std::vector<std::string> args;
     const char* result;  // the code and its meaning as the text output shows it
+    const char* rule;    // the note that says what the input must be
 };
 
-TEST(PosctlLibraryChecks, RefusedInputsShowTheResultInWords) {
+// The text output, and the JSON object: no decision without an exchange, so
+// that a script cannot read a refused input as a decline.
+TEST(PosctlLibraryChecks, RefusedInputsShowTheResultAndTheRuleInWords) {
     const LibraryCheck cases[] = {
         {{"sale", "--ccno", "123", "--expdate", "3012", "--cvc", "987", "--amount", "1"},
-         "131 card number invalid"},
+         "131 card number invalid",
+         "--ccno: the card number, 16 to 19 digits"},
+        {{"vft-sale", "--ccno", "4938410000000018000", "--expdate", "3012", "--vftcode", "VF06",
+          "--amount", "1500", "--instnumber", "3"},
+         "131 card number invalid",
+         "--ccno: the card number, exactly 16 digits"},
         {{"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", "98", "--amount", "1"},
-         "139 CVV2 invalid"},
+         "139 CVV2 invalid",
+         "--cvc: the CVV2, 3 digits, or XXX for a card without one"},
         {{"capture", "--hostlogkey", "12345678901234567", "--authcode", "ABC123", "--amount", "1"},
-         "132 host log key invalid"},
+         "132 host log key invalid",
+         "--hostlogkey: exactly 18 digits (the 11th may be P)"},
+        // an order id of another length is read as a host log key
+        {{"reverse", "--trancode", "5", "--orderid", "ORDER-00000000000000001"},
+         "132 host log key invalid",
+         "an --orderid of another length than 24 is read as a host log key"},
         {{"point-inquiry", "--ccno", kCard, "--expdate", "3012", "--reqno", "12"},
-         "181 sequence number invalid"},
+         "181 sequence number invalid",
+         "--reqno: exactly 3 digits"},
+        {{"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", "987", "--amount", "42.50"},
+         "137 amount missing or invalid",
+         "--amount: minor units, digits only, at most 12 (42.50 TL is 4250)"},
         {{"sale", "--ccno", kCard, "--expdate", "3012", "--cvc", "987", "--amount",
           "0000000001500"},
-         "137 amount missing or invalid"},
+         "137 amount missing or invalid",
+         "--amount: minor units, digits only, at most 12 (42.50 TL is 4250)"},
+        {{"vft-inquiry", "--ccno", kCard, "--vftcode", "VF06", "--amount", "1500", "--instnumber",
+          "1"},
+         "140 instalment number invalid or not allowed for the transaction code",
+         "--instnumber: the instalment count, 1 or 2 digits, at least 2"},
+        {{"reverse", "--trancode", "3", "--hostlogkey", "123456789012345678"},
+         "184 transaction code invalid",
+         "--trancode: the code of the reversed transaction, 0 authorisation, 1 capture, 2 return "
+         "or 5 sale"},
         // the meaning of the transaction that ran, not of another one
-        {{"koi-inquiry", "--ccno", "493841000000001"}, "181 card number invalid"},
+        {{"koi-inquiry", "--ccno", "493841000000001"},
+         "181 card number invalid",
+         "--ccno: the card number, exactly 16 digits"},
     };
     for (const LibraryCheck& c : cases) {
         ProgramRun run = Posctl(c.args, kTerminal);
         EXPECT_EQ(run.status, 2) << c.result;
         EXPECT_NE(run.out.find("result        " + std::string(c.result) + "\n"), std::string::npos)
             << run.out;
+        EXPECT_NE(run.out.find("note          "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.rule), std::string::npos) << c.rule << "\n" << run.out;
         EXPECT_EQ(run.out.find(kCard), std::string::npos);
         // nothing was exchanged, so there is no decision to show
         EXPECT_NE(run.out.find("exchange      none: the library refused an input"),
                   std::string::npos)
             << run.out;
         EXPECT_EQ(run.out.find("ApprovedCode"), std::string::npos) << run.out;
+
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        const json answer = json::parse(Posctl(args, kTerminal).out, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << c.result;
+        EXPECT_FALSE(answer["answer"].contains("ApprovedCode")) << c.result;
+        EXPECT_EQ(answer["approved"], false);
+        EXPECT_EQ(answer["exchange"].get<std::string>().rfind("none: ", 0), 0u);
+        EXPECT_NE(answer["notes"].dump().find(c.rule), std::string::npos) << answer.dump();
+    }
+}
+
+// posctl(1) states every rule that posctl shows, in the same words.
+TEST(PosctlLibraryChecks, TheManualStatesEveryInputRule) {
+    std::ifstream file(POSCTL_MANUAL);
+    ASSERT_TRUE(file) << POSCTL_MANUAL;
+    std::string manual((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // roff to text: escaped hyphens and backslashes, font changes, joined lines
+    std::string text;
+    for (size_t i = 0; i < manual.size(); ++i) {
+        if (manual[i] == '\\' && i + 1 < manual.size()) {
+            const char next = manual[i + 1];
+            if (next == '-' || next == 'e') {
+                text += next == '-' ? '-' : '\\';
+                ++i;
+                continue;
+            }
+            if (next == 'f' && i + 2 < manual.size()) {
+                i += 2;
+                continue;
+            }
+        }
+        text += manual[i] == '\n' ? ' ' : manual[i];
+    }
+    // each code is an entry of its own, up to the next one
+    for (const posctl::InputRule& rule : posctl::InputRules()) {
+        const size_t entry = text.find(".B " + std::to_string(rule.code) + " ");
+        ASSERT_NE(entry, std::string::npos) << rule.code;
+        const std::string body = text.substr(entry, text.find(".TP", entry) - entry);
+        EXPECT_NE(body.find(rule.text), std::string::npos) << rule.code << " " << rule.text;
     }
 }
 
@@ -332,8 +434,9 @@ std::string OnTerminal(const std::vector<std::string>& args, const std::vector<s
     return seen;
 }
 
-// On a terminal posctl says what it waits for, and wipes the line when the
-// call returns; with --json, or without a terminal, it says nothing of it.
+// On a terminal posctl says what it waits for, the pauses between attempts
+// included, and wipes the line when the call returns; with --json, or without a terminal, it says
+// nothing of it.
 TEST(PosctlWaiting, ShowsTheConnectAttemptsOnATerminalOnly) {
     const std::vector<std::string> sale = {"sale",  "--ccno", kCard,      "--expdate", "3012",
                                            "--cvc", "987",    "--amount", "1500"};
@@ -344,6 +447,13 @@ TEST(PosctlWaiting, ShowsTheConnectAttemptsOnATerminalOnly) {
     const std::string shown = OnTerminal(sale, env);
     EXPECT_NE(shown.find("posctl: connecting to 127.0.0.1:1"), std::string::npos) << shown;
     EXPECT_NE(shown.find("attempt 2 of 2"), std::string::npos) << shown;
+    // each pause as what it is: before the next attempt, and after the last
+    // one, where the library pauses too before it returns
+    EXPECT_NE(shown.find("attempt 1 of 2: refused; next attempt in "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("attempt 2 of 2: refused; no more attempts, the call ends in "),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("attempt 3"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\r\033[Ktransaction"), std::string::npos) << "the line is wiped\n"
                                                                     << shown;
     EXPECT_EQ(OnTerminal(With(sale, {"--json"}), env).find("posctl: connecting"),
@@ -510,15 +620,20 @@ TEST_F(PosctlAgainstHost, AuthorisationIsCapturedOnce) {
     EXPECT_NE(again["answer"]["ResponseText"], "");
 }
 
+// The reversal echoes the reference it reversed, named as it was given.
 TEST_F(PosctlAgainstHost, SaleIsReversedByHostLogKeyOrOrderId) {
     json byKey = RunJson(With({"sale"}, Card(kApproved, "4250")), 0);
-    EXPECT_EQ(RunJson({"reverse", "--trancode", "5", "--hostlogkey", byKey["answer"]["hostlogkey"]},
-                      0)["answer"]["ApprovedCode"],
-              "1");
+    const std::string hostlogkey = byKey["answer"]["hostlogkey"];
+    json reversal = RunJson({"reverse", "--trancode", "5", "--hostlogkey", hostlogkey}, 0);
+    EXPECT_EQ(reversal["answer"]["ApprovedCode"], "1");
+    EXPECT_EQ(reversal["request"]["hostlogkey"], hostlogkey);
+
     json byOrder = RunJson(With({"sale"}, Card(kApproved, "4250")), 0);
-    EXPECT_EQ(RunJson({"reverse", "--trancode", "5", "--orderid", byOrder["request"]["orderid"]},
-                      0)["answer"]["ApprovedCode"],
-              "1");
+    const std::string orderid = byOrder["request"]["orderid"];
+    ProgramRun run = Run({"reverse", "--trancode", "5", "--orderid", orderid});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\norderid       " + orderid + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ApprovedCode  1 (approved)"), std::string::npos) << run.out;
 }
 
 // Each outcome the host can give, chosen by the simulator's test cards, with
@@ -665,6 +780,146 @@ TEST_F(PosctlAgainstHost, VftInquiryThenSalesReversedAndReturned) {
     };
     EXPECT_EQ(RunJson(With({"vft-reverse"}, sell()), 0)["approved"], true);
     EXPECT_EQ(RunJson(With({"vft-return", "--amount", "1000"}, sell()), 0)["approved"], true);
+}
+
+// A peer that speaks HTTP on loopback, as the console's port does: it reads
+// what comes and answers 400 at once, whatever the bytes.
+class HttpPeer {
+  public:
+    HttpPeer() {
+        listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listening_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listening_, 8) != 0 ||
+            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = std::to_string(ntohs(address.sin_port));
+        thread_ = std::thread([this] {
+            for (int peer; (peer = ::accept(listening_, nullptr, nullptr)) >= 0; ::close(peer)) {
+                char bytes[2048];
+                if (::recv(peer, bytes, sizeof bytes, 0) <= 0) continue;
+                static const char kAnswer[] =
+                    "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                ::send(peer, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+            }
+        });
+    }
+    ~HttpPeer() {
+        ::shutdown(listening_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listening_);
+    }
+    const std::string& port() const { return port_; }
+
+  private:
+    int listening_ = -1;
+    std::string port_;
+    std::thread thread_;
+};
+
+// A peer that answers with text is not a host: posctl names it, says that
+// nothing reached a host, and shows no decision that a script could read as
+// a decline. A real host's bad frame (the bad-lrc fault) stays an unknown
+// outcome. In the envelope the library reads only the envelope's first 7
+// bytes, so that is all there is to show.
+TEST_F(PosctlAgainstHost, APeerThatIsNotAHostIsNamed) {
+    HttpPeer http;
+    ASSERT_FALSE(http.port().empty());
+    const std::string named = "none: the peer at 127.0.0.1:" + http.port() +
+                              " answered with something that is not a host frame (it starts "
+                              "\"HTTP/1.";
+    const std::string question = "\"); is this the right port?";
+    ProgramRun run = Run(With({"sale", "--port", http.port()}, Card(kApproved, "4250")));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("exchange      " + named + "1" + question + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("reverse it"), std::string::npos) << run.out;
+
+    struct Case {
+        std::vector<std::string> command;
+        std::string ownip;
+    } cases[] = {
+        {With({"sale"}, Card(kApproved, "4250")), envelopeKey_},
+        {{"koi-inquiry", "--ccno", kApproved}, "127.0.0.1"},
+        {{"vft-inquiry", "--ccno", kApproved, "--vftcode", "VF06", "--amount", "30000",
+          "--instnumber", "3"},
+         "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        json answer = RunJson(With(c.command, {"--port", http.port()}), 2, c.ownip);
+        const std::string exchange = answer["exchange"];
+        EXPECT_EQ(exchange.rfind(named, 0), 0u) << exchange;
+        EXPECT_NE(exchange.find(question), std::string::npos) << exchange;
+        EXPECT_FALSE(answer["answer"].contains("ApprovedCode")) << answer.dump();
+        EXPECT_EQ(answer["approved"], false);
+    }
+
+    json badFrame = RunJson(With({"sale"}, Card("4938410000009043", "4250")), 2);
+    EXPECT_EQ(badFrame["result"], 103);
+    EXPECT_EQ(badFrame["exchange"].get<std::string>().rfind("unknown: ", 0), 0u) << badFrame;
+    EXPECT_FALSE(badFrame["answer"].contains("ApprovedCode")) << badFrame.dump();
+}
+
+// With other keys than the host's, the host closes without an answer; posctl
+// says what that often means and what the host's log says then.
+TEST_F(PosctlAgainstHost, AHostThatClosesHintsAtDifferentKeys) {
+    const std::vector<std::string> otherKeys = {"POSCOMM_CIPHER_PHRASE_24=" + std::string(24, 'K'),
+                                                "POSCOMM_CIPHER_PHRASE_12=" + std::string(12, 'K'),
+                                                "POSCTL_PORT=" + port_, "POSCTL_MID=1234567890",
+                                                "POSCTL_TID=12345678"};
+    ProgramRun run = Posctl(With({"sale"}, Card(kApproved, "4250")), otherKeys);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("result        115 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("note          the host closed the connection without an answer: "
+                           "right after the request went out this often means that the two "
+                           "sides' keys differ (the host's log then says \"no key text opens "
+                           "the request\")"),
+              std::string::npos)
+        << run.out;
+}
+
+// A decline's reason on a line of its own, from the response code on, with
+// the library's field kept whole in JSON; a reason longer than the field
+// says that it is cut.
+TEST_F(PosctlAgainstHost, DeclinesGiveTheirReasonOnALineOfItsOwn) {
+    struct Case {
+        std::vector<std::string> command;
+        std::string reason;
+    } cases[] = {
+        {With({"sale"}, Card(kDeclined, "4250")), "0005 DO NOT HONOUR"},
+        {With({"sale"}, Card("4938410000002006", "4250")), "0099 SYSTEM ERROR - TRY AGAIN LATER"},
+        {{"reverse", "--trancode", "5", "--hostlogkey", "123456789012345678"},
+         "0012 ORIGINAL TRANSACTIO..."},
+        {{"point-reverse", "--hostlogkey", "123456789012345678"}, "0012 ORIGINAL TRANSACTIO..."},
+        {{"vft-inquiry", "--ccno", kApproved, "--vftcode", "VF99", "--amount", "30000",
+          "--instnumber", "3"},
+         "0056 UNKNOWN VFT CODE"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = Run(c.command);
+        EXPECT_EQ(run.status, 1) << c.reason << "\n" << run.out;
+        EXPECT_NE(run.out.find("\ndeclined: " + c.reason + "\n"), std::string::npos)
+            << c.reason << "\n"
+            << run.out;
+        json answer = RunJson(c.command, 1);
+        EXPECT_EQ(answer["reason"], c.reason);
+        const std::string raw = answer["answer"]["ResponseText"];
+        EXPECT_NE(raw, c.reason);  // the field as the library wrote it
+        // the host's words stand in the field, without the code in front of them
+        const std::string words = c.reason.substr(5, c.reason.find("...") - 5);
+        EXPECT_NE(raw.find(words), std::string::npos) << raw;
+    }
+    // the VFT inquiry's text field is padded with blanks; the text shows none
+    ProgramRun vft = Run(cases[4].command);
+    EXPECT_NE(vft.out.find("ResponseText  0056 UNKNOWN VFT CODE\n"), std::string::npos) << vft.out;
+    // no reason after an approval, with or without a message
+    for (const char* card : {kApproved, "4938410000001016"}) {
+        EXPECT_EQ(Run(With({"sale"}, Card(card, "4250"))).out.find("declined:"), std::string::npos);
+        EXPECT_FALSE(RunJson(With({"sale"}, Card(card, "4250")), 0).contains("reason"));
+    }
 }
 
 #endif  // POSHOST_PATH

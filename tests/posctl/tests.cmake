@@ -6,7 +6,8 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET posctl)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/posctl_test.cpp ${CMAKE_CURRENT_LIST_DIR}/program_run.cpp
     LIBS posctl_answer util
     LABELS posctl)
-  target_compile_definitions(posctl_tests PRIVATE POSCTL_PATH="$<TARGET_FILE:posctl>")
+  target_compile_definitions(posctl_tests PRIVATE POSCTL_PATH="$<TARGET_FILE:posctl>"
+    POSCTL_MANUAL="${PROJECT_SOURCE_DIR}/docs/man/posctl.1")
   add_dependencies(posctl_tests posctl)
   if(TARGET poshost)
     target_compile_definitions(posctl_tests PRIVATE POSHOST_PATH="$<TARGET_FILE:poshost>")

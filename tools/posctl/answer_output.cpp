@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "poscomm/api/poscomm.h"
 #include "tools/posctl/result_codes.h"
@@ -37,9 +38,34 @@ const OutputName kOutputNames[] = {
     {Output::CampMessageCount, "CampMessageCount", &CallBuffers::CampMessageCount},
 };
 
+// A card or point decline's text is a fixed slice of the answer: 39
+// characters from its start, or 38 further in.
+constexpr size_t kCardTextWidths[] = {38, 39};
+
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(" \t\r\n") + 1);
     return text;
+}
+
+// A fixed-width field without the blanks that pad it; any other byte stays to
+// be shown escaped.
+std::string WithoutPadding(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+const std::string* FieldOf(const Answer& answer, const char* name) {
+    for (const NamedText& field : answer.fields)
+        if (field.first == name) return &field.second;
+    return nullptr;
+}
+
+// Where `token` starts a word of `text` (after its start, a blank or a
+// colon, as the library separates the response code).
+size_t TokenAt(const std::string& text, const std::string& token) {
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1))
+        if (at == 0 || text[at - 1] == ' ' || text[at - 1] == ':') return at;
+    return std::string::npos;
 }
 
 // Printable ASCII as it is; any other byte as \xNN, so that a host text
@@ -63,6 +89,7 @@ std::string Printable(const std::string& text) {
 std::string ExchangeText(const Answer& answer) {
     const int r = answer.result;
     if (r == QEL_RESULT_EXCHANGE_COMPLETED) return "completed";
+    if (!answer.notAHost.empty()) return "none: " + answer.notAHost;
     if (r == QEL_RESULT_NO_CONNECTION) return "none: no connection to the host";
     if (r == QEL_RESULT_NOT_ENCIPHERED)
         return "none: the request was not enciphered, nothing was sent";
@@ -75,6 +102,10 @@ std::string ExchangeText(const Answer& answer) {
         std::string text =
             "unknown: the request may have reached the host without a usable answer; "
             "the host may have booked it";
+        if (answer.reversal)
+            return text +
+                   " (repeat the reversal later: the host refuses a repeat rather than "
+                   "reversing twice)";
         for (const NamedText& field : answer.request)
             if (field.first == "orderid") text += " (reverse it by --orderid " + field.second + ")";
         return text;
@@ -82,10 +113,33 @@ std::string ExchangeText(const Answer& answer) {
     return "none";
 }
 
+std::string DeclineReason(const Answer& answer) {
+    const std::string* approved = FieldOf(answer, "ApprovedCode");
+    if (answer.result != kExchangeCompleted || approved == nullptr || *approved != "0") return "";
+    const std::string* codeField = FieldOf(answer, "ResponseCode");
+    const std::string* textField = FieldOf(answer, "ResponseText");
+    const std::string code = codeField ? TrimRight(*codeField) : std::string();
+    const std::string raw = textField ? *textField : std::string();
+    std::string text = TrimRight(raw);
+    const size_t first = text.find_first_not_of(' ');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    const size_t at = code.empty() ? std::string::npos : TokenAt(text, code);
+    std::string reason = at != std::string::npos ? text.substr(at)
+                         : code.empty()          ? text
+                         : text.empty()          ? code
+                                                 : code + " " + text;
+    const bool full = std::find(std::begin(kCardTextWidths), std::end(kCardTextWidths),
+                                raw.size()) != std::end(kCardTextWidths);
+    if (answer.checks == Checks::card && full && raw.back() != ' ') reason += "...";
+    return reason;
+}
+
 Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, int result,
                      std::vector<NamedText> request) {
     Answer answer;
     answer.transaction = transaction.name;
+    answer.checks = transaction.checks;
+    answer.reversal = transaction.referenced;
     answer.result = result;
     answer.request = std::move(request);
     for (Output output : transaction.outputs) {
@@ -126,7 +180,7 @@ std::string AnswerText(const Answer& answer) {
                                     field.first == "ResponseCode" || field.first == "ResponseText");
         if (!completed && field.first == "ApprovedCode") continue;
         if (field.second.empty() && !always) continue;
-        std::string value = Printable(field.second);
+        std::string value = Printable(WithoutPadding(field.second));
         if (field.first == "ApprovedCode")
             value += std::string(" (") + ApprovalMeaning(field.second.c_str()) + ")";
         rows.emplace_back(field.first, value);
@@ -146,6 +200,8 @@ std::string AnswerText(const Answer& answer) {
     std::string text;
     for (const NamedText& row : rows)
         text += row.first + std::string(width + 2 - row.first.size(), ' ') + row.second + "\n";
+    const std::string reason = DeclineReason(answer);
+    if (!reason.empty()) text += "declined: " + Printable(reason) + "\n";
     return text;
 }
 
@@ -160,9 +216,15 @@ nlohmann::ordered_json AnswerJson(const Answer& answer) {
     for (const NamedText& field : answer.request) request[field.first] = field.second;
     json["request"] = request;
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+    // Without a completed exchange there is no decision: a script must not
+    // read a failed connection as a decline.
+    const bool completed = answer.result == kExchangeCompleted;
     for (const NamedText& field : answer.fields) {
+        if (field.first == "ApprovedCode") {
+            if (!completed) continue;
+            approvedCode = field.second;
+        }
         fields[field.first] = field.second;
-        if (field.first == "ApprovedCode") approvedCode = field.second;
     }
     if (answer.hasMessages) fields["messages"] = answer.messages;
     if (answer.hasCampaigns) {
@@ -173,6 +235,8 @@ nlohmann::ordered_json AnswerJson(const Answer& answer) {
     }
     json["answer"] = fields;
     json["approved"] = ExitStatus(answer.result, approvedCode) == 0;
+    const std::string reason = DeclineReason(answer);
+    if (!reason.empty()) json["reason"] = reason;
     if (!answer.notes.empty()) json["notes"] = answer.notes;
     return json;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,9 +19,11 @@
 
 #include "poscomm/api/poscomm.h"
 #include "tools/posctl/answer_output.h"
+#include "tools/posctl/answer_start.h"
 #include "tools/posctl/call_buffers.h"
 #include "tools/posctl/card_mask.h"
 #include "tools/posctl/expiry_check.h"
+#include "tools/posctl/input_rules.h"
 #include "tools/posctl/setup_check.h"
 #include "tools/posctl/transactions.h"
 #include "tools/posctl/wait_display.h"
@@ -117,24 +120,42 @@ Command AddCommand(CLI::App& app, const Transaction& transaction) {
     return command;
 }
 
+// Every required input that is missing, named as the user gives it: the
+// required options, the reference of a reversal, and the authorisation code
+// that goes with a host log key. Empty when none is missing.
+std::string MissingOptions(const Command& command, const TransactionInput& input) {
+    const Transaction& transaction = *command.transaction;
+    struct Missing {
+        std::string name;   // in a list
+        std::string alone;  // the whole sentence when it is the only one
+    };
+    std::vector<Missing> missing;
+    for (const auto& required : command.required)
+        if (required.first->count() == 0 && required.first->empty())
+            missing.push_back({required.second, required.second + " is required"});
+    if (transaction.referenced) {
+        if (input.hostlogkey.empty() && input.orderid.empty())
+            missing.push_back(
+                {"one of --hostlogkey or --orderid", "--hostlogkey or --orderid is required"});
+        else if (transaction.authcodeWithHostlogkey && !input.hostlogkey.empty() &&
+                 input.authcode.empty())
+            missing.push_back({"--authcode (with --hostlogkey, not with --orderid)",
+                               "--authcode is required with --hostlogkey (not with --orderid)"});
+    }
+    if (missing.empty()) return std::string();
+    if (missing.size() == 1) return missing[0].alone;
+    std::string text;
+    for (size_t i = 0; i < missing.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i].name;
+    return text + " are required";
+}
+
 // Fills what the caller left out: table defaults, a random reqno, a new order
 // id, the code that the command stands for, the reference of a reversal.
 // Returns an error text, empty when the input is complete.
-std::string MissingOptions(const Command& command) {
-    std::vector<std::string> missing;
-    for (const auto& required : command.required)
-        if (required.first->count() == 0 && required.first->empty())
-            missing.push_back(required.second);
-    if (missing.empty()) return std::string();
-    std::string text;
-    for (size_t i = 0; i < missing.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
-    return text + (missing.size() == 1 ? " is required" : " are required");
-}
-
 std::string CompleteInput(const Command& command, TransactionInput& input) {
     const Transaction& transaction = *command.transaction;
-    std::string missing = MissingOptions(command);
+    std::string missing = MissingOptions(command, input);
     if (!missing.empty()) return missing;
     for (const InputUse& use : transaction.inputs) {
         if (use.need != Need::defaulted || command.options.at(use.input)->count() > 0) continue;
@@ -145,14 +166,7 @@ std::string CompleteInput(const Command& command, TransactionInput& input) {
             input.*option.member = use.input == Input::reqno ? RandomReqno() : NewOrderId();
     }
     if (transaction.fixedCode) input.trancode = transaction.fixedCode;
-    if (transaction.referenced) {
-        if (input.hostlogkey.empty() && input.orderid.empty())
-            return "--hostlogkey or --orderid is required";
-        if (transaction.authcodeWithHostlogkey && !input.hostlogkey.empty() &&
-            input.authcode.empty())
-            return "--authcode is required with --hostlogkey (not with --orderid)";
-        if (input.hostlogkey.empty()) input.hostlogkey.swap(input.orderid);
-    }
+    if (transaction.referenced && input.hostlogkey.empty()) input.hostlogkey.swap(input.orderid);
     return std::string();
 }
 
@@ -162,7 +176,13 @@ std::vector<NamedText> RequestEcho(const Command& command, const TransactionInpu
     std::vector<NamedText> echo;
     auto uses = [&](Input wanted) { return command.options.count(wanted) > 0; };
     if (uses(Input::ccno)) echo.emplace_back("ccno", MaskCardNumber(input.ccno));
-    if (uses(Input::orderid) && !input.orderid.empty()) echo.emplace_back("orderid", input.orderid);
+    // a reversal's reference (the library reads it from hostlogkey), named as it was given
+    if (command.transaction->referenced)
+        echo.emplace_back(
+            command.options.at(Input::orderid)->count() > 0 ? "orderid" : "hostlogkey",
+            input.hostlogkey);
+    else if (uses(Input::orderid) && !input.orderid.empty())
+        echo.emplace_back("orderid", input.orderid);
     // with the additional reference the library draws the reqno itself
     if (uses(Input::reqno) && input.extfield.empty()) echo.emplace_back("reqno", input.reqno);
     return echo;
@@ -179,6 +199,51 @@ std::string DescribeExtras(const std::vector<std::string>& extras) {
                                                                        : "<value not shown>";
     }
     return text;
+}
+
+// The edit distance of two words (insertions, deletions, substitutions and
+// swaps of neighbours count one each).
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+bool IsCommand(const std::string& word) {
+    for (const Transaction& transaction : kTransactions)
+        if (word == transaction.name || (transaction.alias && word == transaction.alias))
+            return true;
+    return false;
+}
+
+// "unknown command WORD", with the nearest command when one is close; a word
+// with a digit is not shown (it may be a card number without its option).
+std::string UnknownCommand(const std::string& word) {
+    if (word.find_first_of("0123456789") != std::string::npos)
+        return "unknown command <value not shown>; run 'posctl help' for the commands";
+    std::vector<std::string> nearest;  // the commands it begins, else the closest one
+    size_t best = 3;                   // at most two edits away
+    for (const Transaction& transaction : kTransactions)
+        if (std::string(transaction.name).rfind(word, 0) == 0) nearest.push_back(transaction.name);
+    for (const Transaction& transaction : kTransactions)
+        for (const char* name : {transaction.name, transaction.alias})
+            if (nearest.size() != 1 && name && Distance(word, name) < best) {
+                best = Distance(word, name);
+                nearest = {name};
+            }
+    if (nearest.empty()) return "unknown command " + word + "; run 'posctl help' for the commands";
+    std::string names;
+    for (size_t i = 0; i < nearest.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == nearest.size() ? " or " : ", ") + nearest[i];
+    return "unknown command " + word + "; did you mean " + names + "?";
 }
 
 int Run(int argc, char** argv) {
@@ -198,6 +263,10 @@ int Run(int argc, char** argv) {
     std::vector<char*> arguments(argv, argv + argc);
     char helpFlag[] = "--help";
     if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
+        if (argc >= 3 && argv[2][0] != '-' && !IsCommand(argv[2])) {
+            std::cerr << "posctl: " << UnknownCommand(argv[2]) << "\n";
+            return kOtherOutcome;
+        }
         arguments.erase(arguments.begin() + 1);
         arguments.push_back(helpFlag);
     }
@@ -218,6 +287,10 @@ int Run(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         findChosen();
         std::vector<std::string> extras = app.remaining(true);
+        if (!chosen && !extras.empty() && extras[0].rfind("-", 0) != 0) {
+            std::cerr << "posctl: " << UnknownCommand(extras[0]) << "\n";
+            return kOtherOutcome;
+        }
         std::cerr << "posctl: " << (extras.empty() ? error.what() : DescribeExtras(extras)) << "\n"
                   << "Run 'posctl " << (chosen ? std::string(chosen->transaction->name) + " " : "")
                   << "--help' for the options.\n";
@@ -258,6 +331,7 @@ int Run(int argc, char** argv) {
             "with --extfield the card export without campaign messages and extReply "
             "(Qel_CCExTransaction) is used: the answer's messages are not shown");
     int result;
+    std::string answerStart;  // the peer's first bytes
     Answer answer;
     // Before the call, which reads the library's trace setting.
     WaitDisplay waiting(!settings.json && ::isatty(STDERR_FILENO) == 1, settings.host,
@@ -269,7 +343,10 @@ int Run(int argc, char** argv) {
         WipeText(settings.ownip);
         try {
             waiting.Start();
+            WatchAnswerStart();
             result = chosen->transaction->run(call);
+            answerStart = AnswerStart();
+            ForgetAnswerStart();
             waiting.Stop();
         } catch (const MissingExport& missing) {
             waiting.Stop();
@@ -286,6 +363,21 @@ int Run(int argc, char** argv) {
                            [](const NamedText& f) { return f.first == "extReply"; }),
             answer.fields.end());
     }
+    const std::string rule = InputRuleText(*chosen->transaction, result);
+    if (!rule.empty()) notes.push_back(rule);
+    // An exchange that went wrong after connecting: is the peer a host at all?
+    const int afterConnecting[] = {QEL_RESULT_ANSWER_LRC_FAILED, QEL_RESULT_ENVELOPE_NOT_DECIPHERED,
+                                   QEL_RESULT_RECEIVE_FAILED, QEL_RESULT_NO_ANSWER,
+                                   QEL_RESULT_ANSWER_NOT_PARSED};
+    if (std::find(std::begin(afterConnecting), std::end(afterConnecting), result) !=
+        std::end(afterConnecting))
+        answer.notAHost = NotAHostAnswer(answerStart, settings.host, settings.port);
+    WipeText(answerStart);
+    if (result == QEL_RESULT_RECEIVE_FAILED && answer.notAHost.empty())
+        notes.push_back(
+            "the host closed the connection without an answer: right after the request went out "
+            "this often means that the two sides' keys differ (the host's log then says \"no key "
+            "text opens the request\")");
     if (result == QEL_RESULT_NOT_ENCIPHERED)
         notes.push_back(keyProblem.empty()
                             ? "the library keys are configured; the cipher refused the key text "

@@ -74,6 +74,11 @@ enum class Output {
     CampRecords
 };
 
+// Whose input checks a transaction meets: the card and point driver's, or the
+// KOI or VFT request's (they differ for the card number, the instalment
+// count, the codes and the CVV2).
+enum class Checks { card, vft, koi };
+
 struct Transaction {
     const char* name;
     const char* alias;  // a second name, or nullptr
@@ -87,6 +92,7 @@ struct Transaction {
     const char* example;            // a command line for the help
     bool envelopeAllowed;           // a key list in --ownip selects the envelope (else plain only)
     bool authcodeWithHostlogkey;    // a reference by host log key needs --authcode too
+    Checks checks;
 };
 extern const std::vector<Transaction> kTransactions;
 
