@@ -208,6 +208,20 @@ class PlanFiles(unittest.TestCase):
                     self.assertIn(words, run.stderr)
                     self.assertEqual(run.stdout, "")
 
+    def test_a_bad_option_is_refused_with_2(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name, extra in [("no report", ["--certify", "basic"]),
+                                ("report without a plan", ["--report", folder]),
+                                ("scale out of range", ["--certify", "basic", "--report", folder,
+                                                        "--certify-time-scale", "50"])]:
+                with self.subTest(name):
+                    run = subprocess.run([POSHOST, "--quiet", *extra], capture_output=True,
+                                         text=True, timeout=30, env=dict(
+                                             os.environ, POSCOMM_CIPHER_PHRASE_24=PHRASE24,
+                                             POSCOMM_CIPHER_PHRASE_12=PHRASE12))
+                    self.assertEqual(run.returncode, 2, run.stderr)
+                    self.assertEqual(run.stdout, "")
+
     def test_a_plan_file_runs_its_cases(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "plan.yaml")

@@ -132,9 +132,10 @@ std::vector<CaseRun> CertificationRun::Cases() const {
     return cases_;
 }
 
-std::vector<TransactionRecord> CertificationRun::NewRequests(uint64_t lastId) const {
+std::vector<TransactionRecord> CertificationRun::NewRequests(uint64_t lastId) {
     std::map<uint64_t, TransactionRecord> latest;
-    for (TransactionRecord& record : feed_.ChangedSince(0, 1u << 20))
+    collectedVersion_ = feed_.Version();
+    for (TransactionRecord& record : feed_.ChangedSince(seenVersion_, 1u << 20))
         if (record.id > lastId) latest[record.id] = std::move(record);
     std::vector<TransactionRecord> requests;
     for (auto& entry : latest) requests.push_back(std::move(entry.second));
@@ -149,6 +150,7 @@ int CertificationRun::Run() {
     }
     startMs_ = NowMs();
     stamp_ = Stamp();
+    seenVersion_ = feed_.Version();
     for (const TransactionRecord& record : feed_.Newest(1)) lastId_ = record.id;
     for (std::size_t i = 0; i < plan_.cases.size(); ++i) {
         if (abort_) {
@@ -374,6 +376,7 @@ bool CertificationRun::RunStep(std::size_t caseIndex, std::size_t stepIndex, Ste
         step.requests = NewRequests(lastId_);
     }
     for (const TransactionRecord& r : step.requests) lastId_ = std::max(lastId_, r.id);
+    seenVersion_ = collectedVersion_;
     // A step cut short by Skip or Abort gets no verdict of its own.
     if (skip_ || abort_) {
         step.endMs = NowMs();

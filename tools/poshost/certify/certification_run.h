@@ -92,8 +92,9 @@ class CertificationRun {
     bool RunStep(std::size_t caseIndex, std::size_t stepIndex, StepRun& step);
     int RunDriveCommand(const std::vector<std::pair<std::string, std::string>>& environment,
                         int64_t limitMs);
-    // The requests after the run's last one, latest version of each.
-    std::vector<TransactionRecord> NewRequests(uint64_t lastId) const;
+    // The requests after the run's last one, latest version of each: of
+    // the records changed since the last step ended.
+    std::vector<TransactionRecord> NewRequests(uint64_t lastId);
     int64_t Scaled(int ms) const;
 
     const CertificationPlan plan_;
@@ -103,6 +104,8 @@ class CertificationRun {
     RunMemory memory_;
     std::string stamp_;  // YYMMDDHHMMSS of the start, in the order ids
     uint64_t lastId_ = 0;
+    uint64_t seenVersion_ = 0;       // the feed's version when the last step ended
+    uint64_t collectedVersion_ = 0;  // and before the newest collection
     int64_t startMs_ = 0, endMs_ = 0;
 
     mutable std::mutex mutex_;
