@@ -16,13 +16,14 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "loopback_host.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/util/util.h"
+#include "support/stand_in_host.h"
 
 using namespace poscomm;
 using namespace poscomm_fuzz;
+using poscomm_test::StandInHost;
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr size_t kSequenceInRequest = 29;  // STX "SS" length, the tag, mid, tid
 constexpr size_t kEchoInAnswer = 15;       // STX "SS" length, the host's 8 characters
 constexpr const char* kVftKinds[] = {"0", "1", "2", "3"};
 
-LoopbackHost* host = nullptr;
+StandInHost* host = nullptr;
 
 ExchangeTiming Quick() {
     ExchangeTiming t;
@@ -147,7 +148,7 @@ void VFT(const char* kind) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     UseTestKeys();
-    host = new LoopbackHost();
+    host = new StandInHost(StandInHost::EveryConnection{1056});
     return 0;
 }
 

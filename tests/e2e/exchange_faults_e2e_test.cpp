@@ -10,8 +10,8 @@
 #include "e2e/poshost_process.h"
 #include "poscomm/api/card_transaction_driver.h"
 #include "poscomm/api/version_text.h"
-#include "support/loopback_peer.h"
 #include "support/sale_inputs.h"
+#include "support/stand_in_host.h"
 
 namespace {
 

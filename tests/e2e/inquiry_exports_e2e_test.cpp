@@ -13,7 +13,7 @@
 
 #include "e2e/poshost_process.h"
 #include "poscomm/api/poscomm.h"
-#include "support/loopback_peer.h"
+#include "support/stand_in_host.h"
 
 namespace {
 

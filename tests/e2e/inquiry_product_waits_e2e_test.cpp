@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "poscomm/api/poscomm.h"
-#include "support/loopback_peer.h"
+#include "support/stand_in_host.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include "e2e/poshost_process.h"
 #include "poscomm/api/poscomm.h"
 #include "poscomm/net/host_connection.h"
-#include "support/loopback_peer.h"
-#include "support/silent_host.h"
+#include "support/stand_in_host.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ TEST(ProductWaits, ASilentHostIsGivenUpAfter60000Ms) {
 }
 
 TEST(ProductWaits, AConnectToASilentHostIsGivenUpAfter20000Ms) {
-    SilentHost host;
+    StandInHost host(StandInHost::NeverAccepts::Full);
     ASSERT_TRUE(host.Silent()) << "the accept queue did not fill";
     poscomm::HostConnection connection;
     const auto start = std::chrono::steady_clock::now();

@@ -13,8 +13,8 @@
 #include "e2e/poshost_process.h"
 #include "poscomm/api/card_transaction_driver.h"
 #include "poscomm/api/poscomm.h"
-#include "support/loopback_peer.h"
 #include "support/sale_inputs.h"
+#include "support/stand_in_host.h"
 
 namespace {
 

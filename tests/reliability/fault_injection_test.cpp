@@ -20,8 +20,8 @@
 #include "poscomm/util/util.h"
 #include "reliability/guarded_outputs.h"
 #include "reliability/host_answers.h"
-#include "support/loopback_peer.h"
 #include "support/sale_inputs.h"
+#include "support/stand_in_host.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST_P(Faults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
 
     GuardedOutputs reference;
     {
-        LoopbackPeer host(request, {SendBytes(wire)});
+        StandInHost host(request, {SendBytes(wire)});
         ASSERT_EQ(Sale(host.Port(), enveloped, reference).code, 100);
         ASSERT_EQ(reference.ApprovedCode.Text(), "1");
         ASSERT_TRUE(reference.Sound());
@@ -201,7 +201,7 @@ TEST_P(Faults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
         if (expected == 0) continue;
         SCOPED_TRACE(c.name);
         GuardedOutputs o;
-        LoopbackPeer host(request, c.script(wire));
+        StandInHost host(request, c.script(wire));
         const CallResult r = Sale(host.Port(), enveloped, o);
         EXPECT_EQ(r.code, expected);
         EXPECT_LE(r.ms, c.maxMs * TimeScale());
@@ -228,8 +228,8 @@ TEST_P(Faults, ARefusedConnectionGives113AfterEveryAttemptAndPause) {
 TEST_P(Faults, AWrongLRCIsRefused) {
     const bool enveloped = GetParam();
     GuardedOutputs o;
-    LoopbackPeer host(enveloped ? kEnvelopeRequest : kPlainRequest,
-                      {SendBytes(Wire(PlainAnswer(false), enveloped))});
+    StandInHost host(enveloped ? kEnvelopeRequest : kPlainRequest,
+                     {SendBytes(Wire(PlainAnswer(false), enveloped))});
     // The envelope checks what it deciphers itself.
     EXPECT_EQ(Sale(host.Port(), enveloped, o).code, enveloped ? 106 : 103);
     ExpectFailureOutputs(o);
@@ -243,14 +243,14 @@ TEST_P(Faults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
     const int request = enveloped ? kEnvelopeRequest : kPlainRequest;
     GuardedOutputs reference;
     {
-        LoopbackPeer host(request, {SendBytes(wire)});
+        StandInHost host(request, {SendBytes(wire)});
         ASSERT_EQ(Sale(host.Port(), enveloped, reference).code, 100);
     }
     int failures = 0;
     for (size_t offset = 1; offset < wire.size() && failures < 5; ++offset) {
         GuardedOutputs o;
-        LoopbackPeer host(request, {SendBytes(wire.substr(0, offset)), PauseMs(2),
-                                    SendBytes(wire.substr(offset))});
+        StandInHost host(request, {SendBytes(wire.substr(0, offset)), PauseMs(2),
+                                   SendBytes(wire.substr(offset))});
         const int code = Sale(host.Port(), enveloped, o).code;
         if (code != 100 || o.Texts() != reference.Texts() || !o.Sound()) {
             ADD_FAILURE() << "split at " << offset << ": " << code;
@@ -288,8 +288,8 @@ TEST_P(Faults, AHostErrorAnswerGivesItsFirstEntry) {
     for (const ErrorAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         GuardedOutputs o;
-        LoopbackPeer host(enveloped ? kEnvelopeRequest : kPlainRequest,
-                          {SendBytes(Wire(c.answer, enveloped))});
+        StandInHost host(enveloped ? kEnvelopeRequest : kPlainRequest,
+                         {SendBytes(Wire(c.answer, enveloped))});
         EXPECT_EQ(Sale(host.Port(), enveloped, o).code, 100);
         EXPECT_TRUE(o.Sound());
         EXPECT_EQ(o.ApprovedCode.Text(), "0");
@@ -424,7 +424,7 @@ TEST(InquiryFaults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
     const std::string wire = PlanWire();
     InquiryOutputs reference;
     {
-        LoopbackPeer host(kPlainRequest, {SendBytes(wire)});
+        StandInHost host(kPlainRequest, {SendBytes(wire)});
         ASSERT_EQ(PlanInquiry(host.Port(), reference).code, 100);
         ASSERT_EQ(reference.ApprovedCode.Text(), "1");
         ASSERT_EQ(reference.VFTAmount.Text(), "000000150000");
@@ -464,7 +464,7 @@ TEST(InquiryFaults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
             const std::string port = RefusingPort();
             r = PlanInquiry(port.c_str(), o);
         } else {
-            LoopbackPeer host(kPlainRequest, c.script);
+            StandInHost host(kPlainRequest, c.script);
             r = PlanInquiry(host.Port(), o);
         }
         EXPECT_EQ(r.code, c.result);
@@ -485,14 +485,14 @@ TEST(InquiryFaults, AnAnswerSplitAtAnyOffsetIsReadWhole) {
     const std::string wire = PlanWire();
     InquiryOutputs reference;
     {
-        LoopbackPeer host(kPlainRequest, {SendBytes(wire)});
+        StandInHost host(kPlainRequest, {SendBytes(wire)});
         ASSERT_EQ(PlanInquiry(host.Port(), reference).code, 100);
     }
     int failures = 0;
     for (size_t offset = 1; offset < wire.size() && failures < 5; ++offset) {
         InquiryOutputs o;
-        LoopbackPeer host(kPlainRequest, {SendBytes(wire.substr(0, offset)), PauseMs(2),
-                                          SendBytes(wire.substr(offset))});
+        StandInHost host(kPlainRequest, {SendBytes(wire.substr(0, offset)), PauseMs(2),
+                                         SendBytes(wire.substr(offset))});
         const int code = PlanInquiry(host.Port(), o).code;
         if (code != 100 || o.Texts() != reference.Texts() || !o.Sound()) {
             ADD_FAILURE() << "split at " << offset << ": " << code;

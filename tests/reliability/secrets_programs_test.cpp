@@ -17,8 +17,7 @@
 
 #include "posctl/program_run.h"
 #include "reliability/secret_search.h"
-#include "support/loopback_peer.h"
-#include "support/silent_host.h"
+#include "support/stand_in_host.h"
 
 namespace {
 
@@ -216,7 +215,7 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
     const std::string listening = ownHost.ReadLine();
     const std::string ownPort = listening.substr(listening.rfind(':') + 1);
     ASSERT_FALSE(ownPort.empty()) << listening;
-    poscomm_test::SilentHost silent;
+    poscomm_test::StandInHost silent(poscomm_test::StandInHost::NeverAccepts::Full);
     ASSERT_TRUE(silent.Silent()) << "the accept queue did not fill";
     const std::string refusing = poscomm_test::RefusingPort();
     const std::string config = "configuration: ";

@@ -31,8 +31,8 @@
 #include "reliability/guarded_outputs.h"
 #include "reliability/host_answers.h"
 #include "reliability/secret_search.h"
-#include "support/loopback_peer.h"
 #include "support/sale_inputs.h"
+#include "support/stand_in_host.h"
 #include "support/test_keys.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -272,7 +272,7 @@ std::string ReadTrace() {
 // A card sale through the driver against a host that answers it, traced as
 // the exports trace it.
 void CardSale(bool enveloped) {
-    LoopbackPeer host(enveloped ? 1100 : 1056, {SendBytes(AnswerWire(enveloped))});
+    StandInHost host(enveloped ? 1100 : 1056, {SendBytes(AnswerWire(enveloped))});
     GuardedOutputs o;
     poscomm::CardTransactionInputs in =
         SaleInputs(enveloped ? kEnvelopeKey : kPlainKey, host.Port(), kMid);
@@ -293,7 +293,7 @@ void CardSale(bool enveloped) {
 // A KOI inquiry or VFT transaction whose request reaches a host that answers
 // with garbage (the request has been laid out, enciphered and sent).
 void Inquiry(const char* vftkind) {
-    LoopbackPeer host(1056, {SendBytes(Garbage(1056))});
+    StandInHost host(1056, {SendBytes(Garbage(1056))});
     char approved[2], count[4], code[5], text[2046], records[poscomm::kCampRecordSlots][121];
     char instnumber[3] = "03", hostlogkey[19] = "", authcode[7] = "", instNumber[3], instAmount[13],
          point[10], pointTL[13], tpPoint[10], tpPointTL[13], vftAmount[13], rate[7], days[5];

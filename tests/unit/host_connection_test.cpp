@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "support/golden_frame.h"
-#include "support/loopback_peer.h"
-#include "support/silent_host.h"
+#include "support/stand_in_host.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -61,7 +60,7 @@ class ReceiveAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ReceiveAnswerTest, ReadsTheWholeAnswerOrReportsWhatHappened) {
     const AnswerCase& c = GetParam();
-    LoopbackPeer peer(4, c.script);
+    StandInHost peer(4, c.script);
     HostConnection connection;
     ASSERT_TRUE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM));
     ASSERT_EQ(connection.Send("REQ!", 4, 10), 4);
@@ -154,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
-    LoopbackPeer peer(4, {SendBytes(Bytes(100, 'A')), PauseMs(50), SendBytes(Bytes(100, 'B'))});
+    StandInHost peer(4, {SendBytes(Bytes(100, 'A')), PauseMs(50), SendBytes(Bytes(100, 'B'))});
     HostConnection connection;
     char buffer[2048] = {};
     EXPECT_EQ(connection.Send("REQ!", 4, 10), 0) << "not connected yet";
@@ -173,20 +172,12 @@ TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
 }
 
 #ifndef _WIN32
-// A host that accepts the connection but never reads: the send buffer fills,
+// A host that holds the connection in its queue and never reads: the buffers fill,
 // and a send then gives up after its wait with what it could send.
 TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);  // the connection waits in the backlog, unread
-    socklen_t n = sizeof a;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n);
+    StandInHost host(StandInHost::NeverAccepts::HoldingOne);
     HostConnection connection;
-    ASSERT_TRUE(connection.Connect("127.0.0.1", std::to_string(ntohs(a.sin_port)).c_str(), AF_INET,
-                                   SOCK_STREAM));
+    ASSERT_TRUE(connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM));
     const std::string chunk(4096, 'R');
     ASSERT_EQ(connection.Send(chunk.data(), 4096, 10), 4096) << "a fresh connection takes it all";
     int sent = 4096;
@@ -197,7 +188,6 @@ TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
               10);
     connection.Close();
-    ::close(listener);
 }
 #endif
 
@@ -229,7 +219,7 @@ long MsSince(Clock::time_point start) {
 // A host that drops the connection requests: each attempt ends at its own
 // limit, and the three attempts with their pauses take no longer than that.
 TEST(HostConnection, AConnectToASilentHostEndsAtItsLimit) {
-    SilentHost host;
+    StandInHost host(StandInHost::NeverAccepts::Full);
     ASSERT_TRUE(host.Silent()) << "the accept queue did not fill";
     HostConnection connection;
     for (int limitMs : {150, 400}) {
@@ -262,7 +252,7 @@ TEST(HostConnection, ConnectToHostTriesThreeTimesWithAPauseAfterEach) {
     EXPECT_GE(ms.count(), 3 * timing.attemptPauseMs);
     EXPECT_LT(ms.count(), 3 * timing.attemptPauseMs + 1000);
 
-    LoopbackPeer peer(0, {CloseNow()});
+    StandInHost peer(0, {CloseNow()});
     EXPECT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing));
 }
 

@@ -11,7 +11,7 @@
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/cipher/cipher.h"
-#include "support/loopback_peer.h"
+#include "support/stand_in_host.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ using inquiry_test::Framed;
 using inquiry_test::Spaces;
 using poscomm::ExchangeTiming;
 using poscomm_test::CloseNow;
-using poscomm_test::LoopbackPeer;
 using poscomm_test::SendBytes;
+using poscomm_test::StandInHost;
 
 constexpr const char* kKey = "1111";
 constexpr int kFrame = poscomm::kCipherFrameSize;
@@ -116,7 +116,7 @@ class KOIExchange : public testing::TestWithParam<KOIFaultCase> {};
 
 TEST_P(KOIExchange, EndsWithItsCodeAndTexts) {
     const KOIFaultCase& c = GetParam();
-    LoopbackPeer host(kFrame, Script(c.host, c.answer));
+    StandInHost host(kFrame, Script(c.host, c.answer));
     KOIOutputs out;
     EXPECT_EQ(poscomm::RunKOIInquiry(out.Args(host.Port()), ShortWaits()), c.result) << c.what;
     EXPECT_STREQ(out.approved, "0") << c.what;
@@ -171,7 +171,7 @@ TEST(KOIFlow, FailedCheckGivesItsCodeAsTextAndNothingIsSent) {
 }
 
 TEST(KOIFlow, SendsTheRequestFrameWithAFourDigitSequenceNumber) {
-    LoopbackPeer host(kFrame, {CloseNow()});
+    StandInHost host(kFrame, {CloseNow()});
     KOIOutputs out;
     EXPECT_EQ(poscomm::RunKOIInquiry(out.Args(host.Port()), ShortWaits()), 115);
     const std::string request = Deciphered(host.Request());
@@ -294,7 +294,7 @@ TEST(VFTFlow, SaleApprovalFillsTheCallersFields) {
         "000000000120"
         "00000000"
         "000000000000");
-    LoopbackPeer host(kFrame, {SendBytes(Enciphered(approved))});
+    StandInHost host(kFrame, {SendBytes(Enciphered(approved))});
     VFTOutputs out;
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "0"), ShortWaits()), 100);
     EXPECT_STREQ(out.approved, "1");
@@ -321,7 +321,7 @@ TEST(VFTFlow, SaleRefusalGivesTheHostsTextAndItsCode) {
         "51"
         "NNYNNNNN" +
         text + Spaces(120 - text.size()));
-    LoopbackPeer host(kFrame, {SendBytes(Enciphered(refusal))});
+    StandInHost host(kFrame, {SendBytes(Enciphered(refusal))});
     VFTOutputs out;
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "1"), ShortWaits()), 100);
     EXPECT_STREQ(out.approved, "0");
@@ -332,7 +332,7 @@ TEST(VFTFlow, SaleRefusalGivesTheHostsTextAndItsCode) {
 }
 
 TEST(VFTFlow, ReversalSendsTheReferenceAndBlankedCardFields) {
-    LoopbackPeer host(kFrame, {CloseNow()});
+    StandInHost host(kFrame, {CloseNow()});
     VFTOutputs out;
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "1"), ShortWaits()), 115);
     const std::string request = Deciphered(host.Request());
@@ -365,7 +365,7 @@ TEST(VFTFlow, InquiryApprovalFillsThePlanAndTheInstalmentCount) {
         "000000150000"
         "000150"
         "0180");
-    LoopbackPeer host(kFrame, {SendBytes(Enciphered(approved))});
+    StandInHost host(kFrame, {SendBytes(Enciphered(approved))});
     VFTOutputs out("3");
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
     EXPECT_STREQ(out.approved, "1");
@@ -394,7 +394,7 @@ TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
         "HOSTECHO0042"
         "57" +
         text + Spaces(120 - text.size()));
-    LoopbackPeer host(kFrame, {SendBytes(Enciphered(refusal))});
+    StandInHost host(kFrame, {SendBytes(Enciphered(refusal))});
     VFTOutputs out("3");
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
     EXPECT_STREQ(out.approved, "0");
@@ -467,7 +467,7 @@ void Knock(const char* port) {
 // reach the listening peer.
 TEST(InquiryFlows, APortAboveTheLastNeverDials) {
     for (const char* what : {"KOI", "VFT sale", "VFT inquiry"}) {
-        LoopbackPeer host(kFrame, {});
+        StandInHost host(kFrame, {});
         const std::string beyond = std::to_string(std::stoi(host.Port()) + 65536);
         int result = 0;
         if (std::string(what) == "KOI") {
@@ -487,7 +487,7 @@ TEST(InquiryFlows, APortAboveTheLastNeverDials) {
 // A request whose frame did not fit its buffer (its writer gave 0) is never
 // sent: the flow ends with 401, as the card driver does.
 TEST(InquiryFlows, ARequestThatDidNotFitEndsWith401AndNeverDials) {
-    LoopbackPeer host(kFrame, {});
+    StandInHost host(kFrame, {});
     KOIOutputs out;
     const poscomm::KOIInquiryArgs args = out.Args(host.Port());
     poscomm::InquiryContext context;

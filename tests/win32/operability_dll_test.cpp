@@ -13,7 +13,7 @@
 #include <string>
 
 #include "poscomm/api/poscomm.h"
-#include "tests/support/silent_host.h"  // winsock2.h before windows.h
+#include "tests/support/stand_in_host.h"  // winsock2.h before windows.h
 #include "tests/win32/dll_test_support.h"
 
 namespace {
@@ -73,7 +73,7 @@ int main() {
           "enveloped sale approved");
 
     {
-        poscomm_test::SilentHost silent;
+        poscomm_test::StandInHost silent(poscomm_test::StandInHost::NeverAccepts::Full);
         Check(silent.Silent(), "the silent host's accept queue is full");
         const DWORD start = GetTickCount();
         const int result = run("127.0.0.1", silent.Port(), "ORDER-OPERABILITY-000003", lost);
