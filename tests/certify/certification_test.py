@@ -53,6 +53,10 @@ FAULTS = {
     "reuse-order-ids": (WITH_ORDER_ID[1:],
                         r"order id REUSEDORDERID00000000001 was used already by case "
                         r"sale-approved"),
+    # It gives up on the delayed answer and reverses what the host approved.
+    "short-wait": (["delayed-answer"],
+                   r"a reversal came [\d.]+ s after the step began; the answer came within the "
+                   r"till's wait and must stand"),
 }
 
 

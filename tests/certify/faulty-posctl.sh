@@ -7,6 +7,7 @@
 #   retry-decline    sends a declined or refused request again
 #   mmyy             sends the expiry as MMYY
 #   reuse-order-ids  sends every transaction under one order id
+#   short-wait       waits a quarter of the answer wait the plan asks for
 command=$1
 shift
 
@@ -19,6 +20,8 @@ result_of() {
 }
 
 case "$TILL_FAULT" in
+    short-wait)
+        export POSCOMM_ANSWER_TIMEOUT_MS=$((CERT_ANSWER_WAIT_MS / 4)) ;;
     no-reversal)
         case "$command:$*" in
             *reverse:*--orderid*) exit 0 ;;

@@ -25,7 +25,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET poshost AND TARGET posctl)
     "plan_files=PlanFiles"
     "guided_on_standard_error=GuidedOnStandardError"
     "guided_from_the_console=GuidedFromTheConsole")
-  foreach(fault no_reversal resend retry_decline mmyy reuse_order_ids)
+  foreach(fault no_reversal resend retry_decline mmyy reuse_order_ids short_wait)
     list(APPEND CERTIFY_TESTS "faulty_till_${fault}=FaultyTills.test_${fault}")
   endforeach()
   foreach(entry ${CERTIFY_TESTS})
