@@ -1,5 +1,6 @@
 #include "tools/poshost/messages/field_table.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "tools/poshost/messages/field_trace.h"
@@ -113,6 +114,25 @@ std::string Trimmed(const std::string& text) {
     if (first == std::string::npos) return std::string();
     const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+// A dozen of these go into each answer, so the common case (not negative)
+// skips the formatter.
+std::string ZeroPadded(int64_t value, int width) {
+    if (value < 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
+        return text;
+    }
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    std::string text(width > count ? static_cast<std::size_t>(width - count) : 0, '0');
+    while (count > 0) text += digits[--count];
+    return text;
 }
 
 }  // namespace poshost

@@ -6,6 +6,7 @@
 // reader and answer writer of the simulator is such a table.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -48,6 +49,10 @@ class FieldValues {
 };
 
 std::size_t LayoutWidth(const Layout& layout);
+
+// A number as the answers carry it, as "%0*lld" writes it: at least width
+// digits, zero-padded on the left (a negative value keeps its sign).
+std::string ZeroPadded(int64_t value, int width);
 
 // Appends every field of the layout to out, taking values by name; a missing
 // value is empty (blanks or zeros by its kind).

@@ -1,7 +1,5 @@
 #include "tools/poshost/server/card_transactions.h"
 
-#include <cstdio>
-
 #include "tools/poshost/messages/card_answer.h"
 #include "tools/poshost/messages/card_request.h"
 #include "tools/poshost/messages/field_table.h"
@@ -16,25 +14,6 @@ namespace {
 
 constexpr const char* kDeclineLeading = "DECLINED";
 constexpr const char* kReversalApproved = "ONAYLANDI";
-
-// As "%0*lld" writes it; a dozen of these go into each answer, so the
-// common case (not negative) skips the formatter.
-std::string Digits(int64_t value, int width) {
-    if (value < 0) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
-        return text;
-    }
-    char digits[20];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    std::string text(width > count ? static_cast<std::size_t>(width - count) : 0, '0');
-    while (count > 0) text += digits[--count];
-    return text;
-}
 
 std::string Leading(const Outcome& outcome, const CardRequest& request, bool approved) {
     if (outcome.leading == "tid") return request.tid;
@@ -216,10 +195,10 @@ HandledRequest CardTransactions::Handle(const std::string& message, const std::s
         p.leading = Leading(outcome, r, true);
         p.reqno = r.reqno;
         const int64_t points = r.message == CardMessage::PointInquiry ? result.balance : b.amount;
-        p.points = Digits(points, 9);
-        p.pointValue = Digits(points, 12);
-        p.totalPoints = Digits(result.balance, 9);
-        p.totalPointValue = Digits(result.balance, 12);
+        p.points = ZeroPadded(points, 9);
+        p.pointValue = ZeroPadded(points, 12);
+        p.totalPoints = ZeroPadded(result.balance, 9);
+        p.totalPointValue = ZeroPadded(result.balance, 12);
         p.hostlogkey = b.hostlogkey;
         handled.answer = r.kind == 7 ? BuildPointReversalApproval(p) : BuildPointApproval(p);
         handled.summary += " -> approved points=" + p.points + " balance=" + p.totalPoints +
@@ -238,19 +217,19 @@ HandledRequest CardTransactions::Handle(const std::string& message, const std::s
     a.hostlogkey = b.hostlogkey;
     const int count = static_cast<int>(AmountValue(r.instalments));
     a.instalments = r.instalments;
-    a.instalmentAmount = Digits(count > 1 ? (b.amount * 2 + count) / (2 * count) : 0, 12);
+    a.instalmentAmount = ZeroPadded(count > 1 ? (b.amount * 2 + count) / (2 * count) : 0, 12);
     const int64_t base = b.amount / 100;
     const int64_t multiplier = r.multiplierFlag ? AmountValue(r.multpoint) : 0;
     const int64_t extra = r.extraPointFlag ? AmountValue(r.extpoint) : 0;
-    a.pointBase = Digits(base, 8);
+    a.pointBase = ZeroPadded(base, 8);
     a.factor1 = "0100";
-    a.factor2 = Digits(multiplier * 100, 4);
-    a.extraPoints = Digits(extra, 6);
+    a.factor2 = ZeroPadded(multiplier * 100, 4);
+    a.extraPoints = ZeroPadded(extra, 6);
     const int64_t earned = base + base * multiplier + extra;
-    a.pointValue = Digits(earned, 12);
+    a.pointValue = ZeroPadded(earned, 12);
     const int64_t balance = r.ccno.empty() ? 0 : state_.PointBalance(tokens_.Token(r.ccno));
-    a.totalPoints = Digits(balance, 8);
-    a.totalPointValue = Digits(balance, 12);
+    a.totalPoints = ZeroPadded(balance, 8);
+    a.totalPointValue = ZeroPadded(balance, 12);
     const bool bearsCard =
         r.message == CardMessage::Authorisation || r.message == CardMessage::Sale;
     if (bearsCard && (outcome.extReply || !r.extField.empty())) {

@@ -1,6 +1,5 @@
 #include "tools/poshost/server/inquiry_transactions.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -16,12 +15,6 @@ namespace poshost {
 namespace {
 
 using Answer = Outcome::Answer;
-
-std::string Digits(int64_t value, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
-    return text;
-}
 
 // The trailer of a KOI answer: the host's time, YYMMDDHHMMSS.
 std::string HostTime() {
@@ -155,10 +148,10 @@ HandledRequest InquiryTransactions::VftInquiry(const std::string& message) {
     const VftQuote quote = Quote(*plan, AmountValue(r.amount), count);
     a.responseCode = "00";
     a.instnumber = r.instnumber;
-    a.instAmount = Digits(quote.instalment, 12);
-    a.vftAmount = Digits(quote.total, 12);
-    a.vftRate = Digits(plan->rate, 6);
-    a.vftDayCount = Digits(plan->dayCount, 4);
+    a.instAmount = ZeroPadded(quote.instalment, 12);
+    a.vftAmount = ZeroPadded(quote.total, 12);
+    a.vftRate = ZeroPadded(plan->rate, 6);
+    a.vftDayCount = ZeroPadded(plan->dayCount, 4);
     handled.answer = BuildVftInquiryAnswer(a);
     handled.summary += " -> plan total=" + a.vftAmount + " instalment=" + a.instAmount;
     return handled;
@@ -269,18 +262,18 @@ HandledRequest InquiryTransactions::VftSale(const std::string& message, RequestR
         const int count = static_cast<int>(AmountValue(b.instalments));
         if (salePlan && count > 0) {
             const VftQuote quote = Quote(*salePlan, b.amount, count);
-            a.vftAmount = Digits(quote.total, 12);
-            a.vftRate = Digits(salePlan->rate, 6);
-            a.vftDayCount = Digits(salePlan->dayCount, 4);
-            a.instnumber = Digits(count, 2);
-            a.instAmount = Digits(quote.instalment, 12);
+            a.vftAmount = ZeroPadded(quote.total, 12);
+            a.vftRate = ZeroPadded(salePlan->rate, 6);
+            a.vftDayCount = ZeroPadded(salePlan->dayCount, 4);
+            a.instnumber = ZeroPadded(count, 2);
+            a.instAmount = ZeroPadded(quote.instalment, 12);
         }
         const int64_t earned = b.amount / 100;
         const int64_t balance = b.token.empty() ? 0 : state_.PointBalance(b.token);
-        a.point = Digits(earned, 8);
-        a.pointTL = Digits(earned, 12);
-        a.tpPoint = Digits(balance % 100000000, 8);
-        a.tpPointTL = Digits(balance, 12);
+        a.point = ZeroPadded(earned, 8);
+        a.pointTL = ZeroPadded(earned, 12);
+        a.tpPoint = ZeroPadded(balance % 100000000, 8);
+        a.tpPointTL = ZeroPadded(balance, 12);
     }
     if (o.answer == Answer::Normal && !o.text.empty()) a.text = o.text;
     handled.answer = BuildVftSaleAnswer(a);
