@@ -198,8 +198,11 @@ TEST(PoshostHostState, TheBooksRebuildTheState) {
             "00");
         // New keys do not repeat the stored ones.
         EXPECT_NE(again.Sale(Request(1)).booking.hostlogkey.substr(11), auth.hostlogkey.substr(11));
-        EXPECT_EQ(books.Totals().bookings, 4);
-        EXPECT_EQ(books.Totals().reversals, 1);
+        poshost::BookTotals totals;
+        std::string error;
+        ASSERT_TRUE(books.Totals(totals, error)) << error;
+        EXPECT_EQ(totals.bookings, 4);
+        EXPECT_EQ(totals.reversals, 1);
     }
     for (const std::string& path : {db, db + "-wal", db + "-shm", journal})
         std::remove(path.c_str());

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,7 +104,8 @@ std::string Slurp(const std::string& path) {
 }
 
 void RemoveFiles(const std::string& db, const std::string& journal, const std::string& log) {
-    for (const std::string& path : {db, db + "-wal", db + "-shm", journal, log})
+    for (const std::string& path :
+         {db, db + "-wal", db + "-shm", db + ".lock", journal, journal + ".lock", log})
         std::remove(path.c_str());
 }
 
@@ -415,6 +417,209 @@ TEST(PoshostProgram, LogsStartStopAndBooks) {
     }
     RemoveFiles(db, "", log);
     std::remove(scenario.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Runs poshost to its end with standard error kept: its exit status and
+// what it wrote there.
+int RunToEnd(const std::vector<std::string>& arguments, std::string& said) {
+    std::string command = std::string(POSHOST_EXE) + " --listen 127.0.0.1:0 --quiet";
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    command += " 2>&1 </dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return -1;
+    char buffer[512];
+    said.clear();
+    while (std::fgets(buffer, sizeof buffer, out)) said += buffer;
+    const int status = ::pclose(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The records of the books, and of the journal, as "kind key" lines in
+// their order: the two agree when the journal is an export of the books.
+std::vector<std::string> RecordsInBooks(const std::string& db) {
+    std::vector<std::string> records;
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return records;
+    for (const char* sql : {"SELECT 'request ' || id FROM requests ORDER BY id",
+                            "SELECT 'book ' || hostlogkey FROM bookings ORDER BY seq",
+                            "SELECT 'reverse ' || hostlogkey FROM reversals ORDER BY seq"}) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            records.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+    return records;
+}
+
+std::vector<std::string> RecordsInJournal(const std::string& journal) {
+    std::vector<std::string> requests, books, reversals;
+    std::istringstream lines(Slurp(journal));
+    for (std::string line; std::getline(lines, line);) {
+        const auto event = nlohmann::json::parse(line, nullptr, false);
+        const std::string kind = event.value("event", "");
+        if (kind == "request")
+            requests.push_back("request " + std::to_string(event.value("id", int64_t{0})));
+        else if (kind == "book")
+            books.push_back("book " + event["booking"].value("hostlogkey", ""));
+        else if (kind == "reverse")
+            reversals.push_back("reverse " + event.value("hostlogkey", ""));
+    }
+    std::sort(requests.begin(), requests.end(), [](const std::string& a, const std::string& b) {
+        return std::atoll(a.c_str() + 8) < std::atoll(b.c_str() + 8);
+    });
+    requests.insert(requests.end(), books.begin(), books.end());
+    requests.insert(requests.end(), reversals.begin(), reversals.end());
+    return requests;
+}
+
+std::string SaleOnce(const std::vector<std::string>& arguments, const std::string& orderid) {
+    Started host = Start(arguments);
+    Reaped reaped{host};
+    const int port = PortOf(FirstLine(host));
+    const std::string code =
+        AnswerCode(Exchange(port, SaleFrame("0123456789", "12345678", orderid)));
+    ::kill(host.pid, SIGTERM);
+    ExitStatus(host);
+    return code;
+}
+
+// A crash after the journal's lines went out and before the books' commit:
+// at the next start the journal is cut back to the books, the phantom sale's
+// request id and host log key are not given again, and a host started from
+// the journal alone holds exactly the approved sales.
+TEST(PoshostBooks, JournalAndBooksAgreeAfterACrashBetweenTheirWrites) {
+    const std::string db = TempPath("crash.db"), journal = TempPath("crash.jsonl");
+    RemoveFiles(db, journal, "");
+    const std::vector<std::string> files = {"--db", db, "--journal", journal, "--quiet"};
+    EXPECT_EQ(SaleOnce(files, "CRASH-ORDER-000000000001"), "00");
+
+    ::setenv("POSHOST_TEST_CRASH_BEFORE_COMMIT", "1", 1);
+    {
+        Started host = Start(files);
+        Reaped reaped{host};
+        const int port = PortOf(FirstLine(host));
+        ::unsetenv("POSHOST_TEST_CRASH_BEFORE_COMMIT");
+        EXPECT_EQ(Exchange(port, SaleFrame("0123456789", "12345678", "CRASH-ORDER-000000000002")),
+                  "");
+        EXPECT_EQ(ExitStatus(host), -1);  // killed
+    }
+    ::unsetenv("POSHOST_TEST_CRASH_BEFORE_COMMIT");
+    // What the journal holds beyond the books: the phantom sale's request
+    // and booking.
+    const std::vector<std::string> committed = RecordsInBooks(db);
+    std::vector<std::string> phantom;
+    for (const std::string& record : RecordsInJournal(journal))
+        if (std::find(committed.begin(), committed.end(), record) == committed.end())
+            phantom.push_back(record);
+    ASSERT_EQ(phantom.size(), 2u) << "the crash left no phantom sale";
+
+    EXPECT_EQ(SaleOnce(files, "CRASH-ORDER-000000000003"), "00");
+    const std::vector<std::string> books = RecordsInBooks(db);
+    EXPECT_EQ(RecordsInJournal(journal), books);
+    // Two sales approved, each with a request id and a key of its own that
+    // the phantom sale did not have.
+    EXPECT_EQ(std::count_if(books.begin(), books.end(),
+                            [](const std::string& r) { return r.rfind("book ", 0) == 0; }),
+              2);
+    for (const std::string& record : phantom)
+        EXPECT_EQ(std::find(books.begin(), books.end(), record), books.end())
+            << record << " given again after the crash";
+
+    std::string said;
+    const std::string copy = TempPath("crash_copy.jsonl");
+    std::ofstream(copy, std::ios::binary) << Slurp(journal);
+    Started fromJournal = Start({"--journal", copy, "--log", TempPath("crash.log")});
+    EXPECT_GT(PortOf(FirstLine(fromJournal)), 0);
+    ::kill(fromJournal.pid, SIGTERM);
+    ExitStatus(fromJournal);
+    EXPECT_NE(Slurp(TempPath("crash.log")).find("requests=2 bookings=2 reversals=0"),
+              std::string::npos)
+        << Slurp(TempPath("crash.log"));
+    RemoveFiles(db, journal, TempPath("crash.log"));
+    std::remove(copy.c_str());
+    std::remove((db + ".lock").c_str());
+    std::remove((journal + ".lock").c_str());
+    std::remove((copy + ".lock").c_str());
+}
+
+// One poshost per books file: a second one on the same file is refused and
+// names the first; books that cannot be opened or are damaged stop the host
+// with their path and the reason, before it answers anything.
+TEST(PoshostBooks, RefusesBooksInUseDamagedOrUnopenable) {
+    const std::string db = TempPath("shared.db");
+    RemoveFiles(db, "", "");
+    Started first = Start({"--db", db, "--quiet"});
+    Reaped reaped{first};
+    ASSERT_GT(PortOf(FirstLine(first)), 0);
+    std::string said;
+    EXPECT_EQ(RunToEnd({"--db", db}, said), 2);
+    EXPECT_EQ(said, "poshost: the books " + db + " are in use by poshost PID " +
+                        std::to_string(first.pid) + "\n");
+    // Its journal too.
+    const std::string journal = TempPath("shared.jsonl");
+    Started writer = Start({"--journal", journal, "--quiet"});
+    Reaped reapedWriter{writer};
+    ASSERT_GT(PortOf(FirstLine(writer)), 0);
+    EXPECT_EQ(RunToEnd({"--journal", journal}, said), 2);
+    EXPECT_NE(said.find("the books " + journal + " are in use by poshost PID " +
+                        std::to_string(writer.pid)),
+              std::string::npos)
+        << said;
+    ::kill(writer.pid, SIGTERM);
+    ExitStatus(writer);
+    // Bookings, then 8 KiB of noise inside the index of the host log keys.
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(ExitStatus(first), 0);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    sqlite3_exec(handle,
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                 "INSERT INTO bookings(seq, hostlogkey, family, type, authcode, orderid, mid, tid, "
+                 "parent, token, card, vftcode, instalments, amount, booked_at) SELECT i, "
+                 "printf('26122411021%07d', i), 'card', 'sale', 'A00001', printf('O%023d', i), "
+                 "'0123456789', '12345678', '', '', '4938********0018', '', '', 1500, 'x' FROM n",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* root = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM "
+                       "sqlite_master WHERE name = 'sqlite_autoindex_bookings_1'",
+                       -1, &root, nullptr);
+    ASSERT_EQ(sqlite3_step(root), SQLITE_ROW);
+    const long offset = (sqlite3_column_int64(root, 0) - 1) * sqlite3_column_int64(root, 1);
+    sqlite3_finalize(root);
+    sqlite3_close(handle);  // the last connection: the WAL goes into the file
+    {
+        std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(offset);
+        std::string noise(8192, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+        file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    EXPECT_EQ(RunToEnd({"--db", db}, said), 2);
+    EXPECT_EQ(said.rfind("poshost: the books " + db + " are damaged: ", 0), 0u) << said;
+
+    struct Unopenable {
+        std::string path, reason;
+    };
+    const Unopenable cases[] = {
+        {"/nonexistent/folder/books.db", "No such file or directory"},
+        {"/dev/null/books.db", "Not a directory"},
+    };
+    for (const Unopenable& c : cases) {
+        EXPECT_EQ(RunToEnd({"--db", c.path}, said), 2);
+        EXPECT_EQ(said, "poshost: cannot open the books " + c.path + ": " + c.reason + "\n");
+    }
+    RemoveFiles(db, journal, "");
+    std::remove((db + ".lock").c_str());
+    std::remove((journal + ".lock").c_str());
 }
 
 }  // namespace

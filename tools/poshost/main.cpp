@@ -200,8 +200,10 @@ int main(int argc, char** argv) {
     if (!books.Open(database, error)) return Fail(error);
     if (!journal.empty() && !books.AttachJournal(journal, error)) return Fail(error);
     if (!state.Load(books, error)) return Fail(error);
+    state.SkipKeysPast(books.SkippedKeySequence());
     if (!database.empty() || !journal.empty()) {
-        const poshost::BookTotals read = books.Totals();
+        poshost::BookTotals read;
+        if (!books.Totals(read, error)) return Fail(error);
         log.Write("books read back from " +
                   (database.empty() ? "the journal " + journal : database) + ": requests=" +
                   std::to_string(read.requests) + " bookings=" + std::to_string(read.bookings) +

@@ -1,6 +1,13 @@
 #include "tools/poshost/books/book_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "tools/poshost/server/host_log.h"
 
@@ -195,7 +202,19 @@ bool BookStore::Exec(const char* sql, std::string& error) {
 
 bool BookStore::Open(const std::string& path, std::string& error) {
     const std::string name = path.empty() ? ":memory:" : path;
-    durable_ = !path.empty();
+    durable_ = fileBooks_ = !path.empty();
+    crashBeforeCommit_ = std::getenv("POSHOST_TEST_CRASH_BEFORE_COMMIT") != nullptr;
+    if (fileBooks_) {
+        // SQLite says only "unable to open database file": the system's own
+        // words name the cause (a read-only file system, no permission).
+        const int probe = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (probe < 0) {
+            error = "cannot open the books " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        ::close(probe);
+        if (!dbLock_.Take(path, error)) return false;
+    }
     if (sqlite3_open_v2(name.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -203,16 +222,23 @@ bool BookStore::Open(const std::string& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    // Every failure below names the file.
+    const auto named = [&error, &name] {
+        error = "the books " + name + ": " + error;
+        return false;
+    };
+    // Damaged books are refused before anything is read from them.
+    if (fileBooks_ && !CheckIntegrity(name, error)) return false;
     // WAL: readers (sqlite3 beside the host) never block the writer; NORMAL:
     // a commit is in the file when the call returns, so it survives the end
     // of the process (a power cut may lose the last transactions).
     if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) ||
         !Exec(kSchema, error))
-        return false;
+        return named();
     if (durable_) {
         // The WAL file is cut back to 64 MiB whenever it starts again.
         if (!Exec("PRAGMA wal_autocheckpoint=0; PRAGMA journal_size_limit=67108864;", error))
-            return false;
+            return named();
         if (sqlite3_open_v2(name.c_str(), &checkpointer_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             error = "cannot open the books " + name + " twice: " + SqlError("sqlite");
@@ -224,9 +250,9 @@ bool BookStore::Open(const std::string& path, std::string& error) {
         char* message = nullptr;
         if (sqlite3_exec(checkpointer_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message) !=
             SQLITE_OK) {
-            error = std::string("the books: ") + (message ? message : "cannot read them twice");
+            error = std::string(message ? message : "cannot read them twice");
             sqlite3_free(message);
-            return false;
+            return named();
         }
     }
     if (sqlite3_prepare_v2(db_, kInsertRequest, -1, &insertRequest_, nullptr) != SQLITE_OK ||
@@ -238,23 +264,57 @@ bool BookStore::Open(const std::string& path, std::string& error) {
         sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kFindBooking, -1, &findBooking_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, kBookingsOfOrder, -1, &bookingsOfOrder_, nullptr) != SQLITE_OK) {
-        error = SqlError("the books");
-        return false;
+        error = SqlError("preparing the statements");
+        return named();
     }
-    ReadNextRequestId();
+    if (!ReadNextRequestId(error)) return named();
     return true;
 }
 
-void BookStore::ReadNextRequestId() {
+bool BookStore::CheckIntegrity(const std::string& path, std::string& error) {
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check.Ok()) {
+        error = "the books " + path + " are damaged: " + sqlite3_errmsg(db_);
+        return false;
+    }
+    std::string findings;
+    int step;
+    while ((step = check.Step()) == SQLITE_ROW) {
+        const std::string line = check.Text(0);
+        if (line == "ok") continue;
+        if (!findings.empty()) findings += "; ";
+        if (findings.size() < 400) findings += line;
+    }
+    if (step != SQLITE_DONE) {
+        error = "the books " + path + " are damaged: " + sqlite3_errmsg(db_);
+        return false;
+    }
+    if (!findings.empty()) {
+        error = "the books " + path + " are damaged: " + findings;
+        return false;
+    }
+    return true;
+}
+
+bool BookStore::ReadNextRequestId(std::string& error) {
     Statement last(db_, "SELECT COALESCE(MAX(id), 0) FROM requests");
-    if (last.Step() == SQLITE_ROW) nextRequestId_ = last.Int(0) + 1;
+    if (last.Step() != SQLITE_ROW) {
+        error = SqlError("reading the last request id");
+        return false;
+    }
+    nextRequestId_ = std::max<int64_t>(nextRequestId_, last.Int(0) + 1);
+    return true;
 }
 
 bool BookStore::AttachJournal(const std::string& path, std::string& error) {
-    const BookTotals totals = Totals();
-    if (totals.requests == 0 && totals.bookings == 0 && totals.reversals == 0 &&
-        !ImportJournal(path, error))
-        return false;
+    if (!journalLock_.Take(path, error)) return false;
+    BookTotals totals;
+    if (!Totals(totals, error)) return false;
+    const bool empty = totals.requests == 0 && totals.bookings == 0 && totals.reversals == 0;
+    if (empty && !ImportJournal(path, error)) return false;
+    // A crash between the journal's write and the commit leaves lines of a
+    // transaction that the books never got: they go.
+    if (!empty && fileBooks_ && !TrimJournal(path, error)) return false;
     if (!journal_.Open(path, error)) return false;
     durable_ = true;
     return true;
@@ -304,7 +364,84 @@ bool BookStore::ImportJournal(const std::string& path, std::string& error) {
         }
     }
     if (!Exec("COMMIT", error)) return false;
-    ReadNextRequestId();
+    return ReadNextRequestId(error);
+}
+
+bool BookStore::Holds(const JournalEvent& event, bool& held, std::string& error) {
+    const char* sql = nullptr;
+    switch (event.kind) {
+        case JournalEvent::Kind::Request:
+            sql = "SELECT EXISTS(SELECT 1 FROM requests WHERE id = ?)";
+            break;
+        case JournalEvent::Kind::Book:
+            sql = "SELECT EXISTS(SELECT 1 FROM bookings WHERE hostlogkey = ?)";
+            break;
+        case JournalEvent::Kind::Reverse:
+            sql = "SELECT EXISTS(SELECT 1 FROM reversals WHERE hostlogkey = ?)";
+            break;
+        case JournalEvent::Kind::Card:
+            sql = "SELECT EXISTS(SELECT 1 FROM cards WHERE token = ?)";
+            break;
+        case JournalEvent::Kind::Other:
+            held = true;
+            return true;
+    }
+    Statement query(db_, sql);
+    if (event.kind == JournalEvent::Kind::Request)
+        query.Bind(1, event.request.id);
+    else if (event.kind == JournalEvent::Kind::Card)
+        query.Bind(1, event.booking.token);
+    else
+        query.Bind(1, event.booking.hostlogkey);
+    if (query.Step() != SQLITE_ROW) {
+        error = SqlError("comparing the journal with the books");
+        return false;
+    }
+    held = query.Int(0) != 0;
+    return true;
+}
+
+bool BookStore::TrimJournal(const std::string& path, std::string& error) {
+    std::vector<JournalEvent> events;
+    if (!Journal::Read(
+            path, events, [this](const std::string& text) { Warn(text); }, error))
+        return false;
+    // The journal is written in the order of the commits: only its end can
+    // hold lines of a transaction that did not commit.
+    std::size_t kept = events.size();
+    int64_t lastId = 0;
+    uint64_t lastKey = 0;
+    while (kept > 0) {
+        bool held = false;
+        if (!Holds(events[kept - 1], held, error)) return false;
+        if (held) break;
+        const JournalEvent& cut = events[kept - 1];
+        lastId =
+            std::max(lastId, cut.kind == JournalEvent::Kind::Request ? cut.request.id : int64_t{0});
+        const std::string& key = cut.booking.hostlogkey;
+        if (cut.kind == JournalEvent::Kind::Book && key.size() >= 7)
+            lastKey = std::max<uint64_t>(lastKey,
+                                         std::strtoull(key.c_str() + key.size() - 7, nullptr, 10));
+        --kept;
+    }
+    if (kept == events.size()) return true;
+    if (kept == 0) {
+        error = "the journal " + path +
+                " holds none of the books' records: it belongs to other "
+                "books";
+        return false;
+    }
+    const int64_t end = events[kept - 1].end;
+    if (::truncate(path.c_str(), static_cast<off_t>(end)) != 0) {
+        error = "cannot cut the journal " + path + " back to the books: " + std::strerror(errno);
+        return false;
+    }
+    Warn("journal " + path + ": " + std::to_string(events.size() - kept) +
+         " lines of a transaction that never committed cut off (the books end before them)");
+    // Their ids and keys were never seen committed, but they were written:
+    // neither is used again.
+    nextRequestId_ = std::max<int64_t>(nextRequestId_, lastId + 1);
+    skippedKeySequence_ = lastKey;
     return true;
 }
 
@@ -312,13 +449,18 @@ bool BookStore::Replay(const std::function<void(const BookEvent&)>& apply, std::
     std::lock_guard<std::mutex> lock(dbMutex_);
     {
         Statement cards(db_, "SELECT token, card, starting_points FROM cards");
-        while (cards.Step() == SQLITE_ROW) {
+        int step;
+        while ((step = cards.Step()) == SQLITE_ROW) {
             BookEvent seed;
             seed.kind = BookEvent::Kind::Seed;
             seed.booking.token = cards.Text(0);
             seed.booking.maskedCard = cards.Text(1);
             seed.startingPoints = cards.Int(2);
             apply(seed);
+        }
+        if (step != SQLITE_DONE) {
+            error = SqlError("reading the cards' points");
+            return false;
         }
     }
     Statement events(db_, (std::string("SELECT 0, ") + kBookingColumns +
@@ -466,6 +608,7 @@ bool BookStore::CommitLocked(const std::vector<BookUnit>& batch, std::string& er
     // written whole, the file is cut back and nothing is committed.
     off_t before = -1;
     if (ok && journal_.IsOpen() && !lines.empty()) ok = journal_.Append(lines, before, error);
+    if (ok && crashBeforeCommit_ && !lines.empty()) std::raise(SIGKILL);
     if (ok && Statement(commit_).Step() != SQLITE_DONE) {
         error = SqlError("committing");
         ok = false;
@@ -477,18 +620,19 @@ bool BookStore::CommitLocked(const std::vector<BookUnit>& batch, std::string& er
     return ok;
 }
 
-BookTotals BookStore::Totals() {
+bool BookStore::Totals(BookTotals& totals, std::string& error) {
     std::lock_guard<std::mutex> lock(dbMutex_);
-    BookTotals totals;
     Statement count(db_,
                     "SELECT (SELECT COUNT(*) FROM requests), (SELECT COUNT(*) FROM bookings), "
                     "(SELECT COUNT(*) FROM reversals)");
-    if (count.Step() == SQLITE_ROW) {
-        totals.requests = count.Int(0);
-        totals.bookings = count.Int(1);
-        totals.reversals = count.Int(2);
+    if (count.Step() != SQLITE_ROW) {
+        error = SqlError("counting the books");
+        return false;
     }
-    return totals;
+    totals.requests = count.Int(0);
+    totals.bookings = count.Int(1);
+    totals.reversals = count.Int(2);
+    return true;
 }
 
 std::vector<Booking> BookStore::OpenAuthorisations(int limit) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/poshost/books/books_lock.h"
 #include "tools/poshost/books/group_commit.h"
 #include "tools/poshost/books/host_state.h"
 #include "tools/poshost/books/journal.h"
@@ -54,7 +55,9 @@ class BookStore {
     BookStore(const BookStore&) = delete;
     BookStore& operator=(const BookStore&) = delete;
 
-    // path "" keeps the books in memory. False with a reason.
+    // path "" keeps the books in memory. A file is locked for this process
+    // (a second poshost is refused) and checked (PRAGMA quick_check) before
+    // anything is read from it. False with a reason that names the path.
     bool Open(const std::string& path, std::string& error);
     // The JSON-lines journal: imported into books that hold no record yet
     // (a torn last line is dropped with a warning), then every stored record
@@ -83,8 +86,14 @@ class BookStore {
 
     uint64_t Failures() const;
 
-    // Reads of committed records, newest first, for the console and the tests.
-    BookTotals Totals();
+    // The largest host log key sequence that the journal held beyond the
+    // books (lines of a transaction that never committed, cut off at
+    // start): the host's keys go on after it, so that none is used twice.
+    uint64_t SkippedKeySequence() const { return skippedKeySequence_; }
+
+    // Reads of committed records, for the console and the tests; a failed
+    // read is false with a reason, never zero.
+    bool Totals(BookTotals& totals, std::string& error);
     // A page of the bookings in the order the host made them: at most limit
     // of those after seq `after`, each with what its later bookings made of
     // it (consumed, captured, reversed). False with a reason.
@@ -109,10 +118,14 @@ class BookStore {
                       std::function<void(const std::vector<int64_t>&)>& committed);
     bool Execute(const BookUnit& unit, std::string& journalLines, std::string& error);
     bool ImportJournal(const std::string& path, std::string& error);
+    // Cuts the journal's lines that the books do not hold off its end.
+    bool TrimJournal(const std::string& path, std::string& error);
+    bool Holds(const JournalEvent& event, bool& held, std::string& error);
+    bool CheckIntegrity(const std::string& path, std::string& error);
     // The writer's copy of the WAL into the database, on its own connection.
     void Checkpoint();
     bool Exec(const char* sql, std::string& error);
-    void ReadNextRequestId();
+    bool ReadNextRequestId(std::string& error);
     void Warn(const std::string& text);
     std::string SqlError(const char* what) const;
 
@@ -130,8 +143,14 @@ class BookStore {
     sqlite3_stmt* findBooking_ = nullptr;
     sqlite3_stmt* bookingsOfOrder_ = nullptr;
     std::function<void(const std::vector<int64_t>&)> committed_;
+    BooksLock dbLock_, journalLock_;
     Journal journal_;
     bool durable_ = false;
+    bool fileBooks_ = false;  // a database file, not memory
+    uint64_t skippedKeySequence_ = 0;
+    // A test's crash between the journal's write and the commit
+    // (POSHOST_TEST_CRASH_BEFORE_COMMIT).
+    bool crashBeforeCommit_ = false;
     std::atomic<int64_t> nextRequestId_{1};
     // Last, so that it is built after the connection and stops before it.
     GroupCommit commits_;

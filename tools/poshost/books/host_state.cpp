@@ -206,6 +206,11 @@ Booking* HostState::FindByOrderLocked(const std::string& orderid,
     return latest;
 }
 
+void HostState::SkipKeysPast(uint64_t sequence) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sequence_ = std::max(sequence_, sequence);
+}
+
 std::string HostState::NewHostLogKey(bool pointKey) {
     // Ten digits of the booking time (year to minute), "P" for the point
     // family or "0", and a seven-digit sequence.

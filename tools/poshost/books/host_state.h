@@ -126,6 +126,9 @@ class HostState {
                             int64_t amount, const Booking& request);
 
     BooksSnapshot Books();
+    // The host log keys go on after this sequence (one written to the
+    // journal but never committed), so that no key is given twice.
+    void SkipKeysPast(uint64_t sequence);
 
   private:
     StateResult Refuse(const char* code, const char* reason);

@@ -102,7 +102,7 @@ bool Journal::Read(const std::string& path, std::vector<JournalEvent>& events, c
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;  // nothing to import yet
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<json> objects;
+    std::vector<std::pair<json, std::size_t>> objects;  // with the end of its line
     std::size_t start = 0, good = 0;
     int number = 0;
     while (start < text.size()) {
@@ -129,13 +129,16 @@ bool Journal::Read(const std::string& path, std::vector<JournalEvent>& events, c
             }
             break;
         }
-        if (whole) objects.push_back(std::move(event));
+        if (whole) objects.emplace_back(std::move(event), end + 1);
         if (end == std::string::npos) break;
         start = end + 1;
         good = start;
     }
     events.reserve(events.size() + objects.size());
-    for (const json& object : objects) events.push_back(EventOfJson(object));
+    for (const auto& [object, end] : objects) {
+        events.push_back(EventOfJson(object));
+        events.back().end = static_cast<int64_t>(end);
+    }
     return true;
 }
 

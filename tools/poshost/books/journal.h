@@ -28,6 +28,7 @@ struct JournalEvent {
     std::string at;                    // Book, Reverse
     std::optional<int64_t> requestId;  // Book, Reverse: the request that made it, when given
     int64_t startingPoints = 0;        // Card
+    int64_t end = 0;                   // where its line ends in the file
 };
 
 class Journal {

@@ -401,7 +401,8 @@ void ConsoleServer::Impl::Routes() {
         if (!parts.books->BookingPage(after, static_cast<int>(limit), rows, error) ||
             !parts.books->PointBalances("", kPointCards, cards, error))
             return Refuse(res, 500, error);
-        const BookTotals stored = parts.books->Totals();
+        BookTotals stored;
+        if (!parts.books->Totals(stored, error)) return Refuse(res, 500, error);
         res.status = 200;
         res.set_content(BooksPageText(rows, limit, cards, stored, parts.feed, parts.plans),
                         "application/json");
