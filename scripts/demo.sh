@@ -17,9 +17,45 @@ fi
 
 scripts/install-deps.sh native
 
+# The build's output goes to a log; a terminal sees ninja's progress on one
+# line, anything else a line at every tenth. A failed build shows its log
+# without the progress lines: the compiler's own words.
 echo "=== building poscomm, poshost and posctl"
-cmake --preset native >/dev/null
-cmake --build --preset native --target poscomm poshost posctl >/dev/null
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
+show_progress() {
+  local line shown=0 done total= tenth
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$build_log"
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    [ "${BASH_REMATCH[2]}" = "${total:-}" ] || shown=0  # ninja again, after a new cmake run
+    done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+    if [ -t 1 ]; then
+      printf '\r\033[K    %s' "${line:0:100}"
+    else
+      tenth=$((done * 10 / total))
+      if [ "$tenth" -gt "$shown" ]; then
+        echo "    $done of $total build steps"
+        shown=$tenth
+      fi
+    fi
+  done
+  [ -t 1 ] && printf '\r\033[K'
+  return 0
+}
+started=$SECONDS
+if ! cmake --preset native >"$build_log" 2>&1; then
+  echo "=== configuring the build failed:" >&2
+  cat "$build_log" >&2
+  exit 1
+fi
+: >"$build_log"
+if ! cmake --build --preset native --target poscomm poshost posctl 2>&1 | show_progress; then
+  echo "=== the build failed:" >&2
+  grep -Ev '^\[[0-9]+/[0-9]+\] ' "$build_log" >&2 || true
+  exit 1
+fi
+echo "=== built in $((SECONDS - started)) s"
 bin=build/native/tools
 poshost=$bin/poshost/poshost
 posctl=$bin/posctl/posctl
@@ -39,7 +75,7 @@ run_dir=$(mktemp -d)
 host_pid=""
 stop_host() {
   if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true; fi
-  rm -rf "$run_dir"
+  rm -rf "$run_dir" "$build_log"
 }
 trap stop_host EXIT
 
