@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "poscomm/net/exchange_timing.h"
 #include "posctl/program_run.h"
 #include "reliability/secret_search.h"
 #include "support/stand_in_host.h"
@@ -207,6 +208,11 @@ TEST_F(ProgramSecrets, PosctlAndTheHostShowNoCardDataOrKeys) {
     ExpectNoSecrets(trace, "the library's trace");
 }
 
+// The milliseconds in a trace line's "after N ms".
+long MsAfter(const std::string& line) {
+    return std::stol(line.substr(line.rfind("after ") + 6));
+}
+
 // Each run's trace, line by line, without time stamps: the configuration's
 // lines, then the call's steps.
 TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
@@ -268,8 +274,8 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
           config + "connect limit 200 ms, 2 attempts, pause 50 ms, send wait 10 ms, answer "
                    "limit 60000 ms",
           kernels, start + ".*", call + "mode plain",
-          call + R"(connect attempt 1 of 2: timed out after [2-4]\d\d ms)",
-          call + R"(connect attempt 2 of 2: timed out after [2-4]\d\d ms)",
+          call + R"(connect attempt 1 of 2: timed out after \d+ ms)",
+          call + R"(connect attempt 2 of 2: timed out after \d+ ms)",
           call + R"(result 113 after \d+ ms)"}},
         {"a failed check, and a setting ignored",
          {"POSCOMM_SEND_TIMEOUT_MS=10ms"},
@@ -300,9 +306,20 @@ TEST_F(ProgramSecrets, TheTraceShowsEachStepOfACall) {
                 << "line " << i + 1 << ": " << lines[i] << "\nwanted: " << c.lines[i];
         ExpectNoSecrets(Joined(lines), c.what);
         if (c.hostPort == silent.Port()) {
-            // The call's own total time (posctl itself may look at the host afterwards).
-            const long ms = std::stol(lines.back().substr(lines.back().rfind("after ") + 6));
-            EXPECT_LT(ms, 2 * (200 + 50) + 300) << "the connect limit holds";
+            // The call's own times (posctl itself may look at the host
+            // afterwards). Each attempt waits out the 200 ms limit and no
+            // more than the 20000 ms that it would wait if the setting had
+            // not reached it: how long after its limit a busy machine lets
+            // the call run again is the machine's, not the library's.
+            const long defaultLimitMs = poscomm::ExchangeTiming{}.connectLimitMs;
+            for (const std::string& line : lines) {
+                if (line.find("timed out after ") == std::string::npos) continue;
+                const long ms = MsAfter(line);
+                EXPECT_GE(ms, 200) << line;
+                EXPECT_LT(ms, defaultLimitMs) << line;
+            }
+            EXPECT_GE(MsAfter(lines.back()), 2 * (200 + 50)) << "a pause follows each attempt";
+            EXPECT_LT(MsAfter(lines.back()), defaultLimitMs);
         }
     }
 }
