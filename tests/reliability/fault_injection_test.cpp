@@ -3,7 +3,9 @@
 // pieces, one byte at a time, or with lying length fields. Each fault must
 // end with its result code in bounded time, write the caller's buffers only
 // as the result allows, and touch nothing around them. The waits are the
-// driver's injected short ones.
+// driver's injected ones: short for the limit that is to end a case, far for
+// every other, so that a script played slowly on a loaded machine never meets
+// a limit that it is not meant to meet.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,12 +33,32 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPlainRequest = 1056;
 constexpr int kEnvelopeRequest = 1100;  // with the version field
 
-poscomm::ExchangeTiming ShortWaits() {
+// What is to end a call: the host (its bytes or its close), a stall after a
+// byte (the wait between bytes), or the limit for the whole answer.
+enum class EndedBy { Host, Stall, AnswerLimit };
+
+// A wait that no case reaches unless the driver fails it.
+constexpr int kFarMs = 10000;
+
+// The waits for a case: the limit that is to end it short, the others far.
+poscomm::ExchangeTiming WaitsFor(EndedBy end) {
     poscomm::ExchangeTiming t;
     t.attemptPauseMs = 50 * TimeScale();
-    t.answerLimitMs = 1500 * TimeScale();
-    t.interByteMs = 250 * TimeScale();
+    t.answerLimitMs = (end == EndedBy::AnswerLimit ? 1500 : 6 * kFarMs) * TimeScale();
+    t.interByteMs = (end == EndedBy::Stall ? 250 : kFarMs) * TimeScale();
     return t;
+}
+
+// The call ended as its case says: not before the limit that is to end it,
+// and before any other could. How long after its limit a busy machine runs
+// the call again is the machine's, not the driver's.
+void ExpectEndedBy(EndedBy end, const poscomm::ExchangeTiming& t, long ms) {
+    if (end == EndedBy::AnswerLimit) {
+        EXPECT_GE(ms, t.answerLimitMs);
+    } else if (end == EndedBy::Stall) {
+        EXPECT_GE(ms, t.interByteMs);
+    }
+    EXPECT_LT(ms, kFarMs * TimeScale()) << "a limit that was not to end the call did";
 }
 
 struct CallResult {
@@ -46,7 +68,7 @@ struct CallResult {
 
 // One sale through the driver to the port, into the guarded buffers.
 CallResult Sale(const char* port, bool enveloped, GuardedOutputs& o,
-                const poscomm::ExchangeTiming& timing = ShortWaits()) {
+                const poscomm::ExchangeTiming& timing = WaitsFor(EndedBy::Host)) {
     poscomm::CardTransactionInputs in =
         SaleInputs(enveloped ? kEnvelopeKey : kPlainKey, port, kMid);
     in.authcode = o.Authcode.Get();
@@ -88,27 +110,28 @@ struct FaultCase {
     std::function<std::vector<PeerStep>(const std::string&)> script;
     int plainResult;     // 0: the fault has no plain form
     int envelopeResult;  // 0: the fault has no enveloped form
-    long maxMs;
+    EndedBy end;
 };
 
 const FaultCase kFaults[] = {
     {"close before any byte", [](const std::string&) { return std::vector<PeerStep>{CloseNow()}; },
-     115, 115, 500},
+     115, 115, EndedBy::Host},
     // The cipher works block by block: a cut behind the message's LRC still
     // holds the whole message; a cut inside it does not.
     {"close after a partial answer cut inside the message",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(w.substr(0, 100)), CloseNow()};
      },
-     103, 301, 500},
+     103, 301, EndedBy::Host},
     {"close after a partial answer that holds the whole message",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(w.substr(0, 500)), CloseNow()};
      },
-     100, 301, 500},
+     100, 301, EndedBy::Host},
     {"silence until the answer limit", [](const std::string&) { return std::vector<PeerStep>{}; },
-     121, 121, 2200},
-    {"many small pieces", [](const std::string& w) { return InPieces(w, 16, 1); }, 100, 100, 1500},
+     121, 121, EndedBy::AnswerLimit},
+    {"many small pieces", [](const std::string& w) { return InPieces(w, 16, 1); }, 100, 100,
+     EndedBy::Host},
     {"the last 40 bytes one every 20 ms",
      [](const std::string& w) {
          std::vector<PeerStep> s{SendBytes(w.substr(0, w.size() - 40))};
@@ -118,60 +141,61 @@ const FaultCase kFaults[] = {
          }
          return s;
      },
-     100, 100, 1500},
+     100, 100, EndedBy::Host},
     {"a drip of one byte every 20 ms outlasts the answer limit",
-     [](const std::string& w) { return InPieces(w.substr(0, 120), 1, 20); }, 103, 301, 2200},
+     [](const std::string& w) { return InPieces(w.substr(0, 120), 1, 20); }, 103, 301,
+     EndedBy::AnswerLimit},
     {"garbage of the answer's size",
      [](const std::string& w) { return std::vector<PeerStep>{SendBytes(Garbage(w.size()))}; }, 103,
-     301, 500},
+     301, EndedBy::Host},
     {"the answer and more, 4096 bytes in all",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(w + Garbage(4096 - w.size()))};
      },
-     100, 100, 500},
+     100, 100, EndedBy::Host},
     {"4096 bytes of garbage",
      [](const std::string&) { return std::vector<PeerStep>{SendBytes(Garbage(4096))}; }, 103, 301,
-     500},
+     EndedBy::Host},
     {"frame length larger than what is sent",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "2000"))};
      },
-     0, 301, 800},
+     0, 301, EndedBy::Stall},
     {"frame length smaller than what is sent",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "0500"))};
      },
-     0, 301, 800},
+     0, 301, EndedBy::Host},
     {"frame length beyond the answer area",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "9999"))};
      },
-     0, 301, 800},
+     0, 301, EndedBy::Stall},
     {"frame length not digits",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithFrameLength(w, "1O0O"))};
      },
-     0, 301, 800},
+     0, 301, EndedBy::Host},
     {"encrypted length beyond the bytes received",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x20, 0x00))};
      },
-     0, 301, 500},
+     0, 301, EndedBy::Host},
     {"encrypted length beyond the answer area",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x99, 0x99))};
      },
-     0, 301, 500},
+     0, 301, EndedBy::Host},
     {"encrypted length that cuts the message",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x01, 0x00))};
      },
-     0, 106, 500},
+     0, 106, EndedBy::Host},
     {"encrypted length zero",
      [](const std::string& w) {
          return std::vector<PeerStep>{SendBytes(WithBlockLength(w, 0x00, 0x00))};
      },
-     0, 106, 500},
+     0, 106, EndedBy::Host},
 };
 
 class Faults : public testing::TestWithParam<bool> {};
@@ -202,9 +226,10 @@ TEST_P(Faults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
         SCOPED_TRACE(c.name);
         GuardedOutputs o;
         StandInHost host(request, c.script(wire));
-        const CallResult r = Sale(host.Port(), enveloped, o);
+        const poscomm::ExchangeTiming timing = WaitsFor(c.end);
+        const CallResult r = Sale(host.Port(), enveloped, o, timing);
         EXPECT_EQ(r.code, expected);
-        EXPECT_LE(r.ms, c.maxMs * TimeScale());
+        ExpectEndedBy(c.end, timing, r.ms);
         if (expected == 100) {
             EXPECT_TRUE(o.Sound());
             EXPECT_EQ(o.Texts(), reference.Texts());
@@ -215,13 +240,14 @@ TEST_P(Faults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
 }
 
 TEST_P(Faults, ARefusedConnectionGives113AfterEveryAttemptAndPause) {
-    const poscomm::ExchangeTiming t = ShortWaits();
+    const poscomm::ExchangeTiming t = WaitsFor(EndedBy::Host);
     GuardedOutputs o;
     const std::string port = RefusingPort();
-    const CallResult r = Sale(port.c_str(), GetParam(), o);
+    const CallResult r = Sale(port.c_str(), GetParam(), o, t);
     EXPECT_EQ(r.code, 113);
     EXPECT_GE(r.ms, t.connectAttempts * t.attemptPauseMs);
-    EXPECT_LE(r.ms, t.connectAttempts * t.attemptPauseMs + 500 * TimeScale());
+    // Not the product's pauses of 2000 ms.
+    EXPECT_LT(r.ms, t.connectAttempts * poscomm::ExchangeTiming{}.attemptPauseMs);
     ExpectFailureOutputs(o);
 }
 
@@ -365,7 +391,8 @@ struct InquiryOutputs {
     }
 };
 
-CallResult PlanInquiry(const char* port, InquiryOutputs& o) {
+CallResult PlanInquiry(const char* port, InquiryOutputs& o,
+                       const poscomm::ExchangeTiming& timing = WaitsFor(EndedBy::Host)) {
     o.instnumber.Set("06");  // in/out: the count asked for
     poscomm::VFTTransactionArgs a{};
     a.hostip = "127.0.0.1";
@@ -400,7 +427,7 @@ CallResult PlanInquiry(const char* port, InquiryOutputs& o) {
     a.ResponseText = o.ResponseText.Get();
     const auto start = Clock::now();
     CallResult r;
-    r.code = poscomm::RunVFTTransaction(a, ShortWaits());
+    r.code = poscomm::RunVFTTransaction(a, timing);
     r.ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
     return r;
@@ -416,7 +443,7 @@ struct InquiryFault {
     const char* name;
     std::vector<PeerStep> script;  // without a script: a port on which nothing listens
     int result;
-    long maxMs;
+    EndedBy end;
     bool refused = false;
 };
 
@@ -430,45 +457,50 @@ TEST(InquiryFaults, EachEndsWithItsCodeInBoundedTimeAndWritesOnlyWhatItMay) {
         ASSERT_EQ(reference.VFTAmount.Text(), "000000150000");
     }
     const InquiryFault faults[] = {
-        {"refused connection", {}, 113, 650, true},
-        {"close before any byte", {CloseNow()}, 115, 500},
-        {"silence until the answer limit", {}, 121, 2200},
+        {"refused connection", {}, 113, EndedBy::Host, true},
+        {"close before any byte", {CloseNow()}, 115, EndedBy::Host},
+        {"silence until the answer limit", {}, 121, EndedBy::AnswerLimit},
         {"close after 30 bytes, inside the message",
          {SendBytes(wire.substr(0, 30)), CloseNow()},
          103,
-         500},
+         EndedBy::Host},
         {"close after 100 bytes, the message inside them",
          {SendBytes(wire.substr(0, 100)), CloseNow()},
          100,
-         500},
-        {"many small pieces", InPieces(wire, 16, 1), 100, 1500},
+         EndedBy::Host},
+        {"many small pieces", InPieces(wire, 16, 1), 100, EndedBy::Host},
         // The limit ends the read with what arrived, which here holds the message.
         {"the message at once, then a drip that outlasts the answer limit",
-         With(SendBytes(wire.substr(0, 100)), InPieces(wire.substr(100, 120), 1, 20)), 100, 2200},
-        {"garbage", {SendBytes(Garbage(wire.size()))}, 103, 500},
+         With(SendBytes(wire.substr(0, 100)), InPieces(wire.substr(100, 120), 1, 20)), 100,
+         EndedBy::AnswerLimit},
+        {"garbage", {SendBytes(Garbage(wire.size()))}, 103, EndedBy::Host},
         {"the answer and more, 4096 bytes in all",
          {SendBytes(wire + Garbage(4096 - wire.size()))},
          100,
-         500},
-        {"length field beyond the cipher frame", {SendBytes(PlanWire("2000"))}, 301, 500},
-        {"length field below the smallest frame", {SendBytes(PlanWire("0005"))}, 301, 500},
-        {"length field not digits", {SendBytes(PlanWire("00A9"))}, 301, 500},
-        {"length field longer than the message", {SendBytes(PlanWire("0100"))}, 103, 500},
-        {"wrong LRC", {SendBytes(PlanWire(nullptr, false))}, 103, 500},
+         EndedBy::Host},
+        {"length field beyond the cipher frame", {SendBytes(PlanWire("2000"))}, 301, EndedBy::Host},
+        {"length field below the smallest frame",
+         {SendBytes(PlanWire("0005"))},
+         301,
+         EndedBy::Host},
+        {"length field not digits", {SendBytes(PlanWire("00A9"))}, 301, EndedBy::Host},
+        {"length field longer than the message", {SendBytes(PlanWire("0100"))}, 103, EndedBy::Host},
+        {"wrong LRC", {SendBytes(PlanWire(nullptr, false))}, 103, EndedBy::Host},
     };
     for (const InquiryFault& c : faults) {
         SCOPED_TRACE(c.name);
         InquiryOutputs o;
         CallResult r;
+        const poscomm::ExchangeTiming timing = WaitsFor(c.end);
         if (c.refused) {
             const std::string port = RefusingPort();
-            r = PlanInquiry(port.c_str(), o);
+            r = PlanInquiry(port.c_str(), o, timing);
         } else {
             StandInHost host(kPlainRequest, c.script);
-            r = PlanInquiry(host.Port(), o);
+            r = PlanInquiry(host.Port(), o, timing);
         }
         EXPECT_EQ(r.code, c.result);
-        EXPECT_LE(r.ms, c.maxMs * TimeScale());
+        ExpectEndedBy(c.end, timing, r.ms);
         EXPECT_TRUE(o.Sound());
         if (c.result == 100) {
             EXPECT_EQ(o.Texts(), reference.Texts());
