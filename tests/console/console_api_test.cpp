@@ -119,23 +119,29 @@ class Console {
 TEST(ConsoleApi, ShowsATransactionInTheFeedTheDetailAndTheBooksMasked) {
     Console console;
     ASSERT_TRUE(console.Running()) << console.Output();
-    // The events stream sees the sale as it happens.
-    std::atomic<bool> streamed{false};
+    // The events stream sees the sale as it happens: once the stream has
+    // greeted its reader, and before its heartbeat (every 5000 ms) would
+    // have brought it.
+    std::atomic<bool> open{false}, streamed{false};
     std::string stream;
     std::thread reader([&] {
         httplib::Client client = console.Client();
         client.Get("/api/events", [&](const char* data, size_t length) {
             stream.append(data, length);
+            if (stream.find(": connected") != std::string::npos) open = true;
             if (stream.find(kMaskedCard) != std::string::npos) streamed = true;
             return !streamed;
         });
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto opened = std::chrono::steady_clock::now();
+    while (!open && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(open) << "the stream did not open";
     const auto sold = std::chrono::steady_clock::now();
     ASSERT_EQ(console.Sale(kCard), 100);
-    while (!streamed && std::chrono::steady_clock::now() - sold < std::chrono::seconds(1))
+    while (!streamed && std::chrono::steady_clock::now() - sold < std::chrono::seconds(4))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(streamed) << "no event within a second: " << stream;
+    EXPECT_TRUE(streamed) << "no event before the heartbeat";
     if (!streamed) {
         console.Sale(kCard);  // ends a reader that missed the first
     }
