@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Python and .NET bindings against a poshost of their own, on the native
-# build: installs the Python package offline into the build folder and runs its
-# pytest cases, then builds the C# binding with mono's mcs and runs its test
-# program. Usage: scripts/bindings-test.sh [build folder, default build/native]
+# build: installs the Python package offline into a venv in the build folder
+# as its README says and runs its pytest cases against it, then builds the C#
+# binding with mono's mcs and runs its test program.
+# Usage: scripts/bindings-test.sh [build folder, default build/native]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,17 +14,34 @@ out=$build/bindings
 rm -rf "$out"
 mkdir -p "$out/dotnet"
 
-# Debian's interpreter, whose site packages hold python3-pytest (another
-# python3 may come first on PATH).
-python=/usr/bin/python3
-echo "--- python: pip install (offline) and pytest"
+# The documented install, offline: a venv of Debian's interpreter (another
+# python3 may come first on PATH) that sees Debian's setuptools, wheel and
+# pytest, and pip building with them.
+echo "--- python: a venv, pip install --no-build-isolation (offline) and pytest"
+/usr/bin/python3 -m venv --system-site-packages "$out/venv"
+python=$PWD/$out/venv/bin/python
 # From a copy, since setuptools builds inside the source folder.
 cp -r bindings/python "$out/python-source"
 "$python" -m pip install --quiet --no-build-isolation --no-index --no-warn-script-location \
-  --target "$out/python" "$out/python-source"
+  "$out/python-source"
+# the installed package and its command, not the source folder
+[ -x "$out/venv/bin/poscomm-sale" ] || { echo "poscomm-sale was not installed" >&2; exit 1; }
+(cd "$out" && "$python" -c 'import poscomm, sys; sys.exit(0 if "/venv/" in poscomm.__file__ else 1)')
+# Any other python3 (the first on PATH, which may not be Debian's): a venv of
+# its own, given setuptools and wheel from Debian's wheel files first, as the
+# package's README says.
+other=$PWD/$out/venv-path-python
+python3 -m venv "$other"
+"$other/bin/python" -m pip install --quiet --no-index --find-links /usr/share/python-wheels \
+  setuptools wheel
+cp -r bindings/python "$out/python-source-2"
+"$other/bin/python" -m pip install --quiet --no-build-isolation --no-index \
+  --no-warn-script-location "$out/python-source-2"
+(cd "$out" && "$other/bin/python" -c 'import poscomm')
+echo "installed with $(python3 --version) too"
 (cd bindings/python &&
-  PYTHONPATH="$PWD/../../$out/python" POSCOMM_LIBRARY="$PWD/../../$library" \
-  POSHOST="$PWD/../../$poshost" "$python" -m pytest -q -p no:cacheprovider tests)
+  POSCOMM_LIBRARY="$PWD/../../$library" POSHOST="$PWD/../../$poshost" \
+  "$python" -m pytest -q -p no:cacheprovider tests)
 
 echo "--- dotnet: mcs and the mono test program"
 mcs -nologo -warnaserror -target:library -out:"$out/dotnet/Poscomm.dll" bindings/dotnet/Poscomm.cs

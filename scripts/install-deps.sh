@@ -12,7 +12,9 @@
 #   sdk      what installs and packages the SDK and checks it (scripts/sdk.sh):
 #            abigail-tools, the Debian packaging tools, lintian, pkg-config,
 #            zip, man
-#   bindings Python's pytest, pip, setuptools and wheel, and mono's C# compiler
+#   bindings Python's pytest, pip, setuptools, wheel and venv (and the wheel files
+#            of setuptools and wheel, for a venv of another python3), and mono's
+#            C# compiler
 #            (the Python and .NET bindings' tests)
 #   console  Debian's Chromium, and Node.js with npm when the machine has none
 #            (the browser test of poshost's console)
@@ -27,7 +29,8 @@ group[bench]="libbenchmark-dev"
 group[win32]="mingw-w64 g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libwine-dev"
 group[fuzz]="clang libclang-rt-14-dev"
 group[valgrind]="valgrind"
-group[bindings]="python3-pytest python3-pip python3-setuptools python3-wheel mono-mcs"
+group[bindings]="python3-pytest python3-pip python3-setuptools python3-wheel python3-venv python3-setuptools-whl
+  python3-wheel-whl mono-mcs"
 group[console]="chromium"
 group[sdk]="abigail-tools dpkg-dev debhelper lintian pkg-config zip unzip man-db"
 all_groups=(native bench win32 fuzz valgrind bindings console sdk)
