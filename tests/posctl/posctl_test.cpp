@@ -570,7 +570,7 @@ class PosctlAgainstHost : public testing::Test {
     static constexpr const char* kCampaigns = "4938410000003004";  // three KOI campaigns
 
     static std::vector<std::string> Card(const char* ccno, const char* amount) {
-        return {"--ccno", ccno, "--expdate", "3012", "--cvc", "987", "--amount", amount};
+        return {"--ccno", ccno, "--expdate", "3012", "--cvc", "123", "--amount", amount};
     }
 
     static std::unique_ptr<RunningProgram> host_;
@@ -770,7 +770,7 @@ TEST_F(PosctlAgainstHost, VftInquiryThenSalesReversedAndReturned) {
 
     // one sale is reversed, another gets an amount back ("66")
     auto sell = [&] {
-        json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "3012", "--cvc", "987",
+        json sale = RunJson({"vft-sale", "--ccno", kApproved, "--expdate", "3012", "--cvc", "123",
                              "--vftcode", "VF06", "--amount", "30000", "--instnumber", "3"},
                             0)["answer"];
         EXPECT_EQ(sale["hostlogkey"].get<std::string>().size(), 18u);

@@ -40,12 +40,13 @@ struct Outcome {
     std::vector<std::optional<std::string>> messages;  // campaign blocks 1 to 4
     std::optional<std::string> extReply;
     Fault fault = Fault::None;
-    int delayMs = -1;         // for Fault::Delay; -1: the run's default
-    bool wrongEcho = false;   // echo another sequence number than the request's
-    std::string lengthText;   // "SS" answers: these four characters as the length field
-    bool vftTag = false;      // VFT sale answers: lead with "VFTONL"
-    std::string vftApproval;  // VFT sale answers: "00" (default) or "SA"
-    std::string rule;         // which rule chose it, for the log
+    int delayMs = -1;           // for Fault::Delay; -1: the run's default
+    bool wrongEcho = false;     // echo another sequence number than the request's
+    std::string lengthText;     // "SS" answers: these four characters as the length field
+    bool vftTag = false;        // VFT sale answers: lead with "VFTONL"
+    std::string vftApproval;    // VFT sale answers: "00" (default) or "SA"
+    std::string rule;           // which rule chose it, for the log
+    bool decidesCheck = false;  // the rule names a host check: it decides in its place
 };
 
 // What the outcome rules can look at; the card number is used for matching
@@ -53,6 +54,7 @@ struct Outcome {
 struct RequestFacts {
     std::string message;  // auth, sale, capture, ... (see docs/poshost.md)
     std::string card, amount, mid, tid, reqno, mode, vftcode;
+    std::string check;  // the host check that the request fails (host_checks.h), or empty
 };
 
 }  // namespace poshost

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "tools/poshost/rules/host_checks.h"
 #include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/server/escaped_text.h"
 
@@ -172,9 +173,9 @@ bool ParseFault(const std::string& text, Fault& fault) {
 Scenario::ReadyRule Scenario::Ready(OutcomeRule rule) {
     using Fact = Condition::Fact;
     static const std::pair<const char*, Fact> kFacts[] = {
-        {"message", Fact::Message}, {"card", Fact::Card},    {"mid", Fact::Mid},
-        {"tid", Fact::Tid},         {"reqno", Fact::Reqno},  {"mode", Fact::Mode},
-        {"vftcode", Fact::Vftcode}, {"amount", Fact::Amount}};
+        {"message", Fact::Message}, {"card", Fact::Card},   {"mid", Fact::Mid},
+        {"tid", Fact::Tid},         {"reqno", Fact::Reqno}, {"mode", Fact::Mode},
+        {"vftcode", Fact::Vftcode}, {"check", Fact::Check}, {"amount", Fact::Amount}};
     ReadyRule ready;
     for (const auto& [name, wanted] : rule.match) {
         Condition condition;
@@ -223,6 +224,9 @@ bool Scenario::Matches(const ReadyRule& ready, const RequestFacts& facts, int64_
                 break;
             case Fact::Vftcode:
                 actual = &facts.vftcode;
+                break;
+            case Fact::Check:
+                actual = &facts.check;
                 break;
             case Fact::Amount:
                 if (facts.amount.empty() || amount != condition.amount) return false;
@@ -371,8 +375,8 @@ const char* const kRuleKeys[] = {"match",   "answer",       "code",       "text"
                                  "leading", "errors",       "messages",   "ext_reply",
                                  "fault",   "delay_ms",     "wrong_echo", "length_text",
                                  "vft_tag", "vft_approval", "times",      "name"};
-const char* const kMatchKeys[] = {"message", "card", "mid",     "tid",
-                                  "reqno",   "mode", "vftcode", "amount"};
+const char* const kMatchKeys[] = {"message", "card",    "mid",   "tid",   "reqno",
+                                  "mode",    "vftcode", "check", "amount"};
 
 // What the answers can carry: a text that does not fit its field or the
 // frame is refused when the rule is set, not when a terminal meets it.
@@ -393,6 +397,28 @@ bool Known(const char* const (&names)[N], const std::string& name) {
     for (const char* known : names)
         if (name == known) return true;
     return false;
+}
+
+// Each alternative of a "check" condition names one of the host's checks.
+bool KnownChecks(const std::string& alternatives, std::string& error) {
+    std::string names;
+    for (const HostCheck& check : HostCheckTable())
+        names += (names.empty() ? "" : ", ") + std::string(check.name);
+    std::size_t start = 0;
+    while (start <= alternatives.size()) {
+        const auto bar = alternatives.find('|', start);
+        const auto end = bar == std::string::npos ? alternatives.size() : bar;
+        const std::string name = alternatives.substr(start, end - start);
+        const auto& table = HostCheckTable();
+        if (std::none_of(table.begin(), table.end(),
+                         [&name](const HostCheck& check) { return name == check.name; })) {
+            error = "unknown check \"" + EscapedText(name) +
+                    "\" in a rule's match (the checks: " + names + ")";
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 // A text of at most `longest` characters under `key`, or false with a reason.
@@ -468,6 +494,8 @@ bool ParseRule(const json& object, OutcomeRule& rule, std::string& error) {
             }
         }
         Outcome& o = rule.outcome;
+        o.decidesCheck = rule.match.count("check") > 0;
+        if (o.decidesCheck && !KnownChecks(rule.match.at("check"), error)) return false;
         const std::string answer = object.value("answer", "approve");
         if (answer == "approve")
             o.answer = Answer::Normal;

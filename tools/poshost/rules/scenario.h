@@ -83,7 +83,7 @@ class Scenario {
     // A rule with its match read once: the fact that each condition looks
     // at, its alternatives and, for the amount, its value.
     struct Condition {
-        enum class Fact { Message, Card, Mid, Tid, Reqno, Mode, Vftcode, Amount, Unknown };
+        enum class Fact { Message, Card, Mid, Tid, Reqno, Mode, Vftcode, Check, Amount, Unknown };
         Fact fact = Fact::Unknown;
         std::vector<std::string> alternatives;
         int64_t amount = -1;

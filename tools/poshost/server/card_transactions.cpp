@@ -4,7 +4,6 @@
 #include "tools/poshost/messages/card_request.h"
 #include "tools/poshost/messages/field_table.h"
 #include "tools/poshost/messages/host_error_answer.h"
-#include "tools/poshost/rules/card_number_check.h"
 #include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/server/escaped_text.h"
 #include "tools/poshost/wire/secure_wipe.h"
@@ -82,6 +81,19 @@ HandledRequest CardTransactions::Handle(const std::string& message, const std::s
     facts.tid = r.tid;
     facts.reqno = r.reqno;
     facts.mode = mode;
+    // The host's own checks come after the outcome rules; a rule that names
+    // the failed check decides in its place.
+    CheckedRequest checked;
+    checked.message = facts.message;
+    if (CarriesCard(r.message)) {
+        checked.card = &r.ccno;
+        checked.expdate = &r.expdate;
+    }
+    if (r.message == CardMessage::Authorisation || r.message == CardMessage::Sale)
+        checked.cvc = &r.cvc;
+    if (CarriesAmount(r.message)) checked.amount = &r.amount;
+    const HostCheck* failed = checks_.FirstFailed(checked);
+    if (failed) facts.check = failed->name;
     Outcome outcome = scenario_.Select(facts);
     SecureWipe(&facts.card[0], facts.card.size());
     handled.outcome = outcome;
@@ -113,19 +125,10 @@ HandledRequest CardTransactions::Handle(const std::string& message, const std::s
         return handled;
     }
 
-    // A real host refuses a card number whose check digit does not fit, and
-    // an authorisation, sale or point usage of nothing, before it books.
-    Refusal check;
-    if (CarriesCard(r.message) && !PassesLuhnCheck(r.ccno))
-        check = {"14", "INVALID CARD NUMBER"};
-    else if ((r.message == CardMessage::Authorisation || r.message == CardMessage::Sale ||
-              r.message == CardMessage::PointUsage) &&
-             AmountValue(r.amount) == 0)
-        check = {"13", "INVALID AMOUNT"};
-    if (!check.code.empty()) {
+    if (failed && !outcome.decidesCheck) {
         handled.answer =
-            RefusalAnswer(r, outcome, check.code, HostTextFor(check.code, check.reason));
-        handled.summary += " -> declined " + check.code + " " + check.reason;
+            RefusalAnswer(r, outcome, failed->code, HostTextFor(failed->code, failed->reason));
+        handled.summary += " -> declined " + std::string(failed->code) + " " + failed->reason;
         return handled;
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/poshost/books/host_state.h"
+#include "tools/poshost/rules/host_checks.h"
 #include "tools/poshost/rules/scenario.h"
 #include "tools/poshost/server/card_privacy.h"
 #include "tools/poshost/server/handled_request.h"
@@ -19,8 +20,12 @@ struct RequestRecord;
 class CardTransactions {
   public:
     CardTransactions(HostState& state, Scenario& scenario, const CardTokenKey& tokens,
-                     const Settlement& settlement)
-        : state_(state), scenario_(scenario), tokens_(tokens), settlement_(settlement) {}
+                     const Settlement& settlement, const HostChecks& checks)
+        : state_(state),
+          scenario_(scenario),
+          tokens_(tokens),
+          settlement_(settlement),
+          checks_(checks) {}
 
     // message: the deciphered card request, STX to LRC; mode: "plain" or
     // "envelope"; record: the request's entry for the books (may be null).
@@ -32,6 +37,7 @@ class CardTransactions {
     Scenario& scenario_;
     const CardTokenKey& tokens_;
     const Settlement& settlement_;
+    const HostChecks& checks_;
 };
 
 }  // namespace poshost

@@ -10,8 +10,8 @@ namespace poshost {
 HostSimulator::HostSimulator(HostState& state, Scenario& scenario, const CampaignTable& campaigns,
                              const PlanTable& plans)
     : state_(state),
-      cards_(state, scenario, tokens_, settlement_),
-      inquiries_(state, scenario, campaigns, plans, tokens_, settlement_) {
+      cards_(state, scenario, tokens_, settlement_, checks_),
+      inquiries_(state, scenario, campaigns, plans, tokens_, settlement_, checks_) {
     for (const TestCard& card : TestCards())
         state_.SeedBalance(tokens_.Token(card.number), card.points);
 }

@@ -9,6 +9,7 @@
 
 #include "tools/poshost/books/host_state.h"
 #include "tools/poshost/rules/campaign_table.h"
+#include "tools/poshost/rules/host_checks.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
 #include "tools/poshost/server/card_privacy.h"
@@ -33,6 +34,8 @@ class HostSimulator {
     // Bookings go into these books before they are approved (none: the
     // state in memory only).
     void SetBooks(BookStore* books) { settlement_.SetBooks(books); }
+    // The clock whose UTC month tells an expired card (before serving).
+    void SetClock(HostChecks::Clock clock) { checks_ = HostChecks(std::move(clock)); }
 
     // message: the deciphered request, STX to LRC; mode: "plain" or "envelope".
     // record: the request's entry for the books, stored with the booking it
@@ -44,6 +47,7 @@ class HostSimulator {
     HostState& state_;
     const CardTokenKey tokens_;
     Settlement settlement_;
+    HostChecks checks_;
     CardTransactions cards_;
     InquiryTransactions inquiries_;
 };

@@ -122,6 +122,11 @@ HandledRequest InquiryTransactions::VftInquiry(const std::string& message) {
     facts.card = r.ccno;
     facts.amount = r.amount;
     facts.vftcode = r.vftcode;
+    CheckedRequest checked;
+    checked.message = facts.message;
+    checked.amount = &r.amount;
+    const HostCheck* failed = checks_.FirstFailed(checked);
+    if (failed) facts.check = failed->name;
     handled.outcome = scenario_.Select(facts);
     SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
@@ -134,6 +139,8 @@ HandledRequest InquiryTransactions::VftInquiry(const std::string& message) {
     Refused refused;
     if (o.answer == Answer::Decline || o.answer == Answer::Referral)
         refused = FromOutcome(o);
+    else if (failed && !o.decidesCheck)
+        refused = {failed->code, HostTextFor(failed->code, failed->reason)};
     else if (!plan)
         refused = {"56", HostTextFor("56", "UNKNOWN VFT CODE")};
     else if (!AllowsCount(*plan, count))
@@ -193,6 +200,16 @@ HandledRequest InquiryTransactions::VftSale(const std::string& message, RequestR
         facts.vftcode = r.vftcode;
     }
     if (r.transactionCode != "75") facts.amount = r.amount;
+    CheckedRequest checked;
+    checked.message = name;
+    if (r.transactionCode == "54") {
+        checked.card = &r.ccno;
+        checked.expdate = &r.expdate;
+        checked.cvc = &r.cvc;
+        checked.amount = &r.amount;
+    }
+    const HostCheck* failed = checks_.FirstFailed(checked);
+    if (failed) facts.check = failed->name;
     handled.outcome = scenario_.Select(facts);
     SecureWipe(&facts.card[0], facts.card.size());
     const Outcome& o = handled.outcome;
@@ -209,6 +226,8 @@ HandledRequest InquiryTransactions::VftSale(const std::string& message, RequestR
     const int64_t amount = AmountValue(r.amount);
     if (o.answer == Answer::Decline || o.answer == Answer::Referral) {
         refused = FromOutcome(o);
+    } else if (failed && !o.decidesCheck) {
+        refused = {failed->code, HostTextFor(failed->code, failed->reason)};
     } else if (r.transactionCode == "54") {
         plan = plans_.Find(r.vftcode);
         const int count = static_cast<int>(AmountValue(r.instnumber));

@@ -8,6 +8,7 @@
 
 #include "tools/poshost/books/host_state.h"
 #include "tools/poshost/rules/campaign_table.h"
+#include "tools/poshost/rules/host_checks.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
 #include "tools/poshost/server/card_privacy.h"
@@ -22,13 +23,14 @@ class InquiryTransactions {
   public:
     InquiryTransactions(HostState& state, Scenario& scenario, const CampaignTable& campaigns,
                         const PlanTable& plans, const CardTokenKey& tokens,
-                        const Settlement& settlement)
+                        const Settlement& settlement, const HostChecks& checks)
         : state_(state),
           scenario_(scenario),
           campaigns_(campaigns),
           plans_(plans),
           tokens_(tokens),
-          settlement_(settlement) {}
+          settlement_(settlement),
+          checks_(checks) {}
 
     // message: the deciphered request, STX to LRC, behind its length header.
     HandledRequest Koi(const std::string& message);
@@ -43,6 +45,7 @@ class InquiryTransactions {
     const PlanTable& plans_;
     const CardTokenKey& tokens_;
     const Settlement& settlement_;
+    const HostChecks& checks_;
 };
 
 }  // namespace poshost
