@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -228,6 +229,97 @@ TEST(PoshostProgram, RefusesToStartWithoutWhatItNeeds) {
     }
     std::remove(scenario.c_str());
     std::remove(typo.c_str());
+}
+
+// Runs poshost to its end with the environment variables in unset removed;
+// its exit status and standard output and error together.
+struct Ended {
+    int status = -1;
+    std::string text;
+};
+Ended RunToEnd(const std::vector<std::string>& arguments,
+               const std::vector<const char*>& unset = {}) {
+    const std::string output = TempPath("poshost_output.txt");
+    std::string command = "env";
+    for (const char* name : unset) command += std::string(" -u ") + name;
+    command += " " POSHOST_EXE;
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    command += " >" + output + " 2>&1 </dev/null";
+    Ended ended;
+    const int status = std::system(command.c_str());
+    ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended.text = Slurp(output);
+    std::remove(output.c_str());
+    return ended;
+}
+
+// What a newcomer meets first: each refusal says what was wrong and how to
+// mend it, and the help names what the options take.
+TEST(PoshostProgram, SaysWhatIsWrongAndWhatItTakes) {
+    // A console port that another host holds is refused, as the terminals'
+    // port is: the HTTP library would otherwise share it.
+    Started first = Start({"--listen", "127.0.0.1:0", "--console", "0", "--quiet"});
+    Reaped reaped{first};
+    FirstLine(first);
+    const std::string consoleLine = FirstLine(first);
+    ASSERT_EQ(consoleLine.compare(0, 28, "console on http://127.0.0.1:"), 0) << consoleLine;
+    const std::string consolePort =
+        std::to_string(PortOf(consoleLine.substr(0, consoleLine.size() - 2)));
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<const char*> unset;
+        int status;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"no keys: where it looked, and the example key file",
+         {"--listen", "127.0.0.1:0"},
+         {"POSCOMM_CIPHER_PHRASE_24", "POSCOMM_CIPHER_PHRASE_12", "POSCOMM_KEYFILE"},
+         2,
+         {"the cipher phrases are not configured", "POSCOMM_CIPHER_PHRASE_24",
+          "the key file beside the program", "poscomm.keys (not found)", "poscomm.keys.example",
+          "POSCOMM_KEYFILE=PATH"}},
+        {"a key file named that does not exist",
+         {"--keyfile", "/nonexistent/poscomm.keys"},
+         {"POSCOMM_CIPHER_PHRASE_24", "POSCOMM_CIPHER_PHRASE_12"},
+         2,
+         {"the key file named by POSCOMM_KEYFILE, /nonexistent/poscomm.keys (not found)"}},
+        {"an unknown fault, with the kinds",
+         {"--fault", "slow"},
+         {},
+         2,
+         {"unknown fault slow; the kinds: none, silence, close, split, bad-lrc, delay, "
+          "truncate\n"}},
+        {"a busy console port",
+         {"--listen", "127.0.0.1:0", "--console", consolePort},
+         {},
+         2,
+         {"cannot listen on 127.0.0.1:" + consolePort +
+          " for the console: Address already in use"}},
+        {"the help names the messages of --fault-on",
+         {"--help"},
+         {},
+         0,
+         {"auth, sale, capture, return, reversal, point-usage", "vft-reversal, vft-66"}},
+        {"the test cards come with the test amounts",
+         {"--test-cards"},
+         {},
+         0,
+         {"4938410000000513  50000   declined 51 INSUFFICIENT FUNDS\n",
+          "test amounts, in minor units", "\n5100    declined 51 INSUFFICIENT FUNDS\n",
+          "the test cards' CVV2 is 123"}},
+    };
+    for (const Case& c : cases) {
+        const Ended ended = RunToEnd(c.arguments, c.unset);
+        EXPECT_EQ(ended.status, c.status) << c.name << ": " << ended.text;
+        for (const std::string& words : c.said)
+            EXPECT_NE(ended.text.find(words), std::string::npos) << c.name << ": " << ended.text;
+        EXPECT_EQ(ended.text.find("listening on"), std::string::npos) << c.name;
+    }
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(ExitStatus(first), 0);
 }
 
 TEST(PoshostProgram, ListsTheTestCards) {

@@ -1,11 +1,13 @@
 // poshost: the card-payment host simulator. See docs/poshost.md.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "tools/poshost/console/console_server.h"
 #include "tools/poshost/console/console_token.h"
 #include "tools/poshost/rules/campaign_table.h"
+#include "tools/poshost/rules/host_checks.h"
 #include "tools/poshost/rules/plan_table.h"
 #include "tools/poshost/rules/scenario.h"
 #include "tools/poshost/server/host_log.h"
@@ -42,6 +45,49 @@ void OnSignal(int) {
 int Fail(const std::string& text) {
     std::cerr << "poshost: " << text << '\n';
     return 2;
+}
+
+// "a, b, c", or with `last` before the last one: "a, b or c".
+template <typename List, typename Name>
+std::string Listed(const List& list, Name name, const char* last = ", ") {
+    std::string text;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == list.size() ? last : ", ") + std::string(name(list[i]));
+    return text;
+}
+
+std::string FaultKindNames() {
+    return Listed(poshost::FaultKinds(), poshost::FaultName, " or ");
+}
+
+std::string MessageNameList() {
+    return Listed(poshost::MessageNames(), [](const char* name) { return name; });
+}
+
+// Where the phrases were looked for, and the way to a key file: the example
+// that an installation ships beside the program's folder, else the one of
+// the source tree.
+std::string MissingPhrasesText() {
+    bool named = false;
+    const std::string keyFile = poshost::ConfiguredKeyFile(named);
+    std::string where = named ? "the key file named by POSCOMM_KEYFILE, " + keyFile
+                              : "the key file beside the program, " + keyFile;
+    where += std::ifstream(keyFile) ? " (no valid cipher_phrase_24 and cipher_phrase_12 lines)"
+                                    : " (not found)";
+    std::string example = "docs/poscomm.keys.example in the source tree";
+    const std::string installed =
+        poshost::ProgramFolder() + "../share/poscomm/poscomm.keys.example";
+    if (std::ifstream(installed)) example = installed;
+    return "the cipher phrases are not configured (a phrase of 24 and one of 12 characters).\n"
+           "  looked in: the environment (POSCOMM_CIPHER_PHRASE_24, POSCOMM_CIPHER_PHRASE_12), "
+           "then " +
+           where +
+           ".\n"
+           "  an example key file with fake keys, for tests: " +
+           example +
+           "\n"
+           "  start with POSCOMM_KEYFILE=PATH (or --keyfile PATH); posctl and the library read "
+           "the same file";
 }
 
 }  // namespace
@@ -78,10 +124,10 @@ int main(int argc, char** argv) {
     app.add_option("--campaigns", campaignFile,
                    "JSON campaign (KOI) table instead of the built-in");
     app.add_option("--plans", planFile, "JSON VFT plan table instead of the built-in");
-    app.add_option("--fault", fault,
-                   "fault for every request: silence, close, split, bad-lrc, delay, truncate")
+    app.add_option("--fault", fault, "fault for every request: " + FaultKindNames())
         ->capture_default_str();
-    app.add_option("--fault-on", faultOn, "limit --fault to these messages (a|b|c)");
+    app.add_option("--fault-on", faultOn,
+                   "limit --fault to these messages (a|b|c): " + MessageNameList());
     app.add_option("--fault-times", faultTimes, "apply --fault to this many requests only");
     app.add_option("--delay-ms", timing.delayMs, "pause of the delay fault")->capture_default_str();
     app.add_option("--split-gap-ms", timing.splitGapMs, "pause between the two segments")
@@ -98,7 +144,8 @@ int main(int argc, char** argv) {
     app.add_option("--log-format", logFormat, "text, or json: one JSON object a line")
         ->check(CLI::IsMember({"text", "json"}))
         ->capture_default_str();
-    app.add_flag("--test-cards", listTestCards, "list the documented test cards and exit");
+    app.add_flag("--test-cards", listTestCards,
+                 "list the documented test cards and test amounts and exit");
     app.add_option("--console", console,
                    "[ADDR:]PORT: serve the console (page and JSON API) there; loopback "
                    "unless an address is given");
@@ -148,15 +195,25 @@ int main(int argc, char** argv) {
         for (const poshost::TestCard& card : poshost::TestCards())
             std::printf("%s  %-6lld  %s\n", card.number, static_cast<long long>(card.points),
                         card.purpose);
+        std::string messages = poshost::TestAmountMessages();
+        std::replace(messages.begin(), messages.end(), '|', ' ');
+        std::printf("\ntest amounts, in minor units (5100 is 51.00 TL), for %s:\n",
+                    messages.c_str());
+        for (const poshost::TestAmount& amount : poshost::TestAmounts())
+            std::printf("%-6s  %s\n", amount.amount, amount.purpose);
+        std::printf("\nthe test cards' CVV2 is %s; the expiry is YYMM, year first (3012)\n",
+                    poshost::kTestCardCvc);
         return 0;
     }
 
+    poshost::Fault flagFault = poshost::Fault::None;
+    if (!poshost::ParseFault(fault, flagFault))
+        return Fail("unknown fault " + fault + "; the kinds: none, " +
+                    Listed(poshost::FaultKinds(), poshost::FaultName));
+
     if (!keyfile.empty()) ::setenv("POSCOMM_KEYFILE", keyfile.c_str(), 1);
     const poshost::HostKeys& hostKeys = poshost::ConfiguredHostKeys();
-    if (!hostKeys.HasPhrases())
-        return Fail(
-            "the cipher phrases are not configured (POSCOMM_CIPHER_PHRASE_24 and "
-            "POSCOMM_CIPHER_PHRASE_12, or a key file)");
+    if (!hostKeys.HasPhrases()) return Fail(MissingPhrasesText());
 
     poshost::HostLog log;
     log.SetQuiet(quiet);
@@ -175,8 +232,6 @@ int main(int argc, char** argv) {
 
     poshost::Scenario scenario;
     if (!scenarioFile.empty() && !scenario.LoadFile(scenarioFile, error)) return Fail(error);
-    poshost::Fault flagFault = poshost::Fault::None;
-    if (!poshost::ParseFault(fault, flagFault)) return Fail("unknown fault " + fault);
     if (flagFault != poshost::Fault::None) {
         poshost::OutcomeRule rule;
         if (!faultOn.empty()) rule.match["message"] = faultOn;

@@ -4,9 +4,12 @@
 #include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -492,14 +495,21 @@ bool ConsoleServer::Start(const std::string& address, const std::string& token,
     }
     if (!token.empty()) s.tokenDigest = Digest(token);
     s.Routes();
-    if (s.port == 0) {
-        s.port = s.server.bind_to_any_port(s.host);
-        if (s.port <= 0) {
-            error = "cannot listen on " + address + " for the console";
-            return false;
-        }
-    } else if (!s.server.bind_to_port(s.host, s.port)) {
-        error = "cannot listen on " + address + " for the console";
+    // The HTTP library's default lets a second process bind a busy port
+    // (SO_REUSEPORT), and the page would come from either host: the
+    // console's port refuses as the terminals' port does.
+    s.server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    const std::string asked = BoundAddress();
+    errno = 0;
+    const bool bound = s.port == 0 ? (s.port = s.server.bind_to_any_port(s.host)) > 0
+                                   : s.server.bind_to_port(s.host, s.port);
+    if (!bound) {
+        const int reason = errno;
+        error = "cannot listen on " + asked + " for the console" +
+                (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string());
         return false;
     }
     s.server.SetBacklog(128);

@@ -121,6 +121,24 @@ const char* const kAmountMessages =
 
 }  // namespace
 
+const std::vector<const char*>& MessageNames() {
+    static const std::vector<const char*> names = {
+        "auth",        "sale",          "capture",      "return",       "reversal",
+        "point-usage", "point-inquiry", "point-return", "point-void",   "point-reversal",
+        "koi",         "vft-inquiry",   "vft-sale",     "vft-reversal", "vft-66"};
+    return names;
+}
+
+const char* TestAmountMessages() {
+    return kAmountMessages;
+}
+
+const std::vector<Fault>& FaultKinds() {
+    static const std::vector<Fault> kinds = {Fault::Silence, Fault::Close, Fault::Split,
+                                             Fault::BadLrc,  Fault::Delay, Fault::Truncate};
+    return kinds;
+}
+
 const std::vector<TestCard>& TestCards() {
     return kTestCards;
 }

@@ -42,6 +42,16 @@ struct TestAmount {
 
 const std::vector<TestAmount>& TestAmounts();
 
+// The message names that rules and --fault-on match, in the order of
+// docs/poshost.md.
+const std::vector<const char*>& MessageNames();
+
+// The messages that the test amounts apply to, "a|b|c".
+const char* TestAmountMessages();
+
+// Every fault kind but none, in the order of the enum.
+const std::vector<Fault>& FaultKinds();
+
 // The keys of a scenario text that no rule reads, each with its line.
 std::vector<std::string> UnknownScenarioKeys(const std::string& text);
 

@@ -115,6 +115,8 @@ std::vector<char> ReadKeyFile(const std::string& path) {
     return contents;
 }
 
+}  // namespace
+
 // The folder of the program as the loader names it (the path it was started
 // by), with a trailing slash; empty when that path has no folder.
 std::string ProgramFolder() {
@@ -126,7 +128,13 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-}  // namespace
+std::string ConfiguredKeyFile(bool& namedByVariable) {
+    const char* named = std::getenv(kKeyFileVariable);
+    namedByVariable = named != nullptr && named[0] != '\0';
+    if (namedByVariable) return named;
+    const std::string folder = ProgramFolder();
+    return folder.empty() ? folder : folder + kKeyFileName;
+}
 
 HostKeys::~HostKeys() {
     SecureWipe(phrase24, sizeof phrase24);

@@ -38,6 +38,14 @@ HostKeys LoadHostKeys(const std::string& defaultKeyFile);
 // beside the program as the default key file.
 const HostKeys& ConfiguredHostKeys();
 
+// The folder of the program, with a trailing slash; empty when unknown.
+std::string ProgramFolder();
+
+// The key file that ConfiguredHostKeys reads when the environment does not
+// give every value: POSCOMM_KEYFILE, else poscomm.keys beside the program;
+// namedByVariable tells which.
+std::string ConfiguredKeyFile(bool& namedByVariable);
+
 }  // namespace poshost
 
 #endif
