@@ -1,5 +1,6 @@
 // The VFT transaction: by its kind a VFT sale, its reversal, the operation
 // "66", or a VFT plan inquiry.
+#include <cstddef>
 #include <cstring>
 
 #include "poscomm/api/inquiry_exchange.h"
@@ -20,6 +21,13 @@ constexpr int kKindUnknown = QEL_RESULT_INVALID_VFTKIND;
 constexpr int kAnswerNotParsed = kInquiryNotParsed;
 constexpr int kTextLimit = kInquiryHostTextLimit;
 constexpr int kWholeTextLimit = 2045;  // ResponseText holds 2046 bytes
+
+// An answer's field into the caller's output, at most the field's width (its
+// buffer in the answer's fields holds that and the terminator).
+template <std::size_t N>
+void WriteField(char* out, const char (&field)[N]) {
+    WriteOutput(out, field, static_cast<int>(N - 1));
+}
 
 // vftkind: the VFT transaction code it selects; 3 is the inquiry.
 struct VFTKind {
@@ -51,24 +59,17 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     const CVFTSaleResponse::Fields& f = answer.GetFields();
     if (answer.IsApproved()) {
         WriteOutput(a.ApprovedCode, "1", 1);
-        const struct {
-            char* out;
-            const char* value;
-            int width;
-        } copies[] = {
-            {a.hostlogkey, f.hostlogkey, 18},
-            {a.authcode, f.authcode, 6},
-            {a.InstNumber, f.InstNumber, 2},
-            {a.InstAmount, f.InstAmount, 12},
-            {a.Point, f.Point, 8},
-            {a.PointTL, f.PointTL, 12},
-            {a.TPPoint, f.TPPoint, 8},
-            {a.TPPointTL, f.TPPointTL, 12},
-            {a.VFTAmount, f.VFTAmount, 12},
-            {a.VFTRate, f.VFTRate, 6},
-            {a.VFTDayCount, f.VFTDayCount, 4},
-        };
-        for (const auto& copy : copies) WriteOutput(copy.out, copy.value, copy.width);
+        WriteField(a.hostlogkey, f.hostlogkey);
+        WriteField(a.authcode, f.authcode);
+        WriteField(a.InstNumber, f.InstNumber);
+        WriteField(a.InstAmount, f.InstAmount);
+        WriteField(a.Point, f.Point);
+        WriteField(a.PointTL, f.PointTL);
+        WriteField(a.TPPoint, f.TPPoint);
+        WriteField(a.TPPointTL, f.TPPointTL);
+        WriteField(a.VFTAmount, f.VFTAmount);
+        WriteField(a.VFTRate, f.VFTRate);
+        WriteField(a.VFTDayCount, f.VFTDayCount);
     } else {
         WriteOutput(a.ResponseText, f.ResponseText, kTextLimit);
         if (f.ResponseText[0] != '\0' && a.ResponseCode != nullptr) {
@@ -106,12 +107,17 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
     if (answer.GetErrorCode() != 0) return answer.GetErrorCode();
     if (answer.IsApproved()) {
-        char field[121];
-        WriteOutput(a.InstAmount, answer.GetInstAmount(field), 12);
-        WriteOutput(a.instnumber, answer.GetInstNumber(field), 2);
-        WriteOutput(a.VFTAmount, answer.GetVFTAmount(field), 12);
-        WriteOutput(a.VFTDayCount, answer.GetVFTDayCount(field), 4);
-        WriteOutput(a.VFTRate, answer.GetVFTRate(field), 6);
+        CVFTInquiryResponse::Fields f{};
+        answer.GetInstAmount(f.InstAmount);
+        answer.GetInstNumber(f.InstNumber);
+        answer.GetVFTAmount(f.VFTAmount);
+        answer.GetVFTDayCount(f.VFTDayCount);
+        answer.GetVFTRate(f.VFTRate);
+        WriteField(a.InstAmount, f.InstAmount);
+        WriteField(a.instnumber, f.InstNumber);
+        WriteField(a.VFTAmount, f.VFTAmount);
+        WriteField(a.VFTDayCount, f.VFTDayCount);
+        WriteField(a.VFTRate, f.VFTRate);
         WriteOutput(a.ApprovedCode, "1", 1);
     } else {
         char text[121];
