@@ -62,10 +62,11 @@ constexpr AnswerField<CardApproval> kApprovedCardAnswer[] = {
     {{"TP points",               8, K::Number}, [](CardApproval& a) { return a.out.TPPoint; }},           // 122
     {{"TP point value in money",12, K::Number}, [](CardApproval& a) { return a.out.TPPointTL; }},         // 130
 };
+constexpr int kApprovedCardEnd = LayoutWidth(kApprovedCardAnswer) + kBodyOffset;
 static_assert(FieldOffset(kApprovedCardAnswer, 1, kBodyOffset) == 15 &&
                   FieldOffset(kApprovedCardAnswer, 6, kBodyOffset) == 84 &&
                   FieldOffset(kApprovedCardAnswer, 11, kBodyOffset) == 110 &&
-                  LayoutWidth(kApprovedCardAnswer) + kBodyOffset == 142,
+                  kApprovedCardEnd == 142,
               "approved card answer");
 // From 142: two reserved bytes, then the presence flags of the optional
 // blocks (extReply, then message1 to message4; three unused); the blocks
@@ -74,14 +75,14 @@ constexpr FieldLayout kCardFlags[] = {
     {"reserved",  2, K::Bytes},  // 142
     {"flags",     8, K::Text},   // 144
 };
-constexpr int kPresenceFlags = FieldOffset(kCardFlags, 1, 142);
-constexpr int kOptionalBlocks = LayoutWidth(kCardFlags) + 142;
+constexpr int kPresenceFlags = FieldOffset(kCardFlags, 1, kApprovedCardEnd);
+constexpr int kOptionalBlocks = LayoutWidth(kCardFlags) + kApprovedCardEnd;
 static_assert(kPresenceFlags == 144 && kOptionalBlocks == 152, "card answer flags");
 constexpr FieldLayout kExtReplyBlock = {"extReply", 10, K::Text};
 constexpr FieldLayout kMessageBlock = {"message", 120, K::Text};
 // Answer code "01": the message text over the flags, read trimmed.
 constexpr FieldLayout kMessageText = {"message text", 50, K::Text};  // 142
-constexpr int kMessageTextOffset = 142;
+constexpr int kMessageTextOffset = kApprovedCardEnd;
 
 // Point answer, approved, from 14:
 constexpr AnswerField<const Out> kApprovedPointAnswer[] = {
@@ -95,9 +96,14 @@ static_assert(kPointHostLogKeyOffset == 56, "approved point answer");
 constexpr FieldLayout kPointUsageHostLogKey = {"host log key", 18, K::Text};  // 56, point usage only
 // Answer code "01": a refusal text where the host log key would be.
 constexpr FieldLayout kPointRefusalText = {"refusal text", 18, K::Text};    // 56
-// Any other answer code: two blanks, then the text.
-constexpr FieldLayout kPointDeclineText = {"decline text", 38, K::Text};    // 16
-constexpr int kPointDeclineTextOffset = 16;
+// Any other answer code, from 14: two blanks, then the text.
+constexpr FieldLayout kPointDecline[] = {
+    {"blanks",        2, K::Bytes},  // 14
+    {"decline text", 38, K::Text},   // 16
+};
+constexpr const FieldLayout& kPointDeclineText = kPointDecline[1];
+constexpr int kPointDeclineTextOffset = FieldOffset(kPointDecline, 1, kBodyOffset);
+static_assert(kPointDeclineTextOffset == 16, "declined point answer");
 
 // Point reversal answer, approved, from 14:
 constexpr AnswerField<const Out> kApprovedPointReversalAnswer[] = {
@@ -105,11 +111,17 @@ constexpr AnswerField<const Out> kApprovedPointReversalAnswer[] = {
     {{"point value in money",   12, K::Number}, [](const Out& o) { return o.PointTL; }},    // 23
 };
 
-// Card reversal answer: approved when the text holds "ONAYLANDI" from 14 on.
-constexpr int kApprovalSearchStart = 14;
+// Card reversal answer: approved when the text holds "ONAYLANDI" from 14 on;
+// else, from 14, one byte, then the text.
+constexpr int kApprovalSearchStart = kBodyOffset;
 constexpr const char* kApprovalText = "ONAYLANDI";
-constexpr FieldLayout kReversalDeclineText = {"decline text", 38, K::Text};  // 15
-constexpr int kReversalDeclineTextOffset = 15;
+constexpr FieldLayout kReversalDecline[] = {
+    {"gap",           1, K::Bytes},  // 14
+    {"decline text", 38, K::Text},   // 15
+};
+constexpr const FieldLayout& kReversalDeclineText = kReversalDecline[1];
+constexpr int kReversalDeclineTextOffset = FieldOffset(kReversalDecline, 1, kBodyOffset);
+static_assert(kReversalDeclineTextOffset == 15, "declined card reversal answer");
 // clang-format on
 
 constexpr const char* kPointRefusalCode = "001";  // answer code "01"
