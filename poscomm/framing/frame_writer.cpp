@@ -1,22 +1,12 @@
 // The one writer of every request frame.
 #include "poscomm/framing/frame_writer.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "poscomm/util/util.h"
 
 namespace poscomm {
-namespace {
-
-// The length field's digits, written when the frame is closed.
-void WriteDigits(unsigned char* field, int width, int value) {
-    for (int i = width - 1; i >= 0; --i) {
-        field[i] = static_cast<unsigned char>('0' + value % 10);
-        value /= 10;
-    }
-}
-
-}  // namespace
 
 FrameWriter::FrameWriter(unsigned char* buffer, int capacity, FrameShape shape)
     : buffer(buffer), capacity(buffer == nullptr || capacity < 0 ? 0 : capacity), shape(shape) {
@@ -31,10 +21,16 @@ FrameWriter::FrameWriter(unsigned char* buffer, int capacity, FrameShape shape)
 int FrameWriter::Finish() {
     Put(kFrameHeader[kFrameEtxRow], nullptr);
     const int frameLength = length + kFrameHeader[kFrameLrcRow].width;
+    if (!failed && frameLength <= capacity && shape == FrameShape::LengthFramed) {
+        // The length field's row, over the zeros it was opened with.
+        char digits[16] = {};
+        std::to_chars(digits, digits + sizeof digits - 1, frameLength);
+        const int end = length;
+        length = kFrameLengthOffset;
+        Put(kFrameHeader[kFrameLengthRow], digits);
+        length = end;
+    }
     if (!failed && frameLength <= capacity) {
-        if (shape == FrameShape::LengthFramed) {
-            WriteDigits(buffer + kFrameLengthOffset, kFrameLengthWidth, frameLength);
-        }
         buffer[length] = ComputeLRC(buffer + 1, static_cast<size_t>(length) - 1);
         length = frameLength;
         return length;
