@@ -93,10 +93,20 @@ after(async () => {
 test('a sale shows in the feed, masked, within a second; its detail reads field by field', async () => {
   await page.goto(consoleUrl);
   await page.locator('#connection', { hasText: 'live' }).waitFor({ timeout: 5000 });
+  // Before the first transaction the page says where terminals connect and
+  // gives a first sale to copy, against this host.
+  const empty = page.locator('#feed-empty');
+  await empty.locator('code.line').waitFor({ timeout: 2000 });
+  assert.equal(await page.locator('#feed-terminals').innerText(), '127.0.0.1:' + hostPort);
+  assert.match(await empty.locator('code.line').innerText(),
+    new RegExp('^posctl sale --host 127\\.0\\.0\\.1 --port ' + hostPort + ' .*--expdate 3012 '));
   assert.equal(sale(['--extfield', hostile]).result, 100);
   const row = page.locator('#transactions tbody tr', { hasText: masked }).first();
   await row.waitFor({ timeout: 1000 });
   assert.match(await row.locator('td.result').innerText(), /approved/);
+  assert.ok(await empty.isHidden(), 'the empty page text stays with a transaction shown');
+  // The amount as the till shows it; its minor units in the detail.
+  assert.equal(await row.locator('td.amount').innerText(), '42.50 TL');
   await row.click();
   const detail = page.locator('#detail');
   await detail.locator('#detail-request td', { hasText: 'ccno' }).waitFor({ timeout: 2000 });
@@ -113,6 +123,18 @@ test('a sale shows in the feed, masked, within a second; its detail reads field 
   const shown = await page.locator('#feed').innerHTML();
   assert.ok(!shown.includes(card), 'the full card number is shown');
   assert.ok(!/>(3012|123)</.test(shown), 'the expiry or the CVV2 is shown');
+  assert.match(await page.locator('#detail-facts').innerText(), /amount\s+42\.50 TL \(4250 in minor units\)/);
+
+  // A laptop's width with the detail open: the row's result and time taken
+  // are on the screen, not beyond its right edge.
+  await page.setViewportSize({ width: 1280, height: 800 });
+  for (const cell of ['td.result', 'td:nth-child(8)']) {
+    const box = await row.locator(cell).boundingBox();
+    assert.ok(box && box.x + box.width <= 1280, cell + ' ends at ' + (box && box.x + box.width));
+  }
+  if (process.env.CONSOLE_NARROW_SCREENSHOT)
+    await page.screenshot({ path: process.env.CONSOLE_NARROW_SCREENSHOT });
+  await page.setViewportSize({ width: 1720, height: 940 });
 });
 
 test('silence switched on from the page answers the next sale with 121 only', async () => {

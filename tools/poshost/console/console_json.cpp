@@ -163,7 +163,10 @@ json RuleViewsJson(const std::vector<Scenario::RuleView>& views) {
 }
 
 json TestCardsJson(const std::string& hostAddress) {
-    json doc = {{"cards", json::array()}, {"amounts", json::array()}};
+    json doc = {{"cards", json::array()},
+                {"amounts", json::array()},
+                {"terminals", hostAddress},
+                {"first", PosctlLine(hostAddress, "sale", "4938410000000018", "4250")}};
     // Published test numbers, not cards of anyone: shown whole to be copied.
     for (const TestCard& card : TestCards())
         doc["cards"].push_back(

@@ -68,6 +68,19 @@ function resultText(r) {
   return r.result + (r.expected && r.expected !== '100' ? ' → ' + r.expected : '');
 }
 
+// An amount as the request carries it, in minor units (4250), read as the
+// till shows it (42.50 TL); a point transaction's amount is points. Text
+// that is not digits stays as it came.
+function amountText(r) {
+  if (!r.amount) return '';
+  const digits = String(r.amount);
+  if (!/^\d+$/.test(digits)) return digits + ' ' + r.currency;
+  const value = digits.replace(/^0+(?=\d)/, '');
+  if (r.kind.startsWith('point-')) return value + ' points';
+  const padded = value.padStart(3, '0');
+  return padded.slice(0, -2) + '.' + padded.slice(-2) + ' ' + r.currency;
+}
+
 function passes(r) {
   const kind = $('filter-kind').value;
   const card = $('filter-card').value.trim();
@@ -81,12 +94,19 @@ function renderRow(r) {
   tr.dataset.id = r.id;
   tr.className = r.finished ? '' : 'pending';
   if (r.id === selected) tr.classList.add('selected');
-  cells(tr, [r.id, r.time.slice(11, 23), r.kind, r.mode, r.mid, r.tid,
-             element('span', r.card, 'mono'), r.amount ? r.amount + ' ' + r.currency : '',
-             r.rule, answerText(r), r.fault, element('span', resultText(r), 'result-' + r.result),
-             r.finished ? r.elapsed_ms.toFixed(1) : '…']);
-  tr.cells[6].className = 'card';
-  tr.cells[11].className = 'result';
+  // What tells one transaction from another comes first; the long texts
+  // are cut to their cell, whole in the detail and the cell's title.
+  const answer = answerText(r);
+  cells(tr, [r.id, r.time.slice(11, 23), r.kind, element('span', r.card, 'mono'), amountText(r),
+             element('span', resultText(r), 'result-' + r.result), answer,
+             r.finished ? r.elapsed_ms.toFixed(1) : '…', r.fault, r.rule, r.mode, r.mid, r.tid]);
+  tr.cells[3].className = 'card';
+  tr.cells[4].className = 'amount';
+  tr.cells[5].className = 'result';
+  tr.cells[6].className = 'text';
+  tr.cells[6].title = answer;
+  tr.cells[9].className = 'text';
+  tr.cells[9].title = r.rule;
   tr.addEventListener('click', () => showDetail(r.id));
   tr.hidden = !passes(r);
   return tr;
@@ -115,6 +135,8 @@ function apply(r) {
     records.delete(oldest);
   }
   if (r.id === selected) showDetail(r.id);
+  // Gone with the first transaction (it names a published test card whole).
+  $('feed-empty')?.remove();
   updateTotals();
 }
 
@@ -178,7 +200,9 @@ function showDetail(id) {
     facts.replaceChildren();
     const shown = [['time', d.time], ['mode', d.mode], ['peer', d.peer], ['merchant', d.mid],
                    ['terminal', d.tid], ['card', d.card],
-                   ['amount', d.amount ? d.amount + ' ' + d.currency : ''], ['rule', d.rule],
+                   ['amount', d.amount ? amountText(d) + ' (' + d.amount +
+                     (d.kind.startsWith('point-') ? ' as sent)' : ' in minor units)') : ''],
+                   ['rule', d.rule],
                    ['answer', answerText(d)], ['result', d.result], ['fault', d.fault],
                    ['library reports', d.expected], ['delivery', d.delivery],
                    ['time taken', d.finished ? d.elapsed_ms.toFixed(1) + ' ms' : 'in progress']];
@@ -394,6 +418,11 @@ function commandCell(line) {
 
 function loadCards() {
   api('/api/test-cards').then((t) => {
+    // Before the first transaction: where terminals connect, and a first sale.
+    if ($('feed-empty')) {
+      $('feed-terminals').textContent = t.terminals;
+      $('feed-first').replaceChildren(commandCell(t.first));
+    }
     const cards = $('test-cards').querySelector('tbody');
     for (const c of t.cards) { const tr = element('tr'); cells(tr, [element('code', c.number), c.outcome, c.points, commandCell(c.posctl)]); cards.append(tr); }
     const amounts = $('test-amounts').querySelector('tbody');
