@@ -632,7 +632,8 @@ TEST_F(PosctlAgainstHost, SaleIsReversedByHostLogKeyOrOrderId) {
     const std::string orderid = byOrder["request"]["orderid"];
     ProgramRun run = Run({"reverse", "--trancode", "5", "--orderid", orderid});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("\norderid       " + orderid + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nreversed      orderid " + orderid + "\n"), std::string::npos)
+        << run.out;
     EXPECT_NE(run.out.find("ApprovedCode  1 (approved)"), std::string::npos) << run.out;
 }
 

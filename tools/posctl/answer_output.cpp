@@ -171,7 +171,12 @@ std::string AnswerText(const Answer& answer) {
                                    {"result", std::to_string(answer.result) + " " +
                                                   ResultMeaning(answer.transaction, answer.result)},
                                    {"exchange", Printable(ExchangeText(answer))}};
-    rows.insert(rows.end(), answer.request.begin(), answer.request.end());
+    for (const NamedText& field : answer.request) {
+        // what a reversal reversed, apart from the answer's own host log key
+        const bool reference =
+            answer.reversal && (field.first == "hostlogkey" || field.first == "orderid");
+        rows.push_back(reference ? NamedText("reversed", field.first + " " + field.second) : field);
+    }
     for (const NamedText& field : answer.fields) {
         // Text shows what the answer filled; after a completed exchange the
         // decision and the host's words always, empty or not. Without one there

@@ -55,8 +55,9 @@ Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, in
 
 // Aligned "name  value" lines, each value without the blanks that pad it;
 // fields the answer left empty are left out, except ApprovedCode,
-// ResponseCode and ResponseText after a completed exchange. A decline ends
-// with "declined: " and its reason.
+// ResponseCode and ResponseText after a completed exchange. A reversal's
+// reference is a "reversed" line; a decline ends with "declined: " and its
+// reason.
 std::string AnswerText(const Answer& answer);
 // The fields as the library wrote them; ApprovedCode only after a completed
 // exchange (result 100), and "reason" after a decline.
