@@ -16,10 +16,16 @@
 #     threads' heaps) the process grows by no more than the bookings it keeps
 #     in memory for their captures, returns and reversals (at most 3 KiB a
 #     booking), nothing per request beyond that.
+# With the mode "kill", poshost (with a journal beside its books) is killed
+# instead with SIGKILL at random moments, every 3 to 15 s, and started again
+# on the same files each time; after each kill a copy of the files is started
+# once more and its journal compared with its books (the journal equals the
+# books: the lines of a transaction that the kill kept from committing are
+# cut off), and the checks above run at the end over every run.
 # Memory, descriptors, threads and the books' counts are sampled every few
 # seconds into build/soak/samples.txt; with gnuplot present the curves are
 # drawn into build/soak/soak.png. The figures go to build/soak/summary.txt.
-# Usage: scripts/soak.sh [minutes, default 1] [threads, default 64]
+# Usage: scripts/soak.sh [minutes, default 1] [threads, default 64] [restart|kill]
 # SOAK_BUILD names another build folder (configured like the native preset),
 # so that a long run keeps its programs while build/native changes;
 # SOAK_OUT another folder for the results; SOAK_PREBUILT=1 takes the programs
@@ -29,6 +35,8 @@ cd "$(dirname "$0")/.."
 
 minutes=${1:-1}
 threads=${2:-64}
+mode=${3:-restart}
+case "$mode" in restart | kill) ;; *) echo "mode: restart or kill" >&2; exit 2 ;; esac
 seconds=$(python3 -c "print(int(float('$minutes') * 60))")
 build=${SOAK_BUILD:-build/native}
 out=${SOAK_OUT:-build/soak}
@@ -59,6 +67,7 @@ export POSCOMM_CONNECT_ATTEMPTS=3 POSCOMM_CONNECT_PAUSE_MS=100
 
 db=$out/books.db
 host_args=(--db "$db" --delay-ms 300 --split-gap-ms 200 --silence-ms 10000 --read-limit-ms 3000)
+[ "$mode" = kill ] && host_args+=(--journal "$out/journal.jsonl")
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
@@ -103,18 +112,87 @@ idle_fds=$(awk 'END { print $4 }' "$out/samples.txt")
 sampler=$!
 pids+=("$sampler")
 
-echo "=== soak: $threads client threads for ${seconds} s against poshost on port $port; SIGTERM at $((seconds / 2)) s"
+# check_copy DIR: starts poshost once on a copy of the killed host's files
+# (which cuts the journal back to the books), then compares the journal's
+# records with the books'. One line to $out/kills.txt.
+check_copy() {
+  local dir=$1
+  "$host" --listen 127.0.0.1:0 --db "$dir/books.db" --journal "$dir/journal.jsonl" \
+    --log "$dir/host.log" >"$dir/host.out" 2>&1 &
+  local pid=$!
+  for _ in $(seq 300); do
+    grep -q '^listening on' "$dir/host.out" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM "$pid" 2>/dev/null || true
+  local copy_status=0
+  wait "$pid" || copy_status=$?
+  python3 - "$dir" "$copy_status" "$((SECONDS - start))" >>"$out/kills.txt" <<'PY'
+import json, sqlite3, sys
+dir, status, at = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+journal = {"request": set(), "book": set(), "reverse": set()}
+for line in open(f"{dir}/journal.jsonl"):
+    e = json.loads(line)
+    kind = e.get("event")
+    if kind == "request": journal["request"].add(str(e["id"]))
+    elif kind == "book": journal["book"].add(e["booking"]["hostlogkey"])
+    elif kind == "reverse": journal["reverse"].add(e["hostlogkey"])
+db = sqlite3.connect(f"file:{dir}/books.db?mode=ro", uri=True)
+books = {"request": {str(r[0]) for r in db.execute("SELECT id FROM requests")},
+         "book": {r[0] for r in db.execute("SELECT hostlogkey FROM bookings")},
+         "reverse": {r[0] for r in db.execute("SELECT hostlogkey FROM reversals")}}
+cut = sum(1 for l in open(f"{dir}/host.log") if "never committed cut off" in l)
+diff = {k: len(journal[k] ^ books[k]) for k in journal}
+ok = status == 0 and not any(diff.values())
+print(f"{at} s: {'ok' if ok else 'FAILED'} status={status} bookings={len(books['book'])} "
+      f"requests={len(books['request'])} journal-books differences={diff} journal cut={cut}")
+PY
+  rm -rf "$dir"
+}
+
+if [ "$mode" = kill ]; then
+  echo "=== soak: $threads client threads for ${seconds} s against poshost on port $port; SIGKILL every 3 to 15 s"
+else
+  echo "=== soak: $threads client threads for ${seconds} s against poshost on port $port; SIGTERM at $((seconds / 2)) s"
+fi
 "$client" "$port" "$seconds" "$threads" "$out/approved.txt" >"$out/client.json" &
 client_pid=$!
 pids+=("$client_pid")
 
-sleep $((seconds / 2))
-kill -TERM "$host_pid"
 status1=0
-wait "$host_pid" || status1=$?
-stopped_at=$((SECONDS - start))
-start_host 2 "127.0.0.1:$port"
-restarted_at=$((SECONDS - start))
+run=1
+if [ "$mode" = kill ]; then
+  : >"$out/kills.txt"
+  stopped_at=0
+  restarted_at=0
+  while :; do
+    pause=$(python3 -c "import random; print(round(random.uniform(3, 15), 1))")
+    left=$((start + seconds - SECONDS - 4))
+    python3 -c "import sys; sys.exit(0 if $pause < $left else 1)" || break
+    sleep "$pause"
+    kill -KILL "$host_pid"
+    wait "$host_pid" 2>/dev/null || true
+    [ "$stopped_at" -eq 0 ] && stopped_at=$((SECONDS - start))
+    copy=$out/copy$run
+    mkdir -p "$copy"
+    cp "$db" "$copy/books.db"
+    [ -f "$db-wal" ] && cp "$db-wal" "$copy/books.db-wal"
+    cp "$out/journal.jsonl" "$copy/journal.jsonl"
+    run=$((run + 1))
+    start_host "$run" "127.0.0.1:$port"
+    [ "$restarted_at" -eq 0 ] && restarted_at=$((SECONDS - start))
+    check_copy "$copy"
+  done
+else
+  sleep $((seconds / 2))
+  kill -TERM "$host_pid"
+  wait "$host_pid" || status1=$?
+  stopped_at=$((SECONDS - start))
+  run=2
+  start_host 2 "127.0.0.1:$port"
+  restarted_at=$((SECONDS - start))
+fi
 
 wait "$client_pid"
 # The idle connections end at the host's read limit.
@@ -148,13 +226,25 @@ SELECT 'reversals', COUNT(*) FROM reversals;
 SELECT 'requests', COUNT(*) FROM requests;
 SELECT 'requests not deciphered', COUNT(*) FROM requests WHERE message = 'undeciphered';
 SQL
+# The last run's journal, whole, against the books.
+if [ "$mode" = kill ]; then
+  mkdir -p "$out/copy-end"
+  cp "$db" "$out/copy-end/books.db"
+  [ -f "$db-wal" ] && cp "$db-wal" "$out/copy-end/books.db-wal"
+  cp "$out/journal.jsonl" "$out/copy-end/journal.jsonl"
+  check_copy "$out/copy-end"
+else
+  : >"$out/kills.txt"
+fi
 worker_errors=$(cat "$out"/host*.log | grep -c 'connection ended by' || true)
 not_stored=$(cat "$out"/host*.log | grep -c 'could not store' || true)
 
 python3 - "$out" "$idle_fds" "$status1" "$status2" "$worker_errors" "$not_stored" \
-  "$stopped_at" "$restarted_at" "$seconds" "$threads" <<'PY'
+  "$stopped_at" "$restarted_at" "$seconds" "$threads" "$mode" "$run" <<'PY'
 import json, sys
-out, idle_fds, status1, status2, worker_errors, not_stored, stopped, restarted, seconds, threads = sys.argv[1:]
+out, idle_fds, status1, status2, worker_errors, not_stored, stopped, restarted, seconds, threads, mode, runs = sys.argv[1:]
+runs = int(runs)
+kills = [line.rstrip("\n") for line in open(f"{out}/kills.txt")]
 idle_fds, status1, status2, worker_errors, not_stored = map(int, (idle_fds, status1, status2, worker_errors, not_stored))
 checks = {}
 for line in open(f"{out}/checks.txt"):
@@ -183,7 +273,7 @@ def slope(points):
     sxx = sum((p[0] - mx) ** 2 for p in points)
     return 0.0 if sxx == 0 else sum((p[0] - mx) * (p[1] - my) for p in points) / sxx
 bytes_per_booking = []
-for run in (1, 2):
+for run in range(1, runs + 1):
     points = [(s[5], s[2] * 1024) for s in samples if s[1] == run]
     points = points[len(points) // 2:] if len(points) > 4 else points
     bytes_per_booking.append(slope(points))
@@ -200,20 +290,24 @@ check(checks["bookings without their request"] == 0, "bookings without their req
 check(checks["reversals without their request"] == 0, "reversals without their request")
 check(checks["approved bookings"] > 0, "no approved booking at all")
 check(status1 == 0 and status2 == 0, f"poshost exit status {status1}, {status2}")
+check(mode != "kill" or len(kills) >= 2, "not one kill")
+check(all(" ok " in k for k in kills), "a journal that differs from its books after a kill")
 check(worker_errors == 0, f"{worker_errors} connections ended by an error")
 check(final_fds <= idle_fds + 8, f"descriptors after the load {final_fds}, idle at the start {idle_fds}")
 check(all(b < 3072 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
 summary = {
     "seconds": int(seconds), "client threads": int(threads), "calls": client["calls"],
     "fault transactions": faults, "garbage requests": garbage, "idle connection rounds": idle,
-    "restarts": 1, "stopped at s": int(stopped), "serving again at s": int(restarted),
+    "mode": mode, "restarts": runs - 1, "first stop at s": int(stopped),
+    "first serving again at s": int(restarted),
+    "journal equals books after each kill": kills if mode == "kill" else "no journal",
     "bookings": checks["bookings"], "reversals": checks["reversals"], "requests": checks["requests"],
     "approved bookings seen by clients": checks["approved bookings"],
     "approved reversals seen by clients": checks["approved reversals"],
     "requests not deciphered": checks["requests not deciphered"],
     "bookings not stored (96)": not_stored,
     "resident MiB first, last": [round(samples[0][2] / 1024, 1), round(samples[-1][2] / 1024, 1)] if samples else [],
-    "memory per booking kept, bytes (run 1, run 2)": [round(b) for b in bytes_per_booking],
+    "memory per booking kept, bytes (each run)": [round(b) for b in bytes_per_booking],
     "descriptors idle at start, max, after the load": [idle_fds, max_fds, final_fds],
     "threads max": max(s[4] for s in samples) if samples else 0,
     "samples": len(samples), "results": results, "failures": failures,

@@ -8,7 +8,8 @@
 # native build (scripts/bindings-test.sh).
 # "soak" runs the library against poshost for one minute with faults, garbage,
 # idle connections and a restart in the middle, then checks the books
-# (scripts/soak.sh 1).
+# (scripts/soak.sh 1), and one more minute with poshost killed (SIGKILL) at
+# random moments (scripts/soak.sh 1 64 kill).
 # "sdk" installs the native build into a prefix, checks the ABI, builds the
 # Debian packages and the Windows SDK folder, and runs a sale through each
 # (scripts/sdk.sh); it reuses build/native and build/win32.
@@ -138,6 +139,15 @@ run_soak() {
   return "$status"
 }
 
+# The same minute with poshost killed (SIGKILL) at random moments and started
+# again on its files, its journal compared with its books after each kill.
+run_soak_kill() {
+  local status=0
+  SOAK_OUT=build/soak-kill scripts/soak.sh 1 64 kill || status=$?
+  { sed -n 's/^calls: \(.*\)/\1 calls/p; s/^restarts: \(.*\)/\1 kills/p' "$step_log" | paste -sd ',' -; } >"$note_file"
+  return "$status"
+}
+
 run_fuzz() {
   local status=0
   scripts/fuzz.sh 30 || status=$?
@@ -176,7 +186,8 @@ for preset in "${presets[@]}"; do
       step "fuzz: every target 30 s" run_fuzz || failed+=("$preset")
       ;;
     soak)
-      step "soak: 1 minute, a restart" run_soak || failed+=("$preset")
+      { step "soak: 1 minute, a restart" run_soak &&
+        step "soak: 1 minute, killed and restarted" run_soak_kill; } || failed+=("$preset")
       ;;
     bindings)
       { step "bindings: configure" cmake --preset native &&
