@@ -644,7 +644,8 @@ namespace Poscomm
         {
             var c = new Call(false);
             int code = CardDataMethods.Qel_CCExTransaction_KOI(Own, Host, Port, Mid, Tid, card.Number, card.ExpDate,
-                amount, currency, c.InOut("authcode", authCode), trancode, card.Cvc, Figure(instalments, 2, "instalments"), orderId,
+                amount, Plain(currency, "currency"), c.InOut("authcode", authCode), trancode, card.Cvc,
+                Figure(instalments, 2, "instalments"), Plain(orderId, "orderId"),
                 KoiText(koiCode), c.Out("ApprovedCode"), c.Out("ResponseText"), c.Out("ResponseCode"),
                 c.InOut("hostlogkey", hostLogKey), NewReqno(), "00", "000000", c.Out("InstNumber"),
                 c.Out("InstAmount"), c.Out("extReply"), c.Ask("message1"), c.Ask("message2"), c.Ask("message3"),
@@ -669,7 +670,8 @@ namespace Poscomm
             using (var data = CardData.Of(card))
             {
                 int code = CardDataMethods.Qel_PointTransaction(Own, Host, Port, Mid, Tid, pointtype, data.Number,
-                    data.ExpDate, amount, currency, orderId, c.Out("ApprovedCode"), c.Out("ResponseText"),
+                    data.ExpDate, amount, Plain(currency, "currency"), Plain(orderId, "orderId"),
+                    c.Out("ApprovedCode"), c.Out("ResponseText"),
                     c.Out("ResponseCode"), c.InOut("hostlogkey", ""), NewReqno(), c.Out("Point"), c.Out("PointTL"),
                     c.Out("TPPoint"), c.Out("TPPointTL"));
                 return c.Result(code);
@@ -683,8 +685,9 @@ namespace Poscomm
             var c = new Call(true);
             int code = CardDataMethods.Qel_VFTTransaction_KOI(Host, Own, Port, Mid, Tid, kind, card.Number,
                 card.ExpDate, card.Cvc,
-                extField, PoscommSettings.Required(planCode, "planCode"), amount, currency,
-                c.InOut("instnumber", instnumber), orderId, koiCode, c.InOut("hostlogkey", hostLogKey),
+                Plain(extField, "extField"), PoscommSettings.Required(planCode, "planCode"), amount,
+                Plain(currency, "currency"), c.InOut("instnumber", instnumber), Plain(orderId, "orderId"), koiCode,
+                c.InOut("hostlogkey", hostLogKey),
                 c.InOut("authcode", authCode), c.Out("ApprovedCode"), c.Out("InstNumber"), c.Out("InstAmount"),
                 c.Out("Point"), c.Out("PointTL"), c.Out("TPPoint"), c.Out("TPPointTL"), c.Out("VFTAmount"),
                 c.Out("VFTRate"), c.Out("VFTDayCount"), c.Out("ResponseCode"), c.Out("ResponseText"));
@@ -696,11 +699,24 @@ namespace Poscomm
             if (card == null) throw new ArgumentNullException("card");
         }
 
+        // A text for the library (null is empty): a zero character would end
+        // it early there, so it is refused here as every other bad input is.
+        private static string Plain(string value, string name)
+        {
+            if (value != null && value.IndexOf('\0') >= 0) throw new ArgumentException("holds a zero character", name);
+            return value ?? "";
+        }
+
+        // The largest amount whose minor units fit the library's 12 digits.
+        private const decimal LargestAmount = 9999999999.99m;
+
         /// <summary>An amount in major units as the library's digits in minor units.</summary>
         public static string AmountText(decimal amount)
         {
-            decimal minor = amount * 100;
             if (amount < 0) throw new ArgumentOutOfRangeException("amount", "must be zero or more");
+            // Checked before the product, which overflows for the largest decimals.
+            if (amount > LargestAmount) throw new ArgumentOutOfRangeException("amount", "more than 12 digits in minor units");
+            decimal minor = amount * 100;
             if (minor != decimal.Truncate(minor)) throw new ArgumentException("has more than two decimals", "amount");
             string text = minor.ToString("0", CultureInfo.InvariantCulture);
             if (text.Length > 12) throw new ArgumentOutOfRangeException("amount", "more than 12 digits in minor units");
@@ -785,7 +801,7 @@ namespace Poscomm
             public StringBuilder InOut(string name, string value)
             {
                 int size = BufferSizes.Of(name, inquiry);
-                value = value ?? "";
+                value = Plain(value, name);
                 if (value.Length >= size) throw new ArgumentException("longer than " + (size - 1) + " characters", name);
                 var buffer = new StringBuilder(value, size);
                 outputs[name] = buffer;
