@@ -41,11 +41,20 @@ foreach(tool posctl poshost)
       DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
   endif()
 endforeach()
+# poshost starts only with keys: the tools bring the example key file (fake
+# keys, for tests), which poshost names when it finds none.
+if(TARGET poshost)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/poscomm.keys.example
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/poscomm COMPONENT tools)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/poscomm.3
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 
+# The README of an installed SDK: the paths of the installation, not of the
+# source tree.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/sdk/README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
 install(FILES
-  ${PROJECT_SOURCE_DIR}/README.md
   ${PROJECT_SOURCE_DIR}/docs/DIFFERENCES.md
   ${PROJECT_SOURCE_DIR}/docs/koi-vft-exports.md
   ${PROJECT_SOURCE_DIR}/docs/poshost.md

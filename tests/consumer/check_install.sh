@@ -36,7 +36,8 @@ for file in "$libdir/libposcomm.so.2.3.4" "$libdir/libposcomm.so.2" "$libdir/lib
   include/posauto/posauto_export.h "$libdir/cmake/poscomm/poscommConfig.cmake" \
   "$libdir/cmake/poscomm/poscommConfigVersion.cmake" "$libdir/pkgconfig/poscomm.pc" \
   bin/posctl bin/poshost share/man/man1/posctl.1 share/man/man1/poshost.1 \
-  share/man/man3/poscomm.3 "$docdir/poscomm.keys.example" "$docdir/examples/sale.c" \
+  share/man/man3/poscomm.3 share/poscomm/poscomm.keys.example "$docdir/README.md" \
+  "$docdir/poscomm.keys.example" "$docdir/examples/sale.c" \
   "$docdir/examples/sale.vbs" "$docdir/examples/sale_client.cpp"; do
   [ -e "$top/$file" ] || [ -e "$top/$file.gz" ] || fail "not installed: $prefix/$file"
 done
@@ -74,6 +75,16 @@ readme=$top/$docdir/README.md; [ -e "$readme" ] || readme=$readme.gz
 covers "$work/poscomm.3.txt" $(grep -oE 'Qel_[A-Za-z0-9_]+|static inline [a-z ]+\* *Qel[A-Za-z]+' \
   "$top/include/poscomm/poscomm.h" | grep -oE 'Qel[A-Za-z0-9_]+' | sort -u) \
   $(zcat -f "$readme" | sed -n '/^## Configuration/,/^## [^C]/p' | grep -oE 'POSCOMM_[A-Z0-9_]+' | sort -u)
+
+# The installed README speaks of the installation, not of a source tree.
+if zcat -f "$readme" | grep -nE 'build/native|\]\(docs/|`docs/|scripts/' >"$work/readme.paths"; then
+  fail "the installed README names paths of the source tree:"; cat "$work/readme.paths"
+fi
+# Without keys, the installed poshost names the example key file that came with it.
+env -u POSCOMM_CIPHER_PHRASE_24 -u POSCOMM_CIPHER_PHRASE_12 -u POSCOMM_ENVELOPE_DEFAULT_KEY \
+  "$top/bin/poshost" --listen 127.0.0.1:0 >/dev/null 2>"$work/nokeys.err"
+[ $? -eq 2 ] && grep -qF "$top/bin/../share/poscomm/poscomm.keys.example" "$work/nokeys.err" \
+  || { fail "poshost without keys does not name the installed example key file:"; cat "$work/nokeys.err"; }
 
 # Programs built against the installation only.
 cmake -S "$here" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$top" >"$work/cmake.log" 2>&1 \
