@@ -8,7 +8,8 @@ set -euo pipefail
 source=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$scratch" -xf -
+tar -C "$source" --exclude=./build --exclude=./.git --exclude=./dist --exclude=node_modules -cf - . |
+  tar -C "$scratch" -xf -
 echo 'planted_compile_error_of_the_demo_test;' >>"$scratch/poscomm/util/util.h"
 
 status=0
