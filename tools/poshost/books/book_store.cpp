@@ -402,27 +402,33 @@ bool BookStore::Holds(const JournalEvent& event, bool& held, std::string& error)
 }
 
 bool BookStore::TrimJournal(const std::string& path, std::string& error) {
-    std::vector<JournalEvent> events;
-    if (!Journal::Read(
-            path, events, [this](const std::string& text) { Warn(text); }, error))
-        return false;
     // The journal is written in the order of the commits: only its end can
-    // hold lines of a transaction that did not commit.
-    std::size_t kept = events.size();
+    // hold lines of a transaction that did not commit. Its tail is read, a
+    // longer one while no line of it is in the books, never the whole
+    // journal at once unless it is short.
+    std::vector<JournalEvent> events;
+    std::size_t kept = 0;
     int64_t lastId = 0;
     uint64_t lastKey = 0;
-    while (kept > 0) {
-        bool held = false;
-        if (!Holds(events[kept - 1], held, error)) return false;
-        if (held) break;
-        const JournalEvent& cut = events[kept - 1];
-        lastId =
-            std::max(lastId, cut.kind == JournalEvent::Kind::Request ? cut.request.id : int64_t{0});
-        const std::string& key = cut.booking.hostlogkey;
-        if (cut.kind == JournalEvent::Kind::Book && key.size() >= 7)
-            lastKey = std::max<uint64_t>(lastKey,
-                                         std::strtoull(key.c_str() + key.size() - 7, nullptr, 10));
-        --kept;
+    for (std::size_t bytes = 256 * 1024;; bytes *= 4) {
+        bool whole = false;
+        if (!Journal::ReadTail(path, bytes, events, whole, error)) return false;
+        kept = events.size();
+        lastId = 0;
+        lastKey = 0;
+        while (kept > 0) {
+            const JournalEvent& cut = events[kept - 1];
+            bool held = false;
+            if (!cut.torn && !Holds(cut, held, error)) return false;
+            if (held) break;
+            if (cut.kind == JournalEvent::Kind::Request) lastId = std::max(lastId, cut.request.id);
+            const std::string& key = cut.booking.hostlogkey;
+            if (cut.kind == JournalEvent::Kind::Book && key.size() >= 7)
+                lastKey = std::max<uint64_t>(
+                    lastKey, std::strtoull(key.c_str() + key.size() - 7, nullptr, 10));
+            --kept;
+        }
+        if (kept > 0 || whole) break;
     }
     if (kept == events.size()) return true;
     if (kept == 0) {

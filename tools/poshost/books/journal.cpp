@@ -142,6 +142,61 @@ bool Journal::Read(const std::string& path, std::vector<JournalEvent>& events, c
     return true;
 }
 
+bool Journal::ReadTail(const std::string& path, std::size_t bytes,
+                       std::vector<JournalEvent>& events, bool& whole, std::string& error) {
+    events.clear();
+    whole = true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;  // nothing written yet
+        error = "cannot read the journal " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = "cannot read the journal " + path + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    const off_t size = status.st_size;
+    const off_t from = size > static_cast<off_t>(bytes) ? size - static_cast<off_t>(bytes) : 0;
+    whole = from == 0;
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got =
+            ::pread(fd, &text[done], text.size() - done, from + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(done);
+    // A tail that starts inside a line begins after its end.
+    std::size_t start = 0;
+    if (!whole) {
+        const std::size_t first = text.find('\n');
+        start = first == std::string::npos ? text.size() : first + 1;
+    }
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, stop - start);
+        if (line.find_first_not_of("\n") != std::string::npos) {
+            const json event = json::parse(line, nullptr, false);
+            JournalEvent e;
+            if (end == std::string::npos || event.is_discarded() || !event.is_object())
+                e.torn = true;
+            else
+                e = EventOfJson(event);
+            e.end = static_cast<int64_t>(from) + static_cast<int64_t>(stop);
+            events.push_back(std::move(e));
+        }
+        start = stop;
+    }
+    return true;
+}
+
 bool Journal::Open(const std::string& path, std::string& error) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) {

@@ -29,6 +29,7 @@ struct JournalEvent {
     std::optional<int64_t> requestId;  // Book, Reverse: the request that made it, when given
     int64_t startingPoints = 0;        // Card
     int64_t end = 0;                   // where its line ends in the file
+    bool torn = false;                 // ReadTail: not a whole JSON object
 };
 
 class Journal {
@@ -46,6 +47,13 @@ class Journal {
     // an error.
     static bool Read(const std::string& path, std::vector<JournalEvent>& events, const Warn& warn,
                      std::string& error);
+
+    // The whole lines within the last `bytes` of the journal at path (all of
+    // it when it is shorter: whole is then true), each with where its line
+    // ends; a last line cut short or any line that is not a JSON object comes
+    // as torn. Reads no more than `bytes`, however long the journal.
+    static bool ReadTail(const std::string& path, std::size_t bytes,
+                         std::vector<JournalEvent>& events, bool& whole, std::string& error);
 
     // Opens the journal for appending. False with a reason.
     bool Open(const std::string& path, std::string& error);
