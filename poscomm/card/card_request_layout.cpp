@@ -3,7 +3,6 @@
 // inside a frame without tag and length: STX, the fields, ETX and the LRC
 // (exclusive-or of every byte after STX through ETX).
 
-#include <cstdio>
 #include <cstring>
 
 #include "poscomm/card/card_texts.h"
@@ -191,20 +190,10 @@ const char* Flag(bool on) {
     return on ? "Y" : "N";
 }
 
-// Two digits: the first two characters from 10 up, else "0" and the value.
-void InstalmentCount(const char* instnumber, char (&count)[3]) {
-    const long value = NumericValue(instnumber);
-    if (value >= 10) {
-        count[0] = instnumber[0];
-        count[1] = instnumber[1];
-        count[2] = '\0';
-    } else {
-        std::snprintf(count, sizeof count, "0%d", static_cast<int>(value < 0 ? 0 : value));
-    }
-}
-
-const char* ProcessingCodeFor(const char* trancode, const char* count) {
-    const bool singlePayment = Equals(count, "00") || Equals(count, "01");
+// instnumber has one or two digits (the rules hold it so); its row pads it
+// to two. A count of 0 or 1 is a single payment.
+const char* ProcessingCodeFor(const char* trancode, const char* instnumber) {
+    const bool singlePayment = NumericValue(instnumber) <= 1;
     for (const ProcessingCode& entry : kProcessingCodes)
         if (Equals(trancode, entry.trancode))
             return singlePayment ? entry.singlePayment : entry.instalments;
@@ -271,14 +260,12 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     values.hostlogkey = in.hostlogkey;
     values.reference = reference;
 
-    char count[3] = {};
     Layout layout{};
     switch (kind) {
         case kKindCardTransaction: {
             const bool extended = IsPresent(in.extField);
-            InstalmentCount(in.instnumber, count);
-            values.instalmentCount = count;
-            values.processingCode = ProcessingCodeFor(in.trancode, count);
+            values.instalmentCount = in.instnumber;
+            values.processingCode = ProcessingCodeFor(in.trancode, in.instnumber);
             values.campaignFlag = Flag(campaignRequested);
             values.extensionFlag = Flag(extended);
             values.extraPointFlag = Flag(!Equals(in.extpoint, "000000"));
