@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "poscomm/cipher/cipher.h"
+#include "poscomm/framing/answer_reader.h"
 #include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
@@ -25,11 +26,14 @@ void WriteOutput(char* destination, const char* text, int limit) {
 }
 
 void ReportUnframedAnswer(const char* answer, int length, char* ResponseText, char* ResponseCode) {
-    // Drops the start marker, the end marker and the LRC.
-    const int count = length > 3 ? length - 3 : 0;
+    // The text between the start marker and the end marker and LRC, as sent
+    // and ended at an ETX, read like any answer's field.
+    const int overhead = kFrameHeader[kFrameStxRow].width + kFrameHeader[kFrameEtxRow].width +
+                         kFrameHeader[kFrameLrcRow].width;
+    const FieldLayout text = {"text", length > overhead ? length - overhead : 0, FieldKind::Text};
     if (ResponseText == nullptr) return;
-    CopyN(ResponseText, answer + 1, static_cast<size_t>(count));
-    EndAtFrameEnd(ResponseText);
+    AnswerReader(answer, length)
+        .Read(kFrameHeader[kFrameStxRow].width, text, ResponseText, Blanks::Kept);
     if (ResponseCode != nullptr) FirstNumericToken(ResponseText, ResponseCode);
 }
 
