@@ -1,5 +1,6 @@
 // The KOI campaign inquiry.
 #include <cstring>
+#include <optional>
 
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
@@ -15,15 +16,15 @@ constexpr int kAnswerNotParsed = kInquiryNotParsed;
 constexpr int kCodeLimit = 4;
 constexpr int kTextLimit = kInquiryHostTextLimit;
 
-// What the answer leaves for the outputs; zero after any failure, so the
-// outputs then become empty texts.
-struct KOIStaging {
-    char count[5] = {};
-    char records[kCampRecordSlots * kCampRecordSize] = {};
+// The answer whose campaigns go to the caller: set once it is known to be
+// ours and to carry records; the outputs are empty texts otherwise.
+struct KOICampaigns {
+    std::optional<CKOIInquiryResponse> answer;
+    bool given = false;
 };
 
 int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTrace& trace,
-            InquiryContext& context, KOIStaging& staging) {
+            InquiryContext& context, KOICampaigns& campaigns) {
     WriteOutput(a.ApprovedCode, "0", 1);
     char transSeqNo[16];
     MakeTransSeqNo(transSeqNo);
@@ -33,13 +34,13 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
-    const CKOIInquiryResponse answer(context.Answer(), context.AnswerLength());
+    const CKOIInquiryResponse& answer =
+        campaigns.answer.emplace(context.Answer(), context.AnswerLength());
     // The host echoes the sequence number; another number is not our answer.
     if (std::strcmp(answer.transSeqNo, request.GetTransSeqNo()) != 0) return kAnswerNotParsed;
     if (answer.HasRecords()) {
         WriteOutput(a.ApprovedCode, "1", 1);
-        CopyN(staging.count, answer.CampMessageCount, 1);
-        std::memcpy(staging.records, answer.CampRecord, sizeof staging.records);
+        campaigns.given = true;
     } else {
         WriteOutput(a.ResponseText, answer.ResponseText, kTextLimit);
         if (a.ResponseText != nullptr && a.ResponseText[0] != '\0' && a.ResponseCode != nullptr) {
@@ -64,10 +65,10 @@ void ReportFailure(const CPacketFormaterException& failure, const KOIInquiryArgs
 int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
                   const CallTrace& trace) noexcept {
     InquiryContext context;
-    KOIStaging staging;
+    KOICampaigns campaigns;
     int result;
     try {
-        result = Inquire(a, timing, trace, context, staging);
+        result = Inquire(a, timing, trace, context, campaigns);
     } catch (const CPacketFormaterException& failure) {
         // A request check or an unreadable answer: its code and text.
         result = failure.GetCode();
@@ -76,18 +77,21 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
         result = kAnswerNotParsed;  // nothing else is expected to throw
     }
 
-    // The outputs come from the staging, whatever the result.
+    // The count and the records go to the caller whatever the result: the
+    // answer's, or empty texts.
+    const CKOIInquiryResponse* given = campaigns.given ? &*campaigns.answer : nullptr;
     if (a.CampMessageCount != nullptr) {
-        std::memcpy(a.CampMessageCount, staging.count, 3);
-        a.CampMessageCount[3] = '\0';
+        std::memset(a.CampMessageCount, 0, 4);
+        if (given != nullptr) a.CampMessageCount[0] = given->CampMessageCount[0];
     }
     for (int k = 0; k < kCampRecordSlots; ++k) {
         char* out = a.CampRecord[k];
         if (out == nullptr) continue;
-        const char* slot = staging.records + k * kCampRecordSize;
+        std::memset(out, 0, kCampMessageWidth + 2);
+        if (given == nullptr) continue;
+        const char* slot = given->CampRecord[k];
         out[0] = slot[0];                                   // CampCode
         std::memcpy(out + 1, slot + 2, kCampMessageWidth);  // CampMessage
-        out[1 + kCampMessageWidth] = '\0';
     }
     return result;
 }
