@@ -170,6 +170,13 @@ TEST(ConsoleLimits, AnswersTheBooksInPagesWithTheMemoryFlat) {
 
     const pid_t pid = console.host->Pid();
     const long before = ResidentKiB(pid);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators keep freed blocks back (a quarantine of
+    // 256 MiB): the resident size says nothing of the host's own use.
+    constexpr bool kResidentSizeTells = false;
+#else
+    constexpr bool kResidentSizeTells = true;
+#endif
     std::atomic<int> answered{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < 8; ++i)
@@ -187,7 +194,10 @@ TEST(ConsoleLimits, AnswersTheBooksInPagesWithTheMemoryFlat) {
     const long after = ResidentKiB(pid);
     // A page of 1000 rows is some 400 KiB of JSON; the whole books as one
     // answer were hundreds of MiB per call.
-    EXPECT_LT(after - before, 48 * 1024) << "resident KiB before " << before << ", after " << after;
+    if (kResidentSizeTells) {
+        EXPECT_LT(after - before, 48 * 1024)
+            << "resident KiB before " << before << ", after " << after;
+    }
     std::remove(path.c_str());
 }
 
