@@ -13,9 +13,10 @@
 #   - open descriptors flat: after the load they are back to the idle count of
 #     the first start (give or take a few);
 #   - memory flat: in the second half of each run (after the warm-up of the
-#     threads' heaps) the process grows by no more than the bookings it keeps
-#     in memory for their captures, returns and reversals (at most 3 KiB a
-#     booking), nothing per request beyond that.
+#     threads' heaps) the process grows by at most 3 KiB a booking, and at the
+#     end of a run of 10 minutes or more it is at most 1.1 times what it was
+#     at minute 5 (the host keeps a bounded set of recent bookings in memory
+#     and finds older ones in the books).
 # With the mode "kill", poshost (with a journal beside its books) is killed
 # instead with SIGKILL at random moments, every 3 to 15 s, and started again
 # on the same files each time; after each kill a copy of the files is started
@@ -277,6 +278,13 @@ for run in range(1, runs + 1):
     points = [(s[5], s[2] * 1024) for s in samples if s[1] == run]
     points = points[len(points) // 2:] if len(points) > 4 else points
     bytes_per_booking.append(slope(points))
+# Resident memory at minute 5 and at the end of the load (the last sample of
+# the second run), for runs of 10 minutes or more.
+def resident_at(t):
+    before = [s for s in samples if s[0] <= t]
+    return before[-1][2] if before else 0
+minute5 = resident_at(300)
+last = samples[-1][2] if samples else 0
 final_fds = samples[-1][3] if samples else 0
 max_fds = max(s[3] for s in samples) if samples else 0
 failures = []
@@ -295,6 +303,8 @@ check(all(" ok " in k for k in kills), "a journal that differs from its books af
 check(worker_errors == 0, f"{worker_errors} connections ended by an error")
 check(final_fds <= idle_fds + 8, f"descriptors after the load {final_fds}, idle at the start {idle_fds}")
 check(all(b < 3072 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
+if int(seconds) >= 600 and mode == "restart":
+    check(last <= 1.1 * minute5, f"resident memory {last} KiB at the end, {minute5} KiB at minute 5")
 summary = {
     "seconds": int(seconds), "client threads": int(threads), "calls": client["calls"],
     "fault transactions": faults, "garbage requests": garbage, "idle connection rounds": idle,
@@ -307,7 +317,8 @@ summary = {
     "requests not deciphered": checks["requests not deciphered"],
     "bookings not stored (96)": not_stored,
     "resident MiB first, last": [round(samples[0][2] / 1024, 1), round(samples[-1][2] / 1024, 1)] if samples else [],
-    "memory per booking kept, bytes (each run)": [round(b) for b in bytes_per_booking],
+    "memory per booking kept, bytes (run 1, run 2)": [round(b) for b in bytes_per_booking],
+    "resident MiB at minute 5, at the end": [round(minute5 / 1024, 1), round(last / 1024, 1)],
     "descriptors idle at start, max, after the load": [idle_fds, max_fds, final_fds],
     "threads max": max(s[4] for s in samples) if samples else 0,
     "samples": len(samples), "results": results, "failures": failures,

@@ -105,6 +105,9 @@ int64_t HostState::BalanceOfLocked(const std::string& token) const {
 }
 
 void HostState::ApplyLocked(const BookEvent& event) {
+    // A replay keeps memory to the bound as it goes: the heap would keep the
+    // pages of every booking otherwise.
+    if (replaying_) TrimLocked();
     eventSeq_ = std::max(eventSeq_, event.seq);
     switch (event.kind) {
         case BookEvent::Kind::Book:
