@@ -32,6 +32,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -110,8 +111,17 @@ class StandInHost {
     explicit StandInHost(NeverAccepts how)
         : StandInHost(Backlog{how == NeverAccepts::Full ? 0 : 1}) {
         // Connect until one connect stays pending: the queue is full then.
-        if (how == NeverAccepts::Full)
+        if (how == NeverAccepts::Full) {
             for (int i = 0; i < 64 && !full_; ++i) full_ = !ConnectOnce();
+#ifndef _WIN32
+            // A connect that a loaded machine takes in slowly looks pending
+            // too, while the queue still has room for the client's own: the
+            // queue is full once the system says so.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!(full_ = QueueFull()) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#endif
+        }
     }
     ~StandInHost() {
         if (everyConnection_) {
@@ -125,7 +135,9 @@ class StandInHost {
     StandInHost(const StandInHost&) = delete;
     StandInHost& operator=(const StandInHost&) = delete;
 
-    const char* Port() const { return port_.c_str(); }
+    const char* Port() const {
+        return port_.c_str();
+    }
     // Scripted: the request bytes as read; waits for the script to end, so
     // call it after the client has closed.
     const std::string& Request() {
@@ -139,7 +151,9 @@ class StandInHost {
     }
     // NeverAccepts::Full: false when the queue could not be filled (the tests
     // cannot run then).
-    bool Silent() const { return full_; }
+    bool Silent() const {
+        return full_;
+    }
 
   private:
     struct Backlog {
@@ -221,6 +235,18 @@ class StandInHost {
             ClosePeerSocket(s);
         }
     }
+
+#ifndef _WIN32
+    // Linux tells how many connections wait in a listener's accept queue
+    // (tcpi_unacked) and how many it takes (tcpi_sacked); beyond that it
+    // drops every SYN.
+    bool QueueFull() const {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        return ::getsockopt(listener_, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+               info.tcpi_unacked > info.tcpi_sacked;
+    }
+#endif
 
     // One non-blocking connect of its own, kept open until the host goes;
     // true when it was taken within 300 ms.
