@@ -362,7 +362,8 @@ TEST_F(PoshostServer, PlaysTheNetworkFaults) {
 TEST(PoshostServerStop, EndsAtOnceWhileAConnectionIsHeldSilent) {
     poshost::ServerTiming timing;
     timing.silenceMs = 5000;
-    auto host = std::make_unique<test::InProcessHost>(poshost::KeyConfig{}, timing);
+    auto host = std::make_unique<test::InProcessHost>(poshost::KeyConfig{}, timing, 50000,
+                                                      test::InProcessHost::Feed::On);
     ASSERT_TRUE(host->Listening()) << host->Error();
     CardCall silent;
     silent.ccno = "4938410000009019";
@@ -371,8 +372,8 @@ TEST(PoshostServerStop, EndsAtOnceWhileAConnectionIsHeldSilent) {
     const int port = std::stoi(host->Port());
     Received held;
     std::thread client([&] { held = Exchange(wire, 4000, port); });
-    // Let the host read the request and start holding the connection.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The host has read the request and holds the connection.
+    EXPECT_TRUE(host->HasRead(1));
     const auto start = Clock::now();
     host.reset();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
@@ -423,7 +424,8 @@ TEST(PoshostServerStop, JoinsEveryConnectionThreadWhateverItWaitsFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int threadsBefore = ThreadsOfThisProcess();
-        auto host = std::make_unique<test::InProcessHost>(poshost::KeyConfig{}, timing);
+        auto host = std::make_unique<test::InProcessHost>(poshost::KeyConfig{}, timing, 50000,
+                                                          test::InProcessHost::Feed::On);
         ASSERT_TRUE(host->Listening()) << host->Error();
         CardCall held;
         held.ccno = c.card;
@@ -431,7 +433,7 @@ TEST(PoshostServerStop, JoinsEveryConnectionThreadWhateverItWaitsFor) {
         const std::string wire = PlainRequest(record, held.Inputs());
         const int port = std::stoi(host->Port());
         std::thread client([&] { Exchange(wire, 3000, port); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(host->HasRead(1));  // and waits
         const auto start = Clock::now();
         host.reset();
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
