@@ -172,8 +172,11 @@ TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
 }
 
 #ifndef _WIN32
-// A host that holds the connection in its queue and never reads: the buffers fill,
-// and a send then gives up after its wait with what it could send.
+// A host that holds the connection in its queue and never reads: the buffers
+// fill, and a send that cannot put all its bytes in gives up after its wait
+// with what it could send, until one takes nothing. A short send comes before
+// the buffers are full, too, when a loaded machine is slow to move the bytes
+// across the loopback; it has waited all the same.
 TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
     StandInHost host(StandInHost::NeverAccepts::HoldingOne);
     HostConnection connection;
@@ -181,12 +184,17 @@ TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
     const std::string chunk(4096, 'R');
     ASSERT_EQ(connection.Send(chunk.data(), 4096, 10), 4096) << "a fresh connection takes it all";
     int sent = 4096;
-    for (int i = 0; i < 10000 && sent == 4096; ++i) sent = connection.Send(chunk.data(), 4096, 10);
-    ASSERT_LT(sent, 4096) << "the buffers never filled";
-    const auto start = Clock::now();
-    EXPECT_EQ(connection.Send(chunk.data(), 4096, 10), 0) << "nothing more is taken";
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-              10);
+    for (int i = 0; i < 10000 && sent != 0; ++i) {
+        const auto start = Clock::now();
+        sent = connection.Send(chunk.data(), 4096, 10);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        ASSERT_GE(sent, 0);
+        if (sent < 4096) {
+            EXPECT_GE(ms, 10) << "a send of " << sent << " bytes did not wait";
+        }
+    }
+    EXPECT_EQ(sent, 0) << "the buffers never filled";
     connection.Close();
 }
 #endif
