@@ -245,10 +245,13 @@ TEST(ConsoleLimits, KeepsTheApiAnsweringUnderSlowClientsAndStreams) {
     std::atomic<bool> done{false};
     std::atomic<int> streams{0};
     std::vector<std::thread> readers;
+    // Each reader holds its stream until a transaction comes after done: its
+    // wait outlasts the stream's heartbeat (5000 ms). Before, it gave up after
+    // a second without a byte, and a loaded machine could take that long to
+    // greet it.
     for (int i = 0; i < 6; ++i)
         readers.emplace_back([&] {
-            httplib::Client client = console.Client();
-            client.set_read_timeout(1, 0);
+            httplib::Client client = console.Client(30);
             bool counted = false;
             client.Get("/api/events", {{"X-Console-Token", kToken}}, [&](const char*, size_t) {
                 if (!counted) ++streams;
@@ -256,9 +259,9 @@ TEST(ConsoleLimits, KeepsTheApiAnsweringUnderSlowClientsAndStreams) {
                 return !done;
             });
         });
-    for (int i = 0; i < 500 && streams < 6; ++i)
+    for (int i = 0; i < 3000 && streams < 6; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(streams.load(), 6);
+    EXPECT_EQ(streams.load(), 6);
 
     // Forty connections that send their request a byte at a time, and 300
     // that send nothing at all.
@@ -288,6 +291,7 @@ TEST(ConsoleLimits, KeepsTheApiAnsweringUnderSlowClientsAndStreams) {
     dribbler.join();
     for (int fd : slow) ::close(fd);
     for (int fd : idle) ::close(fd);
+    console.Sale();  // ends the streams
     for (std::thread& reader : readers) reader.join();
 }
 
