@@ -20,7 +20,7 @@ struct EntryOutputs {
 // clang-format off
 // Payload after the frame header (STX, "SS", the frame length):
 constexpr AnswerField<char[9]> kErrorAnswer[] = {
-    {{"tag", 6, FieldKind::Marker}, nullptr},                             //  7, "TVXERR"
+    {{"tag", 6, FieldKind::Marker, "TVXERR"}, nullptr},                   //  7
     {{"flags", 8, FieldKind::Marker}, [](char (&flags)[9]) -> char* { return flags; }},  // 13
 };
 // then one entry per "Y" flag in flag order (entries 1 to 4; flags 5 to 8
@@ -36,7 +36,6 @@ constexpr int kEntryWidth = LayoutWidth(kErrorEntry);
 static_assert(kFlagsOffset == 13 && kFirstEntryOffset == 21 && kEntryWidth == 124,
               "error answer layout");
 
-constexpr char kTag[] = "TVXERR";
 constexpr char kNoFlags[] = "NNNNNNNN";
 
 bool ValidIndex(int index) {
@@ -46,9 +45,9 @@ bool ValidIndex(int index) {
 }  // namespace
 
 bool IsHostErrorAnswer(const char* frame, int count) {
-    if (frame == nullptr || count < kFlagsOffset) return false;
-    return HasLengthTag(frame, count) &&
-           std::memcmp(frame + kFramePayloadOffset, kTag, sizeof kTag - 1) == 0;
+    const FieldLayout& tag = kErrorAnswer[0].field;
+    return frame != nullptr && HasLengthTag(frame, count) &&
+           AnswerReader(frame, count).Holds(kFramePayloadOffset, tag.constant, tag.width);
 }
 
 CHostErrorMessage::CHostErrorMessage() : texts{}, codes{}, flags{} {
