@@ -3,20 +3,26 @@
 # docs/BENCHMARKS.md with the figures and docs/benchmarks-tps.png with the
 # plot of transactions per second against concurrent clients.
 #   1. frame transform: ours against OpenSSL's Triple DES + Crypto++'s 3-Way,
-#      in a loop and after a pause with other work in between
+#      in a loop and after a pause with other work in between, with the
+#      kernels chosen for this processor and with the AVX2 ones forced
+#      (POSCOMM_CIPHER_KERNEL=avx2)
 #   2. the kernels on both platforms: the x86-64 build natively and the i686
 #      build (poscomm.dll's objects) under Wine, in turn, with their code size
 #   3. one transaction without the network: everything around the cipher
 #      against the cipher itself
 #   4. sales end to end over loopback, 1 thread and 2 x cores, against a
 #      bare client (connect, send 1056 bytes, receive 1056, close), both
-#      against one replay host that answers at once with one prepared answer
+#      against one replay host that answers at once with one prepared answer;
+#      the sales with the chosen kernels and with the AVX2 ones forced, in
+#      turn; and the system calls of one sale and one bare exchange, counted
+#      by strace
 #   5. heap allocations of one approved sale and one KOI inquiry (a test)
 #   6. poshost alone under 1, 16, 2 x cores and 256 concurrent clients,
 #      against the minimal client and server (the baseline)
 # Takes a few minutes. Not part of the test suite: timings on a shared machine
 # are noisy; the ratios within one run are the figures to quote.
 # Usage: scripts/bench.sh [seconds per load figure, default 2]
+# BENCH_NOTE, when set, is printed with the machine's figures (what else ran).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,12 +34,17 @@ out=$build/results
 report=docs/BENCHMARKS.md
 plot=docs/benchmarks-tps.png
 
-# gnuplot draws the plot; only this script needs it.
-if ! command -v gnuplot >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get install -y -q --no-install-recommends gnuplot-nox >/dev/null
-fi
+# gnuplot draws the plot and strace counts the system calls; only this
+# script needs them.
+for tool in gnuplot:gnuplot-nox strace:strace; do
+  if ! command -v "${tool%%:*}" >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get install -y -q --no-install-recommends "${tool#*:}" >/dev/null
+  fi
+done
+# The load average at each step, for the report.
+note_load() { echo "$1 $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/loadavg.txt"; }
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
@@ -49,8 +60,11 @@ export POSCOMM_ENVELOPE_DEFAULT_KEY=01,23,45,67,89,01,23,45
 
 gb_flags=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
   --benchmark_min_time=0.3 --benchmark_format=json)
-echo "=== 1. frame transform"
+note_load start
+echo "=== 1. frame transform: the chosen kernels, then the AVX2 ones"
 "$build/bench/frame_transform_bench" "${gb_flags[@]}" >"$out/frame.json"
+POSCOMM_CIPHER_KERNEL=avx2 "$build/bench/frame_transform_bench" "${gb_flags[@]}" \
+  >"$out/frame-avx2.json"
 
 echo "=== 2. the kernels, x86-64 natively and i686 under Wine, in turn"
 # One Wine server for the turns, as the Windows tests keep it.
@@ -63,7 +77,7 @@ done
 (cd "$win32" && "$root/cmake/wine-fixture.sh" stop >/dev/null 2>&1) || true
 # The kernels' machine code: the text of each kernel file's object.
 objects=poscomm/CMakeFiles/poscomm_core.dir/cipher
-for kernel in portable sse2 avx2; do
+for kernel in portable sse2 avx2 avx512; do
   echo "x86-64 $kernel $(size "$build/$objects/cipher_kernels_$kernel.cpp.o" | awk 'NR == 2 {print $1}')"
   echo "i686 $kernel $(i686-w64-mingw32-size "$win32/$objects/cipher_kernels_$kernel.cpp.obj" | awk 'NR == 2 {print $1}')"
 done >"$out/kernel-sizes.txt"
@@ -114,18 +128,26 @@ replay_pid=${servers[-1]}
 # speed drifts during the run moves them alike and the ratios hold.
 slices=4
 slice_seconds=$(python3 -c "print($seconds / $slices)")
-# load MODE PORT SERVER_PID CLIENTS FILE_TAG
+# load MODE PORT SERVER_PID CLIENTS FILE_TAG [KERNELS]
 load() {
-  "$build/bench/loopback_load" "$1" --port "$2" --server-pid "$3" --clients "$4" \
-    --seconds "$slice_seconds" --samples "$out/samples-$5-$4.txt" | sed "s/^{/{\"tag\": \"$5\", /" \
-    >>"$out/load.jsonl"
+  POSCOMM_CIPHER_KERNEL="${6:-}" "$build/bench/loopback_load" "$1" --port "$2" \
+    --server-pid "$3" --clients "$4" --seconds "$slice_seconds" \
+    --samples "$out/samples-$5-$4.txt" | sed "s/^{/{\"tag\": \"$5\", /" >>"$out/load.jsonl"
 }
-echo "=== 4. sales and the bare exchange against the replay host: 1 and $((2 * cores)) threads"
+echo "=== 4. sales (chosen kernels, AVX2 forced) and the bare exchange against the replay host: 1 and $((2 * cores)) threads"
+note_load sales
 for clients in 1 $((2 * cores)); do
   for _ in $(seq "$slices"); do
     load baseline "$replay_port" "$replay_pid" "$clients" bare
     load sale "$replay_port" "$replay_pid" "$clients" sale
+    load sale "$replay_port" "$replay_pid" "$clients" sale-avx2 avx2
   done
+done
+note_load "sales-end"
+echo "=== 4. system calls of a sale and of a bare exchange, one thread, under strace"
+for mode in baseline sale; do
+  strace -f -c -o "$out/strace-$mode.txt" "$build/bench/loopback_load" "$mode" \
+    --port "$replay_port" --clients 1 --seconds 1 >"$out/strace-$mode.json"
 done
 clients_list=(1 16 $((2 * cores)) 256)
 echo "=== 6. poshost alone: ${clients_list[*]} clients, ${seconds} s each in $slices slices"
@@ -157,6 +179,26 @@ def medians(path):
     return result, runs.get("context", {})
 
 frame, context = medians(os.path.join(out, "frame.json"))
+frame_avx2, context_avx2 = medians(os.path.join(out, "frame-avx2.json"))
+loadavg = [line.split() for line in open(os.path.join(out, "loadavg.txt"))]
+
+# System calls per transaction, by call, from strace -c: the calls that the
+# transactions make (at least one in ten of them) divided by their count; the
+# rest are the program's start and end, counted apart.
+def syscalls(mode):
+    transactions = json.load(open(os.path.join(out, f"strace-{mode}.json")))["transactions"]
+    calls, start = {}, 0
+    for line in open(os.path.join(out, f"strace-{mode}.txt")):
+        parts = line.split()
+        if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+            count = int(parts[3])
+            if count * 10 >= transactions:
+                calls[parts[-1]] = count / max(transactions, 1)
+            else:
+                start += count
+    return calls, transactions, start
+bare_calls, bare_count, bare_start = syscalls("baseline")
+sale_calls, sale_count, sale_start = syscalls("sale")
 transaction, _ = medians(os.path.join(out, "transaction.json"))
 
 # The kernel harness's turns on each platform taken together: the median of
@@ -203,7 +245,7 @@ def cpu_name():
 
 def flags():
     text = open("/proc/cpuinfo").read()
-    return ", ".join(f for f in ("sse2", "avx2", "avx512f") if f" {f} " in text or f" {f}\n" in text)
+    return ", ".join(f for f in ("sse2", "avx2", "avx512f", "avx512vl") if f" {f} " in text or f" {f}\n" in text)
 
 checks = []
 def yes(ok, name):
@@ -213,13 +255,17 @@ def yes(ok, name):
 ours, peers = frame["BM_Ours_EncryptDecrypt"], frame["BM_Peers_EncryptDecrypt"]
 ours_paused = frame["BM_Ours_EncryptDecrypt_AfterAPause"]
 peers_paused = frame["BM_Peers_EncryptDecrypt_AfterAPause"]
-kernel_names = [k for k in ("portable", "sse2", "avx2") if f"kernels/{k}" in i686]
+avx2_ours, avx2_peers = frame_avx2["BM_Ours_EncryptDecrypt"], frame_avx2["BM_Peers_EncryptDecrypt"]
+avx2_paused = frame_avx2["BM_Ours_EncryptDecrypt_AfterAPause"]
+avx2_peers_paused = frame_avx2["BM_Peers_EncryptDecrypt_AfterAPause"]
+kernel_names = [k for k in ("portable", "sse2", "avx2", "avx512") if f"kernels/{k}" in i686 or f"kernels/{k}" in x64]
 i686_selected = i686_context.get("selected", "?")
 x64_selected = x64_context.get("selected", "?")
 
 bare1, sale1 = row("bare", 1), row("sale", 1)
 bare_many, sale_many = row("bare", many), row("sale", many)
 one_ratio, many_ratio = sale1["tps"] / bare1["tps"], sale_many["tps"] / bare_many["tps"]
+avx2_1, avx2_many = row("sale-avx2", 1), row("sale-avx2", many)
 # Where one sale's time goes beyond the bare exchange: the client program's
 # processor time per transaction (the library's work and its system calls)
 # and the replay host's, which does the same for both.
@@ -240,11 +286,16 @@ w("")
 w(f"- {cpu_name()}, {cores} logical processors ({flags()}); {platform.system()} {platform.release()}")
 load_avg = context.get("load_avg") or []
 w(f"- load average when the benchmarks started: {load_avg[0]:.1f}" if load_avg else "- load average: unknown")
+steps = {"start": "at the start", "sales": "when the sales of section 4 started", "sales-end": "when they ended"}
+w("- load average (1, 5, 15 minutes) " + "; ".join(f"{steps.get(s[0], s[0])}: {' '.join(s[1:])}" for s in loadavg)
+  + f"; this machine is shared with other work, and {cores} logical processors is what the load compares with")
 if load_avg and load_avg[0] > cores:
     w("- the machine was loaded beyond its processors: every absolute figure is inflated, the")
     w("  cipher's (vector work) more than the system calls', and a processor that never idles")
     w("  hides most of what a pause costs on a quiet one; the ratios hold within this run only")
-w(f"- cipher kernels chosen on this processor: {x64_selected} (x86-64), {i686_selected} (i686 under Wine)")
+if os.environ.get("BENCH_NOTE"):
+    w(f"- {os.environ['BENCH_NOTE']}")
+w(f"- cipher kernels chosen on this processor: {x64_selected} (x86-64), {i686_selected} (i686 under Wine); every figure below was measured on this one processor, the i686 ones by the 32-bit Windows build under Wine on it")
 gcc = subprocess.run(["gcc", "-dumpfullversion"], capture_output=True, text=True).stdout.strip()
 mingw = subprocess.run(["i686-w64-mingw32-g++-posix", "-dumpfullversion"], capture_output=True, text=True).stdout.strip()
 wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
@@ -255,11 +306,14 @@ w("")
 w("```sh")
 w(f"scripts/bench.sh {seconds}        # all of it; the argument is the seconds of each load figure")
 w("build/bench/bench/frame_transform_bench           # 1")
+w("POSCOMM_CIPHER_KERNEL=avx2 build/bench/bench/frame_transform_bench   # 1, AVX2 forced")
 w("build/bench/bench/frame_kernels_bench             # 2, x86-64")
 w("cmake/wine-run.sh build/win32/bench/frame_kernels_bench.exe   # 2, i686 (from build/win32)")
 w("build/bench/bench/transaction_bench               # 3")
 w("build/bench/bench/loopback_load replay            # 4: the replay host")
 w("build/bench/bench/loopback_load baseline|sale --port P --clients N --seconds S   # 4")
+w("POSCOMM_CIPHER_KERNEL=avx2 build/bench/bench/loopback_load sale --port P --clients N --seconds S   # 4, AVX2 forced")
+w("strace -f -c build/bench/bench/loopback_load baseline|sale --port P --clients 1 --seconds 1   # 4, system calls")
 w("build/bench/tests/poscomm_allocation_tests        # 5")
 w("build/bench/bench/loopback_load serve             # 6: the baseline server")
 w("build/bench/bench/loopback_load baseline|host --port P --clients N --seconds S   # 6")
@@ -271,20 +325,29 @@ w("One 1056-byte frame enciphered and deciphered (Triple DES over 132 blocks, 3-
 w("key schedules built for every frame), all three checked to give the same bytes first.")
 w("Processor time per call, median of five runs (Google Benchmark).")
 w("")
-w("| | processor time per encipher + decipher | ratio to the peers | target |")
-w("|---|---|---|---|")
-w(f"| ours (x86-64, {x64_selected}) | {ours:.1f} µs | {ours / peers:.2f} | at most 0.50: {yes(ours / peers <= 0.5, 'frame transform at most half the peers')} |")
-w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers:.1f} µs | 1 | |")
+w("Two runs, each with the peers beside it: the kernels chosen for this processor, then the AVX2")
+w("kernels forced (`POSCOMM_CIPHER_KERNEL=avx2`).")
+w("")
+w("| | processor time per encipher + decipher | the peers in the same run | ratio to the peers | target |")
+w("|---|---|---|---|---|")
+avx512_here = x64_selected == "avx512"
+target_text = (f"at most 0.07: {yes(ours / peers <= 0.07, 'AVX-512 frame transform at most 0.07 of the peers')}"
+               if avx512_here else "0.07 with AVX-512: not measured, this processor has no AVX-512")
+w(f"| ours (x86-64, {x64_selected}) | {ours:.1f} µs | {peers:.1f} µs | {ours / peers:.3f} | {target_text} |")
+w(f"| ours (x86-64, avx2 forced) | {avx2_ours:.1f} µs | {avx2_peers:.1f} µs | {avx2_ours / avx2_peers:.3f} | at most 0.15: {yes(avx2_ours / avx2_peers <= 0.15, 'AVX2 frame transform at most 0.15 of the peers')} |")
 w("")
 w("In a transaction the transform runs after a wait (for the connection, for the answer) and")
 w("after the rest of the transaction's work, which takes the caches. The same transform timed")
 w("alone after a pause of 200 µs and a pass that writes 256 KiB of other memory, elapsed time,")
 w("median of five runs:")
 w("")
-w("| | after a pause and other work | in the tight loop above | ratio |")
-w("|---|---|---|---|")
-w(f"| ours | {ours_paused:.1f} µs | {ours:.1f} µs | {ours_paused / ours:.2f} |")
-w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers_paused:.1f} µs | {peers:.1f} µs | {peers_paused / peers:.2f} |")
+w("| | after a pause and other work | in the tight loop above | ratio | ratio to the peers after a pause | target |")
+w("|---|---|---|---|---|---|")
+paused_target = (f"at most 0.07: {yes(ours_paused / peers_paused <= 0.07, 'AVX-512 frame transform after a pause at most 0.07 of the peers')}"
+                 if avx512_here else "")
+w(f"| ours ({x64_selected}) | {ours_paused:.1f} µs | {ours:.1f} µs | {ours_paused / ours:.2f} | {ours_paused / peers_paused:.3f} | {paused_target} |")
+w(f"| ours (avx2 forced) | {avx2_paused:.1f} µs | {avx2_ours:.1f} µs | {avx2_paused / avx2_ours:.2f} | {avx2_paused / avx2_peers_paused:.3f} | |")
+w(f"| OpenSSL Triple DES ECB + Crypto++ 3-Way | {peers_paused:.1f} µs | {peers:.1f} µs | {peers_paused / peers:.2f} | 1 | |")
 w("")
 w("## 2. The kernels on both platforms")
 w("")
@@ -311,6 +374,9 @@ w("| target | figure | |")
 w("|---|---|---|")
 w(f"| i686 frame transform at most 0.5 of the native peers | {i686_lib:.1f} µs ({i686_selected}) against {peers:.1f} µs: {i686_lib / peers:.2f} | {yes(i686_lib / peers <= 0.5, 'i686 frame transform at most half the native peers')} |")
 w(f"| i686 SSE2 kernel at most 1.5 of the x86-64 SSE2 kernel | {i686_sse2:.1f} µs against {x64_sse2:.1f} µs: {i686_sse2 / x64_sse2:.2f} | {yes(i686_sse2 / x64_sse2 <= 1.5, 'i686 SSE2 at most 1.5 of x86-64 SSE2')} |")
+if "kernels/avx512" in i686 and "kernels/avx2" in i686:
+    a5, a2 = i686["kernels/avx512"], i686["kernels/avx2"]
+    w(f"| i686: the AVX-512 kernels, chosen there too, beat the AVX2 ones | {a5:.1f} µs against {a2:.1f} µs: {a5 / a2:.2f} | {yes(a5 < a2, 'i686 AVX-512 kernels faster than the AVX2 ones')} |")
 for plat, figures in (("x86-64", x64), ("i686", i686)):
     r = figures["library/after_a_pause"] / figures["library"]
     w(f"| {plat}: after a pause at most 1.25 of the loop | {figures['library/after_a_pause']:.1f} µs against {figures['library']:.1f} µs: {r:.2f} | {yes(r <= 1.25, plat + ' after a pause at most 1.25 of the loop')} |")
@@ -338,13 +404,23 @@ w("host simulator's approval of a sale, enciphered under the terminal's key text
 w(f"cipher work. Each figure is {seconds} s of load, taken in slices with the bare client and the")
 w("library in turn, so that the machine's drift during the run moves both alike.")
 w("")
-w("| threads | sales/s | p50 | p99 | errors | bare exchanges/s | bare p50 | bare p99 | ratio | target |")
-w("|---|---|---|---|---|---|---|---|---|---|")
-for clients, ratio in ((1, one_ratio), (many, many_ratio)):
-    s_, b_ = row("sale", clients), row("bare", clients)
-    w(f"| {clients} | {s_['tps']:.0f} | {s_['p50_us']:.0f} µs | {s_['p99_us']:.0f} µs | {s_['errors']} | "
-      f"{b_['tps']:.0f} | {b_['p50_us']:.0f} µs | {b_['p99_us']:.0f} µs | {ratio:.2f} | "
-      f"at least 0.85: {yes(ratio >= 0.85, f'sales at least 0.85 of the bare exchange, {clients} thread' + ('s' if clients > 1 else ''))} |")
+w("The sales run twice in each turn: with the kernels chosen for this processor, and with the")
+w("AVX2 kernels forced (`POSCOMM_CIPHER_KERNEL=avx2`).")
+w("")
+w("| threads | kernels | sales/s | p50 | p99 | errors | bare exchanges/s | bare p50 | bare p99 | ratio | target |")
+w("|---|---|---|---|---|---|---|---|---|---|---|")
+for clients in (1, many):
+    b_ = row("bare", clients)
+    plural = "s" if clients > 1 else ""
+    for tag, kernels, bound in (("sale", x64_selected, 0.92), ("sale-avx2", "avx2 forced", 0.88)):
+        s_ = row(tag, clients)
+        ratio = s_["tps"] / b_["tps"]
+        if tag == "sale" and not avx512_here:
+            target = "0.92 on an AVX-512 machine: this one has none"
+        else:
+            target = f"at least {bound}: " + yes(ratio >= bound, f"sales ({kernels}) at least {bound} of the bare exchange, {clients} thread{plural}")
+        w(f"| {clients} | {kernels} | {s_['tps']:.0f} | {s_['p50_us']:.0f} µs | {s_['p99_us']:.0f} µs | {s_['errors']} | "
+          f"{b_['tps']:.0f} | {b_['p50_us']:.0f} µs | {b_['p99_us']:.0f} µs | {ratio:.2f} | {target} |")
 w("")
 w("Where the time goes: processor time (user and system, every thread) per transaction of the")
 w("client program and of the replay host over the same slices, next to the median latency.")
@@ -352,10 +428,28 @@ w("")
 w("| | p50 | client's processor time | replay host's processor time |")
 w("|---|---|---|---|")
 for clients in (1, many):
-    for tag, label in (("bare", "bare client"), ("sale", "library sales")):
+    for tag, label in (("bare", "bare client"), ("sale", f"library sales ({x64_selected})"),
+                       ("sale-avx2", "library sales (avx2 forced)")):
         r = row(tag, clients)
         w(f"| {label}, {clients} thread{'s' if clients > 1 else ''} | {r['p50_us']:.0f} µs | {r.get('client_cpu_us', 0):.0f} µs | "
           f"{r.get('server_cpu_us', 0):.0f} µs |")
+w("")
+w("System calls per transaction, one thread, counted by `strace -f -c` over one second of sales")
+w(f"and one second of bare exchanges against the same replay host ({sale_count} sales, {bare_count} bare")
+w("exchanges): each call that the transactions make divided by their count; the calls of the")
+w(f"programs' start and end ({bare_start} and {sale_start} in all, under one in ten transactions each) are left")
+w("out. strace slows both alike; only the counts are quoted.")
+w("")
+w("| call | bare exchange | sale |")
+w("|---|---|---|")
+for name in sorted(set(bare_calls) | set(sale_calls), key=lambda n: -(sale_calls.get(n, 0) + bare_calls.get(n, 0))):
+    if max(bare_calls.get(name, 0), sale_calls.get(name, 0)) >= 0.05:
+        w(f"| {name} | {bare_calls.get(name, 0):.2f} | {sale_calls.get(name, 0):.2f} |")
+bare_total, sale_total = sum(bare_calls.values()), sum(sale_calls.values())
+w(f"| **all** | {bare_total:.2f} | {sale_total:.2f} |")
+w("")
+w(f"Target: a sale makes at most the bare exchange's calls + 1: {sale_total:.2f} against "
+  f"{bare_total:.2f} + 1: {yes(round(sale_total, 2) <= round(bare_total, 2) + 1, 'system calls per sale at most the bare exchange + 1')}.")
 w("")
 w("## 5. Allocations")
 w("")
@@ -408,12 +502,12 @@ facts = {
     "sale_many": sale_many.get("client_cpu_us", 0) + sale_many.get("server_cpu_us", 0),
     "many": many,
     "around": transaction["BM_Sale_AroundTheCipher"],
+    "avx2_ours": avx2_ours, "avx2_peers": avx2_peers, "peers_paused": peers_paused,
+    "sale_total": sale_total, "bare_total": bare_total,
 }
 facts["rest"] = extra_client - cipher - facts["around"]
 facts["bound"] = facts["bare_many"] / max(facts["sale_many"], 1)
 WHY = {
-    "frame transform at most half the peers":
-        "the bitsliced Triple DES dominates; a run this far off means the machine was disturbed.",
     "i686 frame transform at most half the native peers":
         "the i686 build has eight vector registers where x86-64 has sixteen, so the S-box circuits "
         "keep more of their values in memory; {i686_lib:.1f} µs against the peers' {peers:.1f} µs.",
@@ -432,28 +526,10 @@ WHY = {
     "around the cipher below a tenth of it":
         "the work around the cipher is a few microseconds of layout and parsing; a miss means the "
         "cipher got faster than the rest, or the run was disturbed.",
-    "sales at least 0.85 of the bare exchange, 1 thread":
-        "with one client the exchange is serial: a sale is the bare exchange ({bare_p50:.0f} µs "
-        "p50) plus the library's work, and 0.85 allows {allowance:.0f} µs of it; the sale's p50 "
-        "is {sale_p50:.0f} µs. The client program used {sale_client:.0f} µs of processor time "
-        "per sale against the bare client's {bare_client:.0f} µs, {extra_client:.0f} µs more "
-        "(the replay host {extra_server:+.0f} µs). Of those, the two cipher calls take "
-        "{cipher:.1f} µs in a loop and {cipher_paused:.1f} µs after a pause (sections 1 and 3), "
-        "the checks, layout and reading {around:.1f} µs (section 3), and the remaining "
-        "{rest:.0f} µs are the four system calls a sale makes beyond the bare exchange's five "
-        "(the connect's bounded wait and the switch back to blocking, the readiness wait "
-        "before the read, the shutdown before the close) and the machine's noise. The cipher is nine tenths of the library's own instructions (about 140,000 of "
-        "160,000 per sale under callgrind, AVX2 kernels): the next step is fewer gates per "
-        "S-box (the circuits average 47.5) or Triple DES for the frame's 132 blocks in one "
-        "128-bit batch and one 64-bit word instead of two 128-bit batches on processors "
-        "without AVX2.",
-    "sales at least 0.85 of the bare exchange, {many} threads":
-        "with more threads than processors the processor time per exchange sets the rate: the "
-        "bare exchange takes {bare_many:.0f} µs (client and replay host together), a sale "
-        "{sale_many:.0f} µs, which bounds the ratio near {bound:.2f}; the cipher is "
-        "{cipher:.1f} µs of the difference and the library's checks, layout and reading "
-        "{around:.1f} µs, the rest the four extra system calls per exchange and the "
-        "kernel's work for them. The next step is the same as for one thread: a cheaper cipher.",
+    "i686 AVX-512 kernels faster than the AVX2 ones":
+        "on 32-bit x86 both kernel sets have eight vector registers; the AVX-512 set still saves "
+        "logic instructions, so a miss means the run was disturbed, and the selection should then "
+        "prefer AVX2 on 32-bit.",
     "no heap allocation in a successful transaction":
         "see the allocation test's output in build/bench/results/allocations.txt.",
     "poshost at 256 clients at least 0.7 of the baseline":
@@ -462,7 +538,67 @@ WHY = {
         "clients and the client program on the same processors, that work, not the network, sets "
         "the rate.",
 }
-WHY[f"sales at least 0.85 of the bare exchange, {many} threads"] = WHY.pop("sales at least 0.85 of the bare exchange, {many} threads")
+WHY["AVX-512 frame transform at most 0.07 of the peers"] = (
+    "the AVX-512 kernels take {ours:.1f} µs against the peers' {peers:.1f} µs in the same run, "
+    "against the AVX2 kernels' {avx2_ours:.1f} µs in theirs (section 2 has the kernels side by "
+    "side). Triple DES is about four fifths of the kernels' work (timed apart from this run); "
+    "its S-box circuits are the two-input ones mapped onto three-input gates (38.4 gates an "
+    "S-box with the round-key and output XORs, 183 of the 307 three-input, against 57.5 "
+    "two-input instructions), and a loop of independent ternary-logic instructions runs at "
+    "about two thirds of the rate of one of XORs on this processor (also timed apart), so the "
+    "gain is the registers and a fifth of the logic work, not half. Circuits searched for "
+    "three-input gates from the start, with fewer gates than a mapping of the two-input ones "
+    "gives, are the next step.")
+WHY["AVX-512 frame transform after a pause at most 0.07 of the peers"] = (
+    "after the pause the AVX-512 kernels take {cipher_paused:.1f} µs against the peers' "
+    "{peers_paused:.1f} µs; the reason is the one of the loop's figure.")
+WHY["AVX2 frame transform at most 0.15 of the peers"] = (
+    "the AVX2 kernels take {avx2_ours:.1f} µs against the peers' {avx2_peers:.1f} µs in their run; "
+    "a run this far off means the machine was disturbed.")
+WHY["system calls per sale at most the bare exchange + 1"] = (
+    "a sale made {sale_total:.2f} calls against the bare exchange's {bare_total:.2f} (the table "
+    "above shows which).")
+for clients in (1, many):
+    plural = "s" if clients > 1 else ""
+    for tag, kernels, bound in (("sale", x64_selected, 0.92), ("sale-avx2", "avx2 forced", 0.88)):
+        r, b_ = row(tag, clients), row("bare", clients)
+        name = f"sales ({kernels}) at least {bound} of the bare exchange, {clients} thread{plural}"
+        extra = r.get("client_cpu_us", 0) - b_.get("client_cpu_us", 0)
+        actual = r["tps"] / b_["tps"]
+        # The cipher calls with these kernels: section 3's figure for the
+        # chosen ones, section 1's for the AVX2 ones.
+        cipher_here = "{cipher:.1f} µs" if tag == "sale" else "{avx2_ours:.1f} µs"
+        cipher_us = cipher if tag == "sale" else avx2_ours
+        allowed = b_['p50_us'] * (1 / bound - 1)
+        if clients == 1:
+            WHY[name] = (
+                f"with one client the exchange is serial: a sale is the bare exchange "
+                f"({b_['p50_us']:.0f} µs p50) plus the library's work, and {bound} allows "
+                f"{b_['p50_us'] * (1 / bound - 1):.0f} µs of it; the sale's p50 is {r['p50_us']:.0f} µs. "
+                f"The client program used {r.get('client_cpu_us', 0):.0f} µs of processor time per sale "
+                f"against the bare client's {b_.get('client_cpu_us', 0):.0f} µs, {extra:.0f} µs more; "
+                f"of those the two cipher calls take {cipher_here} (sections 1 and 3), the checks, "
+                "layout and reading {around:.1f} µs, and the sale's one system call beyond the bare "
+                "exchange's (the wait for the answer in poll before the read, where the bare client "
+                "blocks in the read itself) and the machine's noise the rest. "
+                + (f"The cipher alone is more than the {allowed:.0f} µs that {bound} allows: the "
+                   f"target needs a cipher {cipher_us / max(allowed, 0.1):.1f} times as fast on this machine."
+                   if cipher_us > allowed else
+                   "The cipher fits the allowance; the rest of the difference is the wait and noise."))
+        else:
+            bare_cpu = b_.get("client_cpu_us", 0) + b_.get("server_cpu_us", 0)
+            sale_cpu = r.get("client_cpu_us", 0) + r.get("server_cpu_us", 0)
+            WHY[name] = (
+                f"with more threads than processors the processor time per exchange sets the rate: "
+                f"the bare exchange takes {bare_cpu:.0f} µs (client and replay host together), a sale "
+                f"{sale_cpu:.0f} µs, which bounds the ratio near {bare_cpu / max(sale_cpu, 1):.2f}; the "
+                f"cipher is {cipher_here} of the difference and the library's checks, layout and "
+                "reading {around:.1f} µs, the rest the system's work for the sale's one extra call."
+                + (f" The run's ratio, {actual:.2f}, is below that bound: the difference is time the "
+                   "threads spent waiting rather than working, which the processor times do not "
+                   f"show; with the load average above {cores} processors, every thread of this run "
+                   "shares them with other work."
+                   if actual < bare_cpu / max(sale_cpu, 1) - 0.01 else ""))
 unmet = [name for name, ok in checks if not ok]
 if not unmet:
     w("Every target is met in this run.")
