@@ -74,10 +74,10 @@ static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inq
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
                                        const char* ccno, char* instnumber, const char* vftcode,
                                        const char* amount)
-    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount}, amount(), errorCode(0) {
+    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount}, amount(), failure() {
     InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
-    errorCode = RunChecks(in, kChecks).code;
-    if (errorCode != 0) SecureWipe(this->amount, sizeof this->amount);
+    failure = RunChecks(in, kChecks);
+    if (failure.Failed()) SecureWipe(this->amount, sizeof this->amount);
 }
 
 CVFTInquiryRequest::~CVFTInquiryRequest() {
@@ -85,7 +85,7 @@ CVFTInquiryRequest::~CVFTInquiryRequest() {
 }
 
 int CVFTInquiryRequest::WriteFrame(unsigned char* buffer, int capacity) const {
-    if (errorCode != 0) return 0;
+    if (failure.Failed()) return 0;
     FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
     writer.Put(kLayout, texts);
     return writer.Finish();

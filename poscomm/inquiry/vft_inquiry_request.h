@@ -7,6 +7,8 @@
 // for it). Otherwise WriteFrame lays out the 69-byte frame where the flow
 // sends it from.
 
+#include "poscomm/util/failure.h"
+
 namespace poscomm {
 
 class CVFTInquiryRequest {
@@ -20,8 +22,10 @@ class CVFTInquiryRequest {
     CVFTInquiryRequest(const CVFTInquiryRequest&) = delete;
     CVFTInquiryRequest& operator=(const CVFTInquiryRequest&) = delete;
 
-    // 0, or the result code of the check that failed.
-    int GetErrorCode() const { return errorCode; }
+    // The failure of the check that failed (its code; the inquiry gives no
+    // text), or none.
+    const Failure& GetFailure() const { return failure; }
+    int GetErrorCode() const { return failure.code; }
 
     // Writes the frame into buffer (capacity bytes, zeroed behind the frame);
     // its length, or 0 when a check failed or it does not fit (the buffer is
@@ -43,7 +47,7 @@ class CVFTInquiryRequest {
   private:
     Texts texts;
     char amount[16];  // the caller's amount, checked and padded to 12 digits
-    int errorCode;
+    Failure failure;
 };
 
 }  // namespace poscomm

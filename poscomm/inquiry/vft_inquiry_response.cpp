@@ -59,7 +59,7 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
         // The header says how long the answer is.
         const AnswerReader header(bytes, kFramePayloadOffset);
         if (!HasLengthTag(bytes, kFramePayloadOffset)) {
-            errorCode = QEL_RESULT_ANSWER_NOT_PARSED;
+            failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
             return;
         }
         length = header.ReadFrameLength(frameLength) ? frameLength : 0;

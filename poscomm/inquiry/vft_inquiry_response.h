@@ -6,6 +6,8 @@
 // frame ends earlier) into the caller's buffer with a terminator and returns
 // it; the buffer holds the field's width + 1 bytes.
 
+#include "poscomm/util/failure.h"
+
 namespace poscomm {
 
 class CVFTInquiryResponse {
@@ -20,8 +22,9 @@ class CVFTInquiryResponse {
 
     // The bytes of the answer that were read, at most 2048.
     int GetLength() const { return length; }
-    // 0, or 301 when the answer could not be read.
-    int GetErrorCode() const { return errorCode; }
+    // No failure, or 301 when the answer could not be read.
+    const Failure& GetFailure() const { return failure; }
+    int GetErrorCode() const { return failure.code; }
 
     bool IsApproved() const;  // ResponseCode "00"
 
@@ -58,7 +61,7 @@ class CVFTInquiryResponse {
 
   private:
     int length = 0;
-    int errorCode = 0;
+    Failure failure;
     Fields f{};
 };
 
