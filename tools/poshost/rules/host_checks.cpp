@@ -75,10 +75,6 @@ const std::vector<HostCheck>& HostCheckTable() {
     return table;
 }
 
-const std::vector<AmountLimit>& AmountLimits() {
-    return kLimits;
-}
-
 HostChecks::HostChecks(Clock clock) : clock_(std::move(clock)) {
     if (!clock_) clock_ = [] { return std::time(nullptr); };
 }

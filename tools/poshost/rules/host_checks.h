@@ -12,6 +12,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace poshost {
 
@@ -29,8 +30,8 @@ struct AmountLimit {
     int64_t limit;
 };
 
+// The checks in the order they are made.
 const std::vector<HostCheck>& HostCheckTable();
-const std::vector<AmountLimit>& AmountLimits();
 
 // What the checks look at; a null pointer for what the request does not
 // carry. The card data is read in place, never copied.
