@@ -21,10 +21,10 @@
 namespace poshost {
 
 struct ConnectionLimits {
-    std::size_t threads = 16;              // connections served at once
-    std::size_t queued = 32;               // connections waiting for a thread
-    int headMs = 5000;                     // for the request line and headers, from the accept
-    int ioMs = 5000;                       // for each later read or write
+    std::size_t threads = 16;  // connections served at once
+    std::size_t queued = 32;   // connections waiting for a thread
+    int headMs = 5000;         // for the request line and headers, once a thread takes it
+    int ioMs = 5000;           // for each later read or write
     std::size_t requestBytes = 80 * 1024;  // the whole request: head and body
 };
 
