@@ -151,7 +151,9 @@ class Workers : public httplib::TaskQueue {
                 return;
             }
             jobs_.push_front(std::move(fn));
-            crowded = jobs_.size() > idle_;
+            // Threads that have not reached their wait yet (at the start, or
+            // slow to get back on a loaded machine) are free all the same.
+            crowded = jobs_.size() > threads_.size() - busy_;
         }
         ready_.notify_one();
         if (crowded) crowded_();
@@ -172,14 +174,15 @@ class Workers : public httplib::TaskQueue {
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                ++idle_;
                 ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-                --idle_;
                 if (jobs_.empty()) return;  // stopping, and nothing waits
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                ++busy_;
             }
             job();
+            std::lock_guard<std::mutex> lock(mutex_);
+            --busy_;
         }
     }
 
@@ -187,7 +190,7 @@ class Workers : public httplib::TaskQueue {
     std::function<void()> crowded_;
     std::vector<std::thread> threads_;
     std::deque<std::function<void()>> jobs_;
-    std::size_t idle_ = 0;
+    std::size_t busy_ = 0;  // threads serving a connection
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable ready_;
