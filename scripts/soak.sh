@@ -69,8 +69,13 @@ export POSCOMM_CONNECT_ATTEMPTS=3 POSCOMM_CONNECT_PAUSE_MS=100
 db=$out/books.db
 host_args=(--db "$db" --delay-ms 300 --split-gap-ms 200 --silence-ms 10000 --read-limit-ms 3000)
 [ "$mode" = kill ] && host_args+=(--journal "$out/journal.jsonl")
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+# On the way out, only the background jobs still running are ended: a
+# killed host's number may belong to another program by then.
+cleanup() {
+  local live
+  live=$(jobs -pr)
+  [ -z "$live" ] || kill $live 2>/dev/null || true
+}
 trap cleanup EXIT
 
 # start_host RUN LISTEN: starts poshost, sets host_pid and port.
@@ -78,7 +83,6 @@ start_host() {
   local run=$1 listen=$2
   "$host" --listen "$listen" "${host_args[@]}" --log "$out/host$run.log" >"$out/host$run.out" 2>&1 &
   host_pid=$!
-  pids+=("$host_pid")
   for _ in $(seq 100); do
     grep -q '^listening on' "$out/host$run.out" 2>/dev/null && break
     sleep 0.1
@@ -111,7 +115,6 @@ sample
 idle_fds=$(awk 'END { print $4 }' "$out/samples.txt")
 ( while sleep "$interval"; do sample; done ) &
 sampler=$!
-pids+=("$sampler")
 
 # check_copy DIR: starts poshost once on a copy of the killed host's files
 # (which cuts the journal back to the books), then compares the journal's
@@ -126,7 +129,8 @@ check_copy() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -TERM "$pid" 2>/dev/null || true
+  # Only while it runs: once it has ended, its number may be another program's.
+  ! jobs -pr | grep -qx "$pid" || kill -TERM "$pid" 2>/dev/null || true
   local copy_status=0
   wait "$pid" || copy_status=$?
   python3 - "$dir" "$copy_status" "$((SECONDS - start))" >>"$out/kills.txt" <<'PY'
@@ -159,7 +163,6 @@ else
 fi
 "$client" "$port" "$seconds" "$threads" "$out/approved.txt" >"$out/client.json" &
 client_pid=$!
-pids+=("$client_pid")
 
 status1=0
 run=1
@@ -276,8 +279,12 @@ def slope(points):
 bytes_per_booking = []
 for run in range(1, runs + 1):
     points = [(s[5], s[2] * 1024) for s in samples if s[1] == run]
-    points = points[len(points) // 2:] if len(points) > 4 else points
-    bytes_per_booking.append(slope(points))
+    # A run too short to leave its warm-up behind (a kill after a few
+    # seconds) says nothing of the memory a booking keeps.
+    if len(points) < 10:
+        bytes_per_booking.append(None)
+        continue
+    bytes_per_booking.append(slope(points[len(points) // 2:]))
 # Resident memory at minute 5 and at the end of the load (the last sample of
 # the second run), for runs of 10 minutes or more.
 def resident_at(t):
@@ -302,7 +309,7 @@ check(mode != "kill" or len(kills) >= 2, "not one kill")
 check(all(" ok " in k for k in kills), "a journal that differs from its books after a kill")
 check(worker_errors == 0, f"{worker_errors} connections ended by an error")
 check(final_fds <= idle_fds + 8, f"descriptors after the load {final_fds}, idle at the start {idle_fds}")
-check(all(b < 3072 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
+check(all(b is None or b < 3072 for b in bytes_per_booking), f"memory per booking {bytes_per_booking}")
 if int(seconds) >= 600 and mode == "restart":
     check(last <= 1.1 * minute5, f"resident memory {last} KiB at the end, {minute5} KiB at minute 5")
 summary = {
@@ -317,7 +324,7 @@ summary = {
     "requests not deciphered": checks["requests not deciphered"],
     "bookings not stored (96)": not_stored,
     "resident MiB first, last": [round(samples[0][2] / 1024, 1), round(samples[-1][2] / 1024, 1)] if samples else [],
-    "memory per booking kept, bytes (run 1, run 2)": [round(b) for b in bytes_per_booking],
+    "memory per booking kept, bytes (run 1, run 2)": [None if b is None else round(b) for b in bytes_per_booking],
     "resident MiB at minute 5, at the end": [round(minute5 / 1024, 1), round(last / 1024, 1)],
     "descriptors idle at start, max, after the load": [idle_fds, max_fds, final_fds],
     "threads max": max(s[4] for s in samples) if samples else 0,
