@@ -8,13 +8,12 @@
 //     node --test tests/console/browser/certification.test.mjs
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { startHost, launchBrowser } from './browser_host.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
@@ -50,38 +49,15 @@ cases:
         expect: [{message: sale}, {message: reversal, reference: order-id, after: lost-answer}]
 `;
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' }).trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium)');
-}
-
 let host, hostPort, consoleUrl, browser, page, folder;
 
 before(async () => {
   folder = mkdtempSync(join(tmpdir(), 'certification-browser-'));
   writeFileSync(join(folder, 'plan.yaml'), plan);
-  host = spawn(poshost, ['--listen', '127.0.0.1:0', '--console', '127.0.0.1:0', '--quiet',
-    '--certify', join(folder, 'plan.yaml'), '--report', join(folder, 'out')],
-  { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: host.stdout });
-  const first = [];
-  for await (const line of lines) {
-    first.push(line);
-    if (first.length === 2) break;
-  }
-  hostPort = Number(first[0].match(/:(\d+)$/)[1]);
-  consoleUrl = first[1].replace(/^console on /, '');
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launchPersistentContext(join(folder, 'profile'), {
-    executablePath: chromiumPath(), args, viewport: { width: 1400, height: 820 } });
-  page = browser.pages()[0] || await browser.newPage();
+  ({ host, hostPort, consoleUrl } = await startHost(poshost, ['--listen', '127.0.0.1:0',
+    '--console', '127.0.0.1:0', '--quiet', '--certify', join(folder, 'plan.yaml'),
+    '--report', join(folder, 'out')], env));
+  ({ browser, page } = await launchBrowser(join(folder, 'profile'), { width: 1400, height: 820 }));
 });
 
 after(async () => {

@@ -7,13 +7,12 @@
 //     node --test tests/console/browser/console.test.mjs
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { startHost, launchBrowser } from './browser_host.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
@@ -33,17 +32,6 @@ const card = '4938410000000018';
 // A request field is whatever a terminal sends: markup in it must show as text.
 const hostile = '<img src=x onerror="document.title=1">';
 const masked = '4938********0018';
-
-// Chromium from PATH (or CHROMIUM), as Debian installs it.
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' }).trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium)');
-}
 
 let host, hostPort, consoleUrl, browser, page, profile;
 
@@ -65,23 +53,11 @@ function saleResult() {
 }
 
 before(async () => {
-  host = spawn(poshost, ['--listen', '127.0.0.1:0', '--console', '127.0.0.1:0', '--quiet',
-    '--silence-ms', '20000'], { env: Object.assign({}, process.env, keys), stdio: ['ignore', 'pipe', 'inherit'] });
-  const lines = createInterface({ input: host.stdout });
-  const first = [];
-  for await (const line of lines) {
-    first.push(line);
-    if (first.length === 2) break;
-  }
-  hostPort = Number(first[0].match(/:(\d+)$/)[1]);
-  consoleUrl = first[1].replace(/^console on /, '');
+  ({ host, hostPort, consoleUrl } = await startHost(poshost, ['--listen', '127.0.0.1:0',
+    '--console', '127.0.0.1:0', '--quiet', '--silence-ms', '20000'],
+  Object.assign({}, process.env, keys)));
   profile = mkdtempSync(join(tmpdir(), 'console-browser-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(), args, viewport: { width: 1720, height: 940 } });
-  page = browser.pages()[0] || await browser.newPage();
+  ({ browser, page } = await launchBrowser(profile, { width: 1720, height: 940 }));
 });
 
 after(async () => {
