@@ -194,7 +194,9 @@ TEST(CipherKernels, TheAvx512KernelsMeetTheKnownAnswersAndTheBlockFunctions) {
                         "kernels' cross-checks did not run";
     }
     ASSERT_NE(avx512, nullptr) << "the processor has AVX-512F and VL, the kernels are not offered";
-    EXPECT_EQ(SelectedCipherKernels().tripleDes, avx512->tripleDes);
+    // Chosen when no kernel set is named (POSCOMM_CIPHER_KERNEL may name
+    // another set in this process's environment).
+    EXPECT_EQ(ChooseCipherKernels("").tripleDes, avx512->tripleDes);
     ExpectKnownAnswers(*avx512);
     std::mt19937 random(512);
     ExpectTripleDesSameAsBlockFunctions(*avx512, random);
