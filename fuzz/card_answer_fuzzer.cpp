@@ -94,8 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Outputs outputs;
     const CardTransactionOutputs out = outputs.Pointers();
     if (IsHostErrorAnswer(answer.Chars(), static_cast<int>(length))) {
-        try {
-            CHostErrorMessage message(answer.Chars(), static_cast<int>(length));
+        CHostErrorMessage message;
+        const Failure failure = message.Read(answer.Chars(), static_cast<int>(length));
+        if (failure.Failed()) {
+            Require(failure.code == 301, "error answer failure code");
+            CopyBounded(out.ResponseText, failure.text.c_str(), 100);
+            CopyBounded(out.ResponseCode, failure.CodeText().c_str(), 4);
+        } else {
             for (int i = 0; i < kHostErrorEntries; ++i) {
                 Require(std::strlen(message.GetEntryText(i)) <= kHostErrorTextWidth,
                         "error text width");
@@ -104,10 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             CopyBounded(out.ResponseText, message.GetEntryText(0), 100);
             CopyBounded(out.ResponseCode, message.GetEntryCode(0), 4);
-        } catch (const CPacketFormaterException& e) {
-            Require(e.GetCode() == 301, "error answer exception code");
-            CopyBounded(out.ResponseText, e.GetText().c_str(), 100);
-            CopyBounded(out.ResponseCode, e.GetCodeText().c_str(), 4);
         }
     }
 

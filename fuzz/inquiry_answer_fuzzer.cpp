@@ -100,14 +100,12 @@ void ReadVFTSale(const ExactBytes& frame) {
 
 void ReadHostError(const ExactBytes& frame) {
     IsHostErrorAnswer(frame.Chars(), static_cast<int>(frame.Size()));
-    try {
-        const CHostErrorMessage message(frame.Chars(), static_cast<int>(frame.Size()));
-        for (int i = -1; i <= kHostErrorEntries; ++i) {
-            Require(std::strlen(message.GetEntryText(i)) <= kHostErrorTextWidth, "error text");
-            Require(std::strlen(message.GetEntryCode(i)) <= kHostErrorCodeWidth, "error code");
-        }
-    } catch (const CPacketFormaterException& e) {
-        Require(e.GetCode() == 301, "error answer exception code");
+    CHostErrorMessage message;
+    const Failure failure = message.Read(frame.Chars(), static_cast<int>(frame.Size()));
+    Require(!failure.Failed() || failure.code == 301, "error answer failure code");
+    for (int i = -1; i <= kHostErrorEntries; ++i) {
+        Require(std::strlen(message.GetEntryText(i)) <= kHostErrorTextWidth, "error text");
+        Require(std::strlen(message.GetEntryCode(i)) <= kHostErrorCodeWidth, "error code");
     }
 }
 

@@ -4,10 +4,10 @@
 #include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
 #include "poscomm/framing/field_layout.h"
+#include "poscomm/framing/frame_header.h"
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/framing/secure_envelope.h"
 #include "poscomm/net/host_connection.h"
-#include "poscomm/util/frame_length.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -162,14 +162,15 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
 void ReportHostError(const char* answer, int length, char* ApprovedCode, char* ResponseText,
                      int textLimit, char* ResponseCode) {
     WriteOutput(ApprovedCode, "0", 1);
-    try {
-        const CHostErrorMessage message(answer, length);
-        WriteOutput(ResponseText, message.GetEntryText(0), textLimit);
-        WriteOutput(ResponseCode, message.GetEntryCode(0), kResponseCodeLimit);
-    } catch (const CPacketFormaterException& failure) {
-        WriteOutput(ResponseText, failure.GetText().c_str(), textLimit);
-        WriteOutput(ResponseCode, failure.GetCodeText().c_str(), kResponseCodeLimit);
+    CHostErrorMessage message;
+    const Failure failure = message.Read(answer, length);
+    if (failure.Failed()) {
+        WriteOutput(ResponseText, failure.text.c_str(), textLimit);
+        WriteOutput(ResponseCode, failure.CodeText().c_str(), kResponseCodeLimit);
+        return;
     }
+    WriteOutput(ResponseText, message.GetEntryText(0), textLimit);
+    WriteOutput(ResponseCode, message.GetEntryCode(0), kResponseCodeLimit);
 }
 
 }  // namespace poscomm

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "poscomm/framing/framing.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -33,6 +34,12 @@ bool AnswerReader::ReadFrameLength(int& length) const {
     char header[kFramePayloadOffset];
     for (int i = 0; i < kFramePayloadOffset; ++i) header[i] = static_cast<char>(At(i));
     return poscomm::ReadFrameLength(header, length);
+}
+
+void AnswerReader::ReadPackedBCD(int width, char* out) {
+    Read(position, width, FieldKind::Bytes, out, Blanks::Kept);
+    PackedBCDToAscii(out, width > 0 ? width : 0);
+    position += width;
 }
 
 void AnswerReader::EndAtPayload(int frameLength) {

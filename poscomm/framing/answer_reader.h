@@ -7,14 +7,22 @@
 // field that runs past the end is cut there; one that lies behind it reads as
 // zero bytes, so a short answer leaves its outputs empty.
 //
-// An answer's layout is a table of AnswerField rows in wire order (the field
-// and the output it fills), walked by ReadFields from the reader's position.
+// An answer's layout is a table of MessageField rows in wire order
+// (message_field.h), walked by ReadMessage from the reader's position: each
+// row present is read into the buffer its place points at.
+//
+//   struct Outputs { char* authcode; char* flags; char* extReply; };
+//   const Outputs outputs{out.Authcode, flags, out.extReply};
+//   ReadMessage(reader, kAnswer, outputs, Blanks::Kept);
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "poscomm/framing/field_layout.h"
+#include "poscomm/framing/frame_header.h"
+#include "poscomm/framing/message_field.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
@@ -47,10 +55,27 @@ class AnswerReader {
 
     // Copies the field at offset into out (width + 1 bytes): what the answer
     // holds of it, a text ended at an ETX, zeros behind. Nothing for a null out.
+    inline void Read(int offset, int width, FieldKind kind, char* out, Blanks blanks) const;
     void Read(int offset, const FieldLayout& field, char* out,
-              Blanks blanks = Blanks::Trimmed) const;
+              Blanks blanks = Blanks::Trimmed) const {
+        Read(offset, field.width, field.kind, out, blanks);
+    }
     // The same at the position, which then moves on by the field's width.
-    void ReadNext(const FieldLayout& field, char* out, Blanks blanks = Blanks::Trimmed);
+    void ReadNext(const FieldLayout& field, char* out, Blanks blanks = Blanks::Trimmed) {
+        Read(position, field.width, field.kind, out, blanks);
+        position += field.width;
+    }
+    // A packed BCD field at the position, as 2 * width hex digits in out
+    // (2 * width + 1 bytes); the position moves on by the width.
+    void ReadPackedBCD(int width, char* out);
+    // The presence flags at the position (at most kMostFlags), kept for the
+    // flagged rows behind them and copied into out when it is not null;
+    // the position moves on by the width.
+    inline void ReadFlags(int width, char* out);
+    // True when the flags read last have a "Y" at flag.
+    bool Flagged(int flag) const { return flag >= 0 && flag < kMostFlags && flags[flag] == 'Y'; }
+
+    static constexpr int kMostFlags = 8;
 
     // The frame's "SS" length field, as ReadFrameLength reads it; a field
     // that lies behind the end reads as zero bytes.
@@ -64,6 +89,7 @@ class AnswerReader {
     int end;
     int position = 0;
     bool mayHoldETX = true;  // false when the end is the frame's first ETX
+    char flags[kMostFlags + 1] = {};
 };
 
 // The readers of single fields are inline: an answer's table is walked
@@ -77,10 +103,10 @@ inline bool AnswerReader::Holds(int offset, const char* text, int width) const {
            std::memcmp(bytes + offset, text, static_cast<std::size_t>(width)) == 0;
 }
 
-inline void AnswerReader::Read(int offset, const FieldLayout& field, char* out,
+inline void AnswerReader::Read(int offset, int fieldWidth, FieldKind kind, char* out,
                                Blanks blanks) const {
     if (out == nullptr) return;
-    const int width = field.width > 0 ? field.width : 0;
+    const int width = fieldWidth > 0 ? fieldWidth : 0;
     int count = 0;
     if (offset >= 0 && offset < end) count = end - offset < width ? end - offset : width;
     if (count > 0) std::memcpy(out, bytes + offset, static_cast<std::size_t>(count));
@@ -92,21 +118,78 @@ inline void AnswerReader::Read(int offset, const FieldLayout& field, char* out,
     // A text ends at the frame's ETX (the first one before a zero byte); a
     // card answer holds none, as it ends at its first. Bytes are binary and
     // never end there: packed BCD "03" is the byte 0x03.
-    if (mayHoldETX && field.kind != FieldKind::Bytes) {
+    if (mayHoldETX && kind != FieldKind::Bytes) {
         if (char* etx =
                 static_cast<char*>(std::memchr(out, kETX, static_cast<std::size_t>(count)))) {
             if (std::memchr(out, 0, static_cast<std::size_t>(etx - out)) == nullptr) *etx = '\0';
         }
     }
     if (blanks == Blanks::Trimmed &&
-        (field.kind == FieldKind::Text || field.kind == FieldKind::RightAlignedText)) {
+        (kind == FieldKind::Text || kind == FieldKind::RightAlignedText)) {
         TrimBlanks(out);
     }
 }
 
-inline void AnswerReader::ReadNext(const FieldLayout& field, char* out, Blanks blanks) {
-    Read(position, field, out, blanks);
-    position += field.width;
+// One row of a table: when it is present, its field into the buffer its
+// place points at (record characters on, for a group's later records), or
+// passed over; a group's rows once per record. A row that is not present
+// takes no bytes.
+inline void AnswerReader::ReadFlags(int width, char* out) {
+    const int kept = width < kMostFlags ? width : kMostFlags;
+    Read(position, kept, FieldKind::Flags, flags, Blanks::Kept);
+    if (out != nullptr) Read(position, width, FieldKind::Flags, out, Blanks::Kept);
+    position += width;
+}
+
+// One row of a table, when the answer holds it: a flagged row when its flag
+// is "Y", any other when its condition holds on what has been read. Its
+// field goes into the buffer its place points at (record characters on, for
+// a group's later records), or is passed over; a group's rows are read once
+// per record. A row the answer does not hold takes no bytes.
+template <class Message>
+inline void ReadRow(AnswerReader& reader, const MessageField<Message>& row, const Message& message,
+                    Blanks blanks, int record = 0) {
+    if (row.flag >= 0 ? !reader.Flagged(row.flag) : row.when != nullptr && !row.when(message))
+        return;
+    char* out = row.place == nullptr ? nullptr : message.*row.place;
+    if (out != nullptr) out += record;
+    switch (row.kind) {
+        case FieldKind::Group: {
+            const int records = row.repeat == nullptr ? 1 : row.repeat(message);
+            for (int r = 0; r < records; ++r)
+                for (int i = 0; i < row.count; ++i)
+                    ReadRow(reader, row.rows[i], message, blanks, record + r * row.stride);
+            return;
+        }
+        case FieldKind::Flags:
+            return reader.ReadFlags(row.width, out);
+        case FieldKind::Marker:
+            return reader.Skip(row.width);
+        case FieldKind::PackedBCD:
+            if (out == nullptr) return reader.Skip(row.width);
+            return reader.ReadPackedBCD(row.width, out);
+        default:
+            reader.Read(reader.Position(), row.width, row.kind, out, blanks);
+            return reader.Skip(row.width);
+    }
+}
+
+template <class Message, std::size_t N, std::size_t... I>
+inline void ReadMessageRows(AnswerReader& reader, const MessageField<Message> (&rows)[N],
+                            const Message& message, Blanks blanks, std::index_sequence<I...>) {
+    (ReadRow(reader, rows[I], message, blanks), ...);
+}
+
+// Reads a whole table from the reader's position into the buffers of
+// message, row by row, so that the compiler sees each row's width and place
+// (the tables are constants). Texts are trimmed or kept as blanks says;
+// Flags are read as sent. The flags read stay with the reader, for the
+// flagged rows of a table read after this one.
+template <class Message, std::size_t N>
+void ReadMessage(AnswerReader& reader, const MessageField<Message> (&rows)[N],
+                 const Message& message, Blanks blanks = Blanks::Trimmed) {
+    static_assert(!std::is_const<Message>::value, "a table of const texts is only written");
+    ReadMessageRows(reader, rows, message, blanks, std::make_index_sequence<N>());
 }
 
 // One row of an answer table: the field and the output it fills (null: the

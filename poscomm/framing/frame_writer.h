@@ -2,9 +2,10 @@
 #define POSCOMM_FRAMING_FRAME_WRITER_H
 
 // The one writer of every request: a message is plain data and a constant
-// table of WireField rows in wire order; the FrameWriter lays the table out
-// inside the frame of kFrameHeader, in a buffer the caller owns, and never
-// writes past the capacity it was given. Nothing is allocated.
+// table of MessageField rows in wire order (message_field.h); the FrameWriter
+// lays the table out inside the frame of kFrameHeader (frame_header.h), in a
+// buffer the caller owns, and never writes past the capacity it was given.
+// Nothing is allocated.
 //
 //   FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
 //   writer.Put(kLayout, values);
@@ -12,15 +13,18 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "poscomm/framing/field_layout.h"
+#include "poscomm/framing/frame_header.h"
+#include "poscomm/framing/message_field.h"
 
 namespace poscomm {
 
-// One field of a request, in wire order: its layout, and where its text lives
-// in the message's values (none for a Marker, whose text the layout gives).
-// An optional field whose value is null is not sent; any other null value is
-// the empty text.
+// The row of the requests not yet written as MessageField tables: its layout, and where its text
+// lives in the message's values (none for a Marker, whose text the layout gives). An optional field
+// whose value is null is not sent; any other null value is the empty text.
 template <class Values>
 struct WireField {
     using Value = const char* Values::*;
@@ -98,9 +102,11 @@ class FrameWriter {
     // (null: the empty text), padded by the kind to the width; a longer text
     // by the field's overflow rule. Bytes copies width bytes (null is refused).
     // Once a field does not fit or is refused, nothing more is written.
-    inline void Put(const FieldLayout& field, const char* text);
+    inline void Put(const FieldLayout& field, const char* text) {
+        PutText(field.width, field.kind, field.overflow, field.constant, text);
+    }
 
-    // Appends every row of a table, taking each text from values.
+    // Appends every row of a table of WireField rows, taking each text from values.
     template <class Values>
     void Put(const WireField<Values>* fields, std::size_t count, const Values& values) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -116,6 +122,16 @@ class FrameWriter {
         Put(fields, N, values);
     }
 
+    // Appends every row of a table that is sent, taking each value from
+    // message: a Marker's text, a place's text (null: the empty text; Bytes
+    // refuse it), the presence flags of Flags, a group's rows once per
+    // record. The table is walked row by row, so that the compiler sees each
+    // constant row.
+    template <class Message, std::size_t N>
+    void Put(const MessageField<Message> (&rows)[N], const std::remove_const_t<Message>& message) {
+        PutRows(rows, message, std::make_index_sequence<N>());
+    }
+
     // Closes the frame: ETX, the frame length where the shape has one, and
     // the LRC. Returns the frame's length, or 0 when it did not fit the
     // capacity or a field was refused; the buffer is then wiped, since a cut
@@ -123,6 +139,22 @@ class FrameWriter {
     int Finish();
 
   private:
+    template <class Message, std::size_t N, std::size_t... I>
+    void PutRows(const MessageField<Message> (&rows)[N],
+                 const std::remove_const_t<Message>& message, std::index_sequence<I...>) {
+        (PutRow(rows[I], message, rows, static_cast<int>(N)), ...);
+    }
+    // One row of the table of count rows, its places record characters on.
+    template <class Message>
+    inline void PutRow(const MessageField<Message>& row,
+                       const std::remove_const_t<Message>& message,
+                       const MessageField<Message>* table, int count, int record = 0);
+    // A text, or a Marker's constant when text is null, by the kind's rule.
+    inline void PutText(int width, FieldKind kind, Overflow overflow, const char* constant,
+                        const char* text);
+    void PutPackedBCD(int width, const char* digits);
+    void PutHeaderRow(int row, const FrameHeaderFields& header);
+
     inline bool Room(int count);
     inline void Write(const char* bytes, int count);
     inline void Fill(char fill, int count);
@@ -137,39 +169,78 @@ class FrameWriter {
 // The writer's steps are inline: a request's table is walked once per call,
 // on the path of every transaction.
 
-void FrameWriter::Put(const FieldLayout& field, const char* text) {
+template <class Message>
+void FrameWriter::PutRow(const MessageField<Message>& row,
+                         const std::remove_const_t<Message>& message,
+                         const MessageField<Message>* table, int count, int record) {
+    if (failed || (row.when != nullptr && !row.when(message))) return;
+    switch (row.kind) {
+        case FieldKind::Group: {
+            const int records = row.repeat == nullptr ? 1 : row.repeat(message);
+            for (int r = 0; r < records; ++r)
+                for (int i = 0; i < row.count; ++i)
+                    PutRow(row.rows[i], message, table, count, record + r * row.stride);
+            return;
+        }
+        case FieldKind::Flags:
+            for (int flag = 0; flag < row.width; ++flag) {
+                const MessageField<Message>* flagged =
+                    MessageField<Message>::FlaggedRow(table, count, flag);
+                const bool sent =
+                    flagged != nullptr && (flagged->when == nullptr || flagged->when(message));
+                Write(sent ? "Y" : "N", 1);
+            }
+            return;
+        default: {
+            const char* text = nullptr;
+            if (row.place != nullptr) {
+                text = message.*row.place;
+                if (text != nullptr) {
+                    text += record;
+                } else if (row.kind != FieldKind::Bytes) {
+                    text = "";
+                }
+            }
+            return PutText(row.width, row.kind, row.overflow, row.constant, text);
+        }
+    }
+}
+
+void FrameWriter::PutText(int width, FieldKind kind, Overflow overflow, const char* constant,
+                          const char* text) {
     if (failed) return;
-    if (text == nullptr) text = field.constant;
-    if (field.kind == FieldKind::Bytes) {
+    if (text == nullptr) text = constant;
+    if (kind == FieldKind::Bytes) {
         if (text == nullptr) {
             failed = true;
             return;
         }
-        return Write(text, field.width);
+        return Write(text, width);
     }
     if (text == nullptr) text = "";
+    if (kind == FieldKind::PackedBCD) return PutPackedBCD(width, text);
     // The text's length, reading no more than one character past the width.
-    const void* end = std::memchr(text, '\0', static_cast<std::size_t>(field.width) + 1);
-    int count =
-        end == nullptr ? field.width + 1 : static_cast<int>(static_cast<const char*>(end) - text);
-    if (count > field.width) {
-        switch (field.overflow) {
+    const void* end = std::memchr(text, '\0', static_cast<std::size_t>(width) + 1);
+    int count = end == nullptr ? width + 1 : static_cast<int>(static_cast<const char*>(end) - text);
+    if (count > width) {
+        switch (overflow) {
             case Overflow::Refused:
                 failed = true;
                 return;
             case Overflow::Cut:
-                count = field.width;
+                count = width;
                 break;
             case Overflow::Whole:
                 count += static_cast<int>(std::strlen(text + count));
                 break;
         }
     }
-    const int padding = field.width > count ? field.width - count : 0;
-    if (field.kind == FieldKind::Number) Fill('0', padding);
-    if (field.kind == FieldKind::RightAlignedText) Fill(' ', padding);
+    const int padding = width > count ? width - count : 0;
+    if (kind == FieldKind::Number) Fill('0', padding);
+    if (kind == FieldKind::RightAlignedText) Fill(' ', padding);
     Write(text, count);
-    if (field.kind == FieldKind::Text || field.kind == FieldKind::Marker) Fill(' ', padding);
+    if (kind == FieldKind::Text || kind == FieldKind::Marker || kind == FieldKind::Flags)
+        Fill(' ', padding);
 }
 
 // Room for count more bytes; the LRC's byte stays free until Finish.

@@ -16,6 +16,10 @@
 
 namespace poscomm {
 
+// The value of a packed BCD digit: 0-15 for 0-9 and A-F (capitals only), -1
+// for anything else.
+int PackedBCDNibble(char c);
+
 // Packs count capital hex digits into count / 2 bytes, in place; 1, or 0 with
 // errorText set (the text as it stands, half packed) when a pair is not two
 // such digits or count is odd.

@@ -5,35 +5,52 @@
 
 #include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
-#include "poscomm/util/frame_length.h"
+#include "poscomm/framing/frame_header.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-// Where one entry's code and text go.
-struct EntryOutputs {
-    char* code;
-    char* text;
+// Where the flags and each entry's code and text go.
+struct ErrorAnswer {
+    char* flags;
+    char* code1;
+    char* text1;
+    char* code2;
+    char* text2;
+    char* code3;
+    char* text3;
+    char* code4;
+    char* text4;
+};
+using F = MessageField<ErrorAnswer>;
+using E = ErrorAnswer;
+
+template <char* E::*code, char* E::*text>
+constexpr F kEntry[] = {
+    F::Text("code", kHostErrorCodeWidth, code),
+    F::Text("text", kHostErrorTextWidth, text),
 };
 
-// clang-format off
-// Payload after the frame header (STX, "SS", the frame length):
-constexpr AnswerField<char[9]> kErrorAnswer[] = {
-    {{"tag", 6, FieldKind::Marker, "TVXERR"}, nullptr},                   //  7
-    {{"flags", 8, FieldKind::Marker}, [](char (&flags)[9]) -> char* { return flags; }},  // 13
+template <int flag>
+constexpr bool Flagged(const ErrorAnswer& answer) {
+    return answer.flags[flag] == 'Y';
+}
+
+// Behind the frame header (STX, "SS", the frame length); each entry present
+// when its flag is "Y" (flags 5 to 8 are unused), read trimmed; then ETX and
+// LRC.
+constexpr F kErrorAnswer[] = {
+    F::Marker("tag", "TVXERR"),                                     //  7: the caller's test
+    F::Flags("flags", 8, &E::flags),                                // 13
+    F::Group("entry 1", kEntry<&E::code1, &E::text1>, Flagged<0>),  // 21
+    F::Group("entry 2", kEntry<&E::code2, &E::text2>, Flagged<1>),
+    F::Group("entry 3", kEntry<&E::code3, &E::text3>, Flagged<2>),
+    F::Group("entry 4", kEntry<&E::code4, &E::text4>, Flagged<3>),
 };
-// then one entry per "Y" flag in flag order (entries 1 to 4; flags 5 to 8
-// are unused), each read trimmed, from 21; then ETX and LRC:
-constexpr AnswerField<EntryOutputs> kErrorEntry[] = {
-    {{"code", kHostErrorCodeWidth, FieldKind::Text}, [](EntryOutputs& e) { return e.code; }},
-    {{"text", kHostErrorTextWidth, FieldKind::Text}, [](EntryOutputs& e) { return e.text; }},
-};
-// clang-format on
-constexpr int kFlagsOffset = FieldOffset(kErrorAnswer, 1, kFramePayloadOffset);
-constexpr int kFirstEntryOffset = FieldOffset(kErrorAnswer, 2, kFramePayloadOffset);
-constexpr int kEntryWidth = LayoutWidth(kErrorEntry);
-static_assert(kFlagsOffset == 13 && kFirstEntryOffset == 21 && kEntryWidth == 124,
+static_assert(FieldOffset(kErrorAnswer, 1, kFramePayloadOffset) == 13 &&
+                  FieldOffset(kErrorAnswer, 2, kFramePayloadOffset) == 21 &&
+                  kErrorAnswer[2].width == 124,
               "error answer layout");
 
 constexpr char kNoFlags[] = "NNNNNNNN";
@@ -45,7 +62,7 @@ bool ValidIndex(int index) {
 }  // namespace
 
 bool IsHostErrorAnswer(const char* frame, int count) {
-    const FieldLayout& tag = kErrorAnswer[0].field;
+    const F& tag = kErrorAnswer[0];
     return frame != nullptr && HasLengthTag(frame, count) &&
            AnswerReader(frame, count).Holds(kFramePayloadOffset, tag.constant, tag.width);
 }
@@ -54,21 +71,18 @@ CHostErrorMessage::CHostErrorMessage() : texts{}, codes{}, flags{} {
     ClearEntries();
 }
 
-CHostErrorMessage::CHostErrorMessage(const char* bytes, int count) : texts{}, codes{}, flags{} {
+Failure CHostErrorMessage::Read(const char* bytes, int count) {
     ClearEntries();
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
-    if (!reader.ReadFrameLength(frameLength))
-        throw CTARVIXRespException(QEL_RESULT_ANSWER_NOT_PARSED, "");
-    // The tag is the caller's test; it is passed over here. The entries are
-    // read up to the bytes received (a text ends at the frame's ETX).
+    if (!reader.ReadFrameLength(frameLength)) return {QEL_RESULT_ANSWER_NOT_PARSED, ""};
+    // The entries are read up to the bytes received (a text ends at the
+    // frame's ETX).
     reader.MoveTo(kFramePayloadOffset);
-    ReadFields(reader, kErrorAnswer, flags);
-    for (int i = 0; i < kHostErrorEntries; ++i) {
-        if (flags[i] != 'Y') continue;
-        EntryOutputs entry{codes[i], texts[i]};
-        ReadFields(reader, kErrorEntry, entry);
-    }
+    const ErrorAnswer answer{flags,    codes[0], texts[0], codes[1], texts[1],
+                             codes[2], texts[2], codes[3], texts[3]};
+    ReadMessage(reader, kErrorAnswer, answer);
+    return {};
 }
 
 // The texts are the host's word on a card payment.

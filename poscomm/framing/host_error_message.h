@@ -5,7 +5,7 @@
 // code and a 120-character text, each present when its flag is "Y", read
 // in place from the received bytes.
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/util/failure.h"
 
 namespace poscomm {
 
@@ -21,10 +21,13 @@ class CHostErrorMessage {
   public:
     // No entries yet.
     CHostErrorMessage();
-    // Reads the received answer (count bytes from its STX); a length field
-    // that is not four digits throws CTARVIXRespException(301, "").
-    CHostErrorMessage(const char* bytes, int count);
     ~CHostErrorMessage();
+    CHostErrorMessage(const CHostErrorMessage&) = delete;
+    CHostErrorMessage& operator=(const CHostErrorMessage&) = delete;
+
+    // Reads the received answer (count bytes from its STX). Fails with 301
+    // and no text, reading nothing, when the length field is not four digits.
+    Failure Read(const char* bytes, int count);
 
     // Entry index 0 to 3, without blanks at either end; "" for an absent
     // entry or an index out of range.

@@ -7,14 +7,14 @@
 #include "poscomm/util/util.h"
 
 namespace poscomm {
-namespace {
 
-// 0-15 for 0-9 and A-F (capitals only), -1 for anything else.
-int NibbleValue(char c) {
+int PackedBCDNibble(char c) {
     if (IsDecimalDigit(c)) return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -34,9 +34,9 @@ int ToPackedBCD(char* text, int count, std::string& errorText) {
     for (int i = 0; i < count; i += 2) {
         // The second character is looked at only when the first is a digit,
         // so a text that ends early is never read past its terminator.
-        const int high = NibbleValue(text[i]);
+        const int high = PackedBCDNibble(text[i]);
         if (high < 0) return refuse();
-        const int low = NibbleValue(text[i + 1]);
+        const int low = PackedBCDNibble(text[i + 1]);
         if (low < 0) return refuse();
         text[i / 2] = static_cast<char>((high << 4) | low);
     }

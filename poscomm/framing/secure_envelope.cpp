@@ -175,7 +175,8 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     int frameLength = 0;
     if (!ReadFrameLength(frame, frameLength)) {
         char lengthText[kFrameLengthWidth + 1];
-        reader.Read(kFrameLengthOffset, kFrameHeader[2], lengthText);
+        reader.Read(kFrameLengthOffset, kFrameLengthWidth, FieldKind::Number, lengthText,
+                    Blanks::Trimmed);
         failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
         failure.text =
             FailureText("Invalid Message Length - Packet MessageLength : %s", lengthText);

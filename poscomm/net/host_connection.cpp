@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "poscomm/framing/frame_header.h"
 #include "poscomm/net/socket_layer.h"
-#include "poscomm/util/frame_length.h"
 #include "poscomm/util/wire_sizes.h"
 
 #ifdef _WIN32
@@ -77,7 +77,7 @@ int WaitReady(NativeSocket s, bool forWrite, int timeoutMs) {
 int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength expected) {
     if (expected == AnswerLength::CipherFrame)
         return size < kCipherFrameSize ? size : kCipherFrameSize;
-    constexpr int kHeader = kLengthFieldOffset + kLengthFieldWidth;  // STX, "SS", four digits
+    constexpr int kHeader = kFramePayloadOffset;  // STX, "SS", four digits
     if (count < kHeader) return size < kHeader ? size : kHeader;
     int length = 0;
     if (!ReadFrameLength(reinterpret_cast<const char*>(bytes), length))

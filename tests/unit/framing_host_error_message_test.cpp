@@ -56,7 +56,8 @@ const ParseCase kParseCases[] = {
 TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {
     for (const ParseCase& c : kParseCases) {
         SCOPED_TRACE(c.frame.substr(13, 8));
-        const CHostErrorMessage answer(c.frame.data(), static_cast<int>(c.frame.size()));
+        CHostErrorMessage answer;
+        EXPECT_FALSE(answer.Read(c.frame.data(), static_cast<int>(c.frame.size())).Failed());
         for (int i = 0; i < 4; ++i) {
             EXPECT_STREQ(answer.GetEntryCode(i), c.codes[i]) << "entry " << i + 1;
             EXPECT_STREQ(answer.GetEntryText(i), c.texts[i]) << "entry " << i + 1;
@@ -65,24 +66,24 @@ TEST(HostErrorMessage, ReadsTheEntriesThatTheFlagsSelect) {
     }
 }
 
-TEST(HostErrorMessage, ALengthFieldThatIsNotFourDigitsThrows301WithoutText) {
+TEST(HostErrorMessage, ALengthFieldThatIsNotFourDigitsFails301WithoutText) {
     // A zero byte ends no length field: "01" and two zero bytes are not 1.
     for (const std::string& digits : {std::string("01A7"), std::string("01\0\0", 4)}) {
         const std::string frame = HostErrorAnswer(digits, "YNNNNNNN", kEntry1);
-        try {
-            CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
-            FAIL() << "no exception";
-        } catch (const poscomm::CPacketFormaterException& e) {
-            EXPECT_EQ(e.GetCode(), 301);
-            EXPECT_EQ(e.GetText(), "");
-        }
+        CHostErrorMessage answer;
+        const poscomm::Failure failure = answer.Read(frame.data(), static_cast<int>(frame.size()));
+        EXPECT_EQ(failure.code, 301);
+        EXPECT_EQ(failure.text, "");
+        EXPECT_FALSE(answer.IsEntryPresent(0));
+        EXPECT_STREQ(answer.GetEntryCode(0), "");
     }
 }
 
 TEST(HostErrorMessage, ACutAnswerReadsZerosNotStaleBytes) {
     // The flags promise an entry that never arrived.
     const std::string frame = "\x02SS0147TVXERRYNNNNNNN0012";
-    const CHostErrorMessage answer(frame.data(), static_cast<int>(frame.size()));
+    CHostErrorMessage answer;
+    answer.Read(frame.data(), static_cast<int>(frame.size()));
     EXPECT_STREQ(answer.GetEntryCode(0), "0012");
     EXPECT_STREQ(answer.GetEntryText(0), "");
 }

@@ -33,7 +33,7 @@ TEST(Wipe, FramesAndReceivedBytesDoNotOutliveTheirObjects) {
         CardSurvivesRelease<poscomm::CHostErrorMessage>([](poscomm::CHostErrorMessage& message) {
             const std::string frame = std::string("\x02SS0147TVXERRYNNNNNNN0012") + kCard +
                                       std::string(104, ' ') + "\x03";
-            message = poscomm::CHostErrorMessage(frame.data(), static_cast<int>(frame.size()));
+            message.Read(frame.data(), static_cast<int>(frame.size()));
         }));
     EXPECT_FALSE(CardSurvivesRelease<poscomm::CSecureEnvelope>([](poscomm::CSecureEnvelope& e) {
         const std::string frame =

@@ -1,18 +1,21 @@
 // The one reader of the "SS" frame's tag and four-digit length field.
-#include "poscomm/util/frame_length.h"
+#include "poscomm/framing/frame_header.h"
 
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 
 bool HasLengthTag(const char* frame, int count) {
-    return frame != nullptr && count >= kLengthFieldOffset && frame[kLengthTagOffset] == 'S' &&
-           frame[kLengthTagOffset + 1] == 'S';
+    const MessageField<FrameHeaderFields>& tag = kFrameHeader[kFrameTagRow];
+    if (frame == nullptr || count < kFrameTagOffset + tag.width) return false;
+    for (int i = 0; i < tag.width; ++i)
+        if (frame[kFrameTagOffset + i] != tag.constant[i]) return false;
+    return true;
 }
 
 bool ReadFrameLength(const char* frame, int& length) {
     int value = 0;
-    for (int i = kLengthFieldOffset; i < kLengthFieldOffset + kLengthFieldWidth; ++i) {
+    for (int i = kFrameLengthOffset; i < kFrameLengthOffset + kFrameLengthWidth; ++i) {
         if (!IsDecimalDigit(frame[i])) return false;
         value = value * 10 + (frame[i] - '0');
     }

@@ -1,0 +1,139 @@
+// One table, both ways: the writer and the reader walk the same rows, and the
+// kinds and groups that the older row types did not have (packed BCD, flags
+// that follow from the rows sent, conditional and repeated groups) come out
+// as the table says.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "poscomm/framing/answer_reader.h"
+#include "poscomm/framing/frame_writer.h"
+#include "support/golden_frame.h"
+
+namespace {
+
+using poscomm::AnswerReader;
+using poscomm::Blanks;
+using poscomm::FrameShape;
+using poscomm::FrameWriter;
+
+// The buffers of one message; a record is a code, its terminator, a name and
+// its terminator.
+constexpr int kRecordSize = 7;
+struct Sample {
+    char* id;
+    char* mid;
+    char* flags;
+    char* note;
+    char* extra;
+    char* count;
+    char* code;  // the first record's
+    char* name;
+};
+using F = poscomm::MessageField<Sample>;
+using S = Sample;
+
+bool HasNote(const Sample& s) {
+    return s.note[0] != '\0';
+}
+bool HasExtra(const Sample& s) {
+    return s.extra[0] != '\0';
+}
+int Records(const Sample& s) {
+    return s.count[0] - '0';
+}
+
+constexpr F kRecord[] = {
+    F::Text("code", 1, &S::code),
+    F::Text("name", 4, &S::name),
+};
+// The flagged rows in another order than their flags; flag 2 reports no row.
+constexpr F kSample[] = {
+    F::Marker("tag", "TV"),
+    F::Number("id", 3, &S::id),
+    F::PackedBCD("mid", 2, &S::mid),
+    F::Flags("flags", 3, &S::flags),
+    F::Flagged(F::Text("extra", 4, &S::extra), 1, HasExtra),
+    F::Flagged(F::Text("note", 5, &S::note), 0, HasNote),
+    F::Number("count", 1, &S::count),
+    F::Group("records", kRecord, nullptr, Records, kRecordSize),
+};
+
+struct Buffers {
+    char id[4] = {};
+    char mid[8] = {};  // room for a text too long for the field
+    char flags[4] = {};
+    char note[6] = {};
+    char extra[5] = {};
+    char count[2] = {};
+    char records[3 * kRecordSize] = {};
+    Sample View() { return {id, mid, flags, note, extra, count, records, records + 2}; }
+};
+
+std::string Written(const Sample& sample, int capacity = 64) {
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(capacity), 0xAA);
+    FrameWriter writer(buffer.data(), capacity, FrameShape::LengthFramed);
+    writer.Put(kSample, sample);
+    const int length = writer.Finish();
+    return std::string(buffer.begin(), buffer.begin() + length);
+}
+
+TEST(MessageField, OneTableWritesAFrameAndReadsItBack) {
+    Buffers sent;
+    std::strcpy(sent.id, "7");
+    std::strcpy(sent.mid, "0A23");
+    std::strcpy(sent.extra, "EX");
+    std::strcpy(sent.count, "2");
+    std::memcpy(sent.records, "A\0BCDE\0F\0GHIJ", 14);
+    // No note: its flag is "N", and its row takes no bytes either way.
+    const std::string frame = Written(sent.View());
+    EXPECT_EQ(frame, golden::FramedWithLength(std::string("TV007\x0A\x23NYNEX  2ABCDEFGHIJ")));
+
+    Buffers read;
+    std::strcpy(read.note, "stale");  // an absent row leaves its buffer alone
+    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
+    reader.MoveTo(poscomm::kFramePayloadOffset);
+    poscomm::ReadMessage(reader, kSample, read.View());
+    EXPECT_STREQ(read.id, "007");
+    EXPECT_STREQ(read.mid, "0A23");
+    EXPECT_STREQ(read.flags, "NYN");
+    EXPECT_STREQ(read.extra, "EX");
+    EXPECT_STREQ(read.note, "stale");
+    EXPECT_STREQ(read.count, "2");
+    EXPECT_EQ(std::string(read.records, 14), std::string("A\0BCDE\0F\0GHIJ", 14));
+    EXPECT_EQ(reader.Position(), static_cast<int>(frame.size()) - 2);  // ETX and LRC remain
+}
+
+TEST(MessageField, FlagsReadDecideWhichRowsFollow) {
+    // Both flagged rows are present, note first by its flag but behind extra
+    // on the wire; no records.
+    const std::string frame = golden::FramedWithLength(std::string("TV001\x12\x34YYNWXYZHELLO0"));
+    Buffers read;
+    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
+    reader.MoveTo(poscomm::kFramePayloadOffset);
+    poscomm::ReadMessage(reader, kSample, read.View());
+    EXPECT_STREQ(read.mid, "1234");
+    EXPECT_STREQ(read.extra, "WXYZ");
+    EXPECT_STREQ(read.note, "HELLO");
+    EXPECT_STREQ(read.count, "0");
+    EXPECT_STREQ(read.records, "");
+}
+
+TEST(MessageField, PackedDigitsThatDoNotFitOrAreNotHexAreRefused) {
+    for (const char* mid : {"12345", "0a23", "12 4"}) {
+        SCOPED_TRACE(mid);
+        Buffers sent;
+        std::strcpy(sent.id, "7");
+        std::strcpy(sent.mid, mid);
+        std::strcpy(sent.count, "0");
+        EXPECT_EQ(Written(sent.View()), "");
+    }
+    Buffers shortMid;  // fewer digits are padded with zeros on the left
+    std::strcpy(shortMid.mid, "5");
+    std::strcpy(shortMid.count, "0");
+    EXPECT_EQ(Written(shortMid.View()).substr(12, 2), std::string("\x00\x05", 2));
+}
+
+}  // namespace
