@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "poscomm/util/util.h"
 
@@ -35,6 +36,7 @@ namespace poscomm {
 namespace {
 typedef uint64_t Lane256 __attribute__((vector_size(32)));
 typedef uint32_t Words512 __attribute__((vector_size(64)));
+typedef uint64_t Words64x8 __attribute__((vector_size(64)));
 
 struct TernaryLogic {
     template <int Table>
@@ -76,11 +78,145 @@ struct TernarySBoxes {
     }
 };
 
+// The blocks' bits in and out of planes with 512-bit vectors. The bitsliced
+// state is four 64 x 64 bit matrices side by side, one per 64-bit word of a
+// 256-bit plane; here row j of them is the 32 bytes of blocks 4j to 4j + 3
+// as they lie in memory, one block per word, so that two rows are one
+// 64-byte load or store of eight blocks. Each block is read as a
+// little-endian word, which only renames the planes (PlaneOfRow).
+namespace wide_des {
+
+using bitsliced_des::kInitialPermutation;
+
+constexpr int kBatch = 256;  // blocks per batch: 64 rows of four
+constexpr int kPairs = 32;   // 512-bit vectors of two rows each
+
+inline __m512i Select(__m512i mask, __m512i ones, __m512i zeros) {
+    return _mm512_ternarylogic_epi64(mask, ones, zeros, 0xca);  // mask ? ones : zeros
+}
+
+// One exchange step of the transposition between rows i and i + Span (i
+// without the bit Span), for Span of 2 and more, where the two rows are in
+// different vectors: vector k holds rows 2k and 2k + 1. Bits with the bit
+// Span of their column set move from row i down to row i + Span, the others
+// up.
+template <int Span>
+inline void ExchangeRows(__m512i* pairs, uint64_t lowColumns) {
+    constexpr int kApart = Span / 2;
+    const __m512i low = _mm512_set1_epi64(static_cast<long long>(lowColumns));
+    const __m512i high = _mm512_set1_epi64(static_cast<long long>(lowColumns << Span));
+    for (int k = 0; k < kPairs; ++k) {
+        if (k & kApart) continue;
+        const __m512i a = pairs[k];
+        const __m512i b = pairs[k + kApart];
+        const __m512i up = reinterpret_cast<__m512i>(reinterpret_cast<Words64x8>(b) << Span);
+        const __m512i down = reinterpret_cast<__m512i>(reinterpret_cast<Words64x8>(a) >> Span);
+        pairs[k] = Select(high, up, a);
+        pairs[k + kApart] = Select(low, down, b);
+    }
+}
+
+// Exchanges bit (row i, column c) with bit (row c, column i) in each of the
+// four matrices: afterwards bit j of row c is what bit c of row j was. The
+// steps exchange one bit of the row number with the same bit of the column
+// number each, so their order does not matter. Its own inverse.
+inline void Transpose(__m512i* pairs) {
+    ExchangeRows<32>(pairs, 0x00000000ffffffffull);
+    ExchangeRows<16>(pairs, 0x0000ffff0000ffffull);
+    ExchangeRows<8>(pairs, 0x00ff00ff00ff00ffull);
+    ExchangeRows<4>(pairs, 0x0f0f0f0f0f0f0f0full);
+    ExchangeRows<2>(pairs, 0x3333333333333333ull);
+    // Rows 2k and 2k + 1 share a vector: each half takes the other half's
+    // bits, moved up (into the low row) or down (into the high row) by one.
+    const __m512i moves = _mm512_setr_epi64(1, 1, 1, 1, 63, 63, 63, 63);
+    const __m512i taken =
+        _mm512_setr_epi64(static_cast<long long>(0xaaaaaaaaaaaaaaaaull),
+                          static_cast<long long>(0xaaaaaaaaaaaaaaaaull),
+                          static_cast<long long>(0xaaaaaaaaaaaaaaaaull),
+                          static_cast<long long>(0xaaaaaaaaaaaaaaaaull), 0x5555555555555555ll,
+                          0x5555555555555555ll, 0x5555555555555555ll, 0x5555555555555555ll);
+    // (The forms with a mask of all elements: GCC 12 takes the plain ones'
+    // undefined merge operand for an uninitialised value.)
+    constexpr __mmask8 kAll = 0xff;
+    for (int k = 0; k < kPairs; ++k) {
+        const __m512i other = _mm512_maskz_shuffle_i64x2(kAll, pairs[k], pairs[k], 0x4e);
+        pairs[k] = Select(taken, _mm512_maskz_rolv_epi64(kAll, other, moves), pairs[k]);
+    }
+}
+
+// The row that holds the plane of DES bit b (from 1 at the top of the
+// block) after the transposition: row c holds bit c of each little-endian
+// word, which is bit c ^ 56 from the bottom of the big-endian block.
+constexpr int PlaneOfRow(int b) {
+    return (64 - b) ^ 56;
+}
+
+// Eight blocks from `at`, as many of them as `count` says are there (from 0
+// up), the rest zero.
+inline __m512i LoadBlocks(const unsigned char* at, int count) {
+    if (count >= 8) return _mm512_loadu_si512(at);
+    if (count <= 0) return _mm512_setzero_si512();
+    return _mm512_maskz_loadu_epi64(static_cast<__mmask8>((1u << count) - 1), at);
+}
+
+inline void StoreBlocks(unsigned char* at, int count, __m512i blocks) {
+    if (count >= 8)
+        _mm512_storeu_si512(at, blocks);
+    else if (count > 0)
+        _mm512_mask_storeu_epi64(at, static_cast<__mmask8>((1u << count) - 1), blocks);
+}
+
+// Up to 256 blocks, missing ones taken as zero. `rows` holds the matrices'
+// rows, two to a 512-bit vector (a type that may alias the planes).
+void RunBatch(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count, Lane256* rows,
+              Lane256* state) {
+    __m512i* pairs = reinterpret_cast<__m512i*>(rows);
+    for (int k = 0; k < kPairs; ++k) pairs[k] = LoadBlocks(blocks + 64 * k, count - 8 * k);
+    Transpose(pairs);
+    // The initial permutation is the order the planes are taken in.
+    for (int p = 0; p < 64; ++p) state[p] = rows[PlaneOfRow(kInitialPermutation[p])];
+
+    Lane256* left = state;
+    Lane256* right = state + 32;
+    for (int stage = 0; stage < 3; ++stage) {
+        for (int round = 0; round < 16; ++round) {
+            bitsliced_des::Round<Lane256, TernarySBoxes>(right, left, keys.keyBits[stage],
+                                                         keys.sources[stage][round]);
+            std::swap(left, right);
+        }
+        // As in bitsliced_des::RunBatch: only the exchange of the halves
+        // remains between stages.
+        std::swap(left, right);
+    }
+
+    // The final permutation puts bit p of the halves back at bit
+    // kInitialPermutation[p] of the block.
+    for (int p = 0; p < 64; ++p)
+        rows[PlaneOfRow(kInitialPermutation[p])] = p < 32 ? left[p] : right[p - 32];
+    Transpose(pairs);
+    for (int k = 0; k < kPairs; ++k) StoreBlocks(blocks + 64 * k, count - 8 * k, pairs[k]);
+}
+
+// Every block of `blocks`, a batch at a time; the planes held text, so they
+// are wiped before the call returns.
+void RunTripleDes(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int count) {
+    alignas(64) Lane256 rows[64];
+    Lane256 state[64];
+    for (int first = 0; first < count; first += kBatch) {
+        const int n = count - first < kBatch ? count - first : kBatch;
+        RunBatch(keys, blocks + 8 * first, n, rows, state);
+    }
+    SecureWipe(rows, sizeof rows);
+    SecureWipe(state, sizeof state);
+}
+
+}  // namespace wide_des
+
 }  // namespace
 
 POSCOMM_KERNEL_ENTRY void RunTripleDesBlocksAvx512(const TripleDesRoundKeyBits& keys,
                                                    unsigned char* blocks, int count) {
-    bitsliced_des::RunTripleDes<Lane256, TernarySBoxes>(keys, blocks, count);
+    wide_des::RunTripleDes(keys, blocks, count);
 }
 
 POSCOMM_KERNEL_ENTRY void RunThreeWayBlocksAvx512(const ThreeWayBlockKey& key,
