@@ -212,6 +212,105 @@ void RunTripleDes(const TripleDesRoundKeyBits& keys, unsigned char* blocks, int 
 
 }  // namespace wide_des
 
+// 3-Way sixteen blocks at a time, one block per 32-bit element: the 192
+// bytes of sixteen blocks are three 64-byte loads, whose words two element
+// permutations each sort into the blocks' first, second and third words,
+// and back; a short last group loads and stores only its own blocks.
+namespace wide_three_way {
+
+constexpr int kGroup = 16;  // blocks per group
+
+// Element e of word w's permutations: from the pair of loads 0 and 1 (index
+// 3e + w, below 32), then from that and load 2 (16 + 3e + w - 32, else e).
+struct GatherIndices {
+    int first[3][kGroup];
+    int second[3][kGroup];
+};
+constexpr GatherIndices MakeGatherIndices() {
+    GatherIndices indices{};
+    for (int w = 0; w < 3; ++w) {
+        for (int e = 0; e < kGroup; ++e) {
+            const int at = 3 * e + w;
+            indices.first[w][e] = at < 32 ? at : 0;
+            indices.second[w][e] = at < 32 ? e : at - 16;
+        }
+    }
+    return indices;
+}
+constexpr GatherIndices kGather = MakeGatherIndices();
+
+// Element i of load j back (word g = 16 j + i of the blocks, word g % 3 of
+// block g / 3): from words 0 and 1 first, then from that and word 2.
+struct ScatterIndices {
+    int first[3][kGroup];
+    int second[3][kGroup];
+};
+constexpr ScatterIndices MakeScatterIndices() {
+    ScatterIndices indices{};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < kGroup; ++i) {
+            const int g = 16 * j + i;
+            const int w = g % 3, e = g / 3;
+            indices.first[j][i] = w == 0 ? e : w == 1 ? 16 + e : 0;
+            indices.second[j][i] = w == 2 ? 16 + e : i;
+        }
+    }
+    return indices;
+}
+constexpr ScatterIndices kScatter = MakeScatterIndices();
+
+inline __m512i Indices(const int* of) {
+    return _mm512_loadu_si512(of);
+}
+
+// The four bytes of every element in the other order: bytes 0 and 2 of a
+// rotation left by 8, 1 and 3 of one right by 8.
+inline __m512i SwapBytes(__m512i x) {
+    constexpr __mmask16 kAll = 0xffff;
+    return _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x00ff00ff),
+                                     _mm512_maskz_rol_epi32(kAll, x, 8),
+                                     _mm512_maskz_ror_epi32(kAll, x, 8), 0xca);
+}
+
+// Up to 16 blocks at `p`, `count` of them there.
+inline void RunGroup(const ThreeWayBlockKey& key, unsigned char* p, int count) {
+    __m512i loads[3];
+    for (int j = 0; j < 3; ++j) {
+        const int words = 3 * count - 16 * j;  // of this load's sixteen, there
+        const __mmask16 there = words >= 16  ? __mmask16(0xffff)
+                                : words <= 0 ? __mmask16(0)
+                                             : static_cast<__mmask16>((1u << words) - 1);
+        loads[j] = SwapBytes(_mm512_maskz_loadu_epi32(there, p + 64 * j));
+    }
+    Words512 a[3];
+    for (int w = 0; w < 3; ++w) {
+        const __m512i low =
+            _mm512_permutex2var_epi32(loads[0], Indices(kGather.first[w]), loads[1]);
+        a[w] = reinterpret_cast<Words512>(
+            _mm512_permutex2var_epi32(low, Indices(kGather.second[w]), loads[2]));
+    }
+    three_way_rounds::Run<Words512>(key, a[0], a[1], a[2]);
+    const __m512i words[3] = {reinterpret_cast<__m512i>(a[0]), reinterpret_cast<__m512i>(a[1]),
+                              reinterpret_cast<__m512i>(a[2])};
+    for (int j = 0; j < 3; ++j) {
+        const __m512i low =
+            _mm512_permutex2var_epi32(words[0], Indices(kScatter.first[j]), words[1]);
+        const __m512i out = _mm512_permutex2var_epi32(low, Indices(kScatter.second[j]), words[2]);
+        const int n = 3 * count - 16 * j;
+        const __mmask16 there = n >= 16  ? __mmask16(0xffff)
+                                : n <= 0 ? __mmask16(0)
+                                         : static_cast<__mmask16>((1u << n) - 1);
+        _mm512_mask_storeu_epi32(p + 64 * j, there, SwapBytes(out));
+    }
+}
+
+void RunBlocks(const ThreeWayBlockKey& key, unsigned char* blocks, int count) {
+    for (int first = 0; first < count; first += kGroup)
+        RunGroup(key, blocks + 12 * first, count - first < kGroup ? count - first : kGroup);
+}
+
+}  // namespace wide_three_way
+
 }  // namespace
 
 POSCOMM_KERNEL_ENTRY void RunTripleDesBlocksAvx512(const TripleDesRoundKeyBits& keys,
@@ -221,7 +320,7 @@ POSCOMM_KERNEL_ENTRY void RunTripleDesBlocksAvx512(const TripleDesRoundKeyBits& 
 
 POSCOMM_KERNEL_ENTRY void RunThreeWayBlocksAvx512(const ThreeWayBlockKey& key,
                                                   unsigned char* blocks, int count) {
-    three_way_rounds::RunBlocks<Words512>(key, blocks, count);
+    wide_three_way::RunBlocks(key, blocks, count);
 }
 
 }  // namespace poscomm
