@@ -24,20 +24,17 @@ void RequireText(const char (&field)[N], const char* what) {
 }
 
 void ReadKOI(const ExactBytes& frame) {
-    try {
-        CKOIInquiryResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
-        RequireText(answer.hostEcho, "KOI echo");
-        RequireText(answer.transSeqNo, "KOI sequence number");
-        RequireText(answer.CampMessageCount, "KOI record count");
-        RequireText(answer.ResponseText, "KOI response text");
-        RequireText(answer.trailer, "KOI trailer");
-        RequireText(answer.ResponseCode, "KOI response code");
-        for (const auto& record : answer.CampRecord)
-            Require(std::memchr(record + 2, 0, kCampRecordSize - 2) != nullptr, "KOI record");
-        answer.HasRecords();
-    } catch (const CPacketFormaterException& e) {
-        Require(e.GetCode() == 301, "KOI exception code");
-    }
+    CKOIInquiryResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
+    Require(answer.GetFailure().code == 0 || answer.GetFailure().code == 301, "KOI failure code");
+    RequireText(answer.hostEcho, "KOI echo");
+    RequireText(answer.transSeqNo, "KOI sequence number");
+    RequireText(answer.CampMessageCount, "KOI record count");
+    RequireText(answer.ResponseText, "KOI response text");
+    RequireText(answer.trailer, "KOI trailer");
+    RequireText(answer.ResponseCode, "KOI response code");
+    for (const auto& record : answer.CampRecord)
+        Require(std::memchr(record + 2, 0, kCampRecordSize - 2) != nullptr, "KOI record");
+    answer.HasRecords();
 }
 
 void ReadVFTInquiry(const CVFTInquiryResponse& answer) {
@@ -55,7 +52,7 @@ void ReadVFTInquiry(const CVFTInquiryResponse& answer) {
 void ReadVFTInquiryCounted(const ExactBytes& frame) {
     if (frame.Size() == 0) return;  // count 0 means "from the header", below
     const CVFTInquiryResponse answer(static_cast<int>(frame.Size()), frame.Chars());
-    Require(answer.GetErrorCode() == 0, "a counted VFT inquiry answer is always held");
+    Require(!answer.GetFailure().Failed(), "a counted VFT inquiry answer is always held");
     ReadVFTInquiry(answer);
 }
 
@@ -65,37 +62,35 @@ void ReadVFTInquiryFromHeader(const uint8_t* data, size_t size) {
     std::unique_ptr<char[]> buffer(new char[kAnswerBufferSize]());
     std::memcpy(buffer.get(), data, size < kAnswerBufferSize ? size : kAnswerBufferSize);
     const CVFTInquiryResponse answer(0, buffer.get());
-    Require(answer.GetErrorCode() == 0 || answer.GetErrorCode() == 301, "VFT inquiry code");
-    Require(answer.GetErrorCode() == 0 || answer.GetLength() == 0,
-            "a refused answer holds nothing");
+    const int code = answer.GetFailure().code;
+    Require(code == 0 || code == 301, "VFT inquiry code");
+    Require(code == 0 || answer.GetLength() == 0, "a refused answer holds nothing");
     ReadVFTInquiry(answer);
 }
 
 void ReadVFTSale(const ExactBytes& frame) {
-    try {
-        const CVFTSaleResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
-        const CVFTSaleResponse::Fields& f = answer.GetFields();
-        RequireText(f.tag, "sale tag");
-        RequireText(f.hostEcho, "sale echo");
-        RequireText(f.transSeqNo, "sale sequence number");
-        RequireText(f.ResponseCode, "sale response code");
-        RequireText(f.authcode, "sale authcode");
-        RequireText(f.hostlogkey, "sale host log key");
-        RequireText(f.InstNumber, "sale instalments");
-        RequireText(f.InstAmount, "sale instalment amount");
-        RequireText(f.Point, "sale points");
-        RequireText(f.PointTL, "sale point value");
-        RequireText(f.TPPoint, "sale TP points");
-        RequireText(f.TPPointTL, "sale TP point value");
-        RequireText(f.ResponseText, "sale text");
-        RequireText(f.VFTAmount, "sale VFT amount");
-        RequireText(f.VFTRate, "sale VFT rate");
-        RequireText(f.VFTDayCount, "sale VFT day count");
-        RequireText(f.flags, "sale flags");
-        answer.IsApproved();
-    } catch (const CPacketFormaterException& e) {
-        Require(e.GetCode() == 301, "VFT sale exception code");
-    }
+    const CVFTSaleResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
+    Require(answer.GetFailure().code == 0 || answer.GetFailure().code == 301,
+            "VFT sale failure code");
+    const CVFTSaleResponse::Fields& f = answer.GetFields();
+    RequireText(f.tag, "sale tag");
+    RequireText(f.hostEcho, "sale echo");
+    RequireText(f.transSeqNo, "sale sequence number");
+    RequireText(f.ResponseCode, "sale response code");
+    RequireText(f.authcode, "sale authcode");
+    RequireText(f.hostlogkey, "sale host log key");
+    RequireText(f.InstNumber, "sale instalments");
+    RequireText(f.InstAmount, "sale instalment amount");
+    RequireText(f.Point, "sale points");
+    RequireText(f.PointTL, "sale point value");
+    RequireText(f.TPPoint, "sale TP points");
+    RequireText(f.TPPointTL, "sale TP point value");
+    RequireText(f.ResponseText, "sale text");
+    RequireText(f.VFTAmount, "sale VFT amount");
+    RequireText(f.VFTRate, "sale VFT rate");
+    RequireText(f.VFTDayCount, "sale VFT day count");
+    RequireText(f.flags, "sale flags");
+    answer.IsApproved();
 }
 
 void ReadHostError(const ExactBytes& frame) {

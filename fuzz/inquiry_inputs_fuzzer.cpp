@@ -53,13 +53,14 @@ void RequireCheckCode(int code) {
 }
 
 void KOIRequest(CallerTexts& t) {
-    try {
-        const CKOIInquiryRequest request(t.At(0), t.At(1), t.At(2), t.At(3));
-        const std::string frame = ::test::RequestFrame(request);
+    const CKOIInquiryRequest request(t.At(0), t.At(1), t.At(2), t.At(3));
+    const std::string frame = ::test::RequestFrame(request);
+    if (!request.GetFailure().Failed()) {
         RequireFrame(frame.data(), static_cast<int>(frame.size()));
         Require(std::strlen(request.GetTransSeqNo()) == 4, "sequence number of four digits");
-    } catch (const CPacketFormaterException& e) {
-        RequireCheckCode(e.GetCode());
+    } else {
+        RequireCheckCode(request.GetFailure().code);
+        Require(frame.empty(), "a refused request writes no frame");
     }
 }
 
@@ -69,24 +70,25 @@ void VFTInquiryRequest(CallerTexts& t) {
     char* instnumber = t.Writable(4, 3);
     CVFTInquiryRequest request(t.At(0), t.At(1), transSeqNo, t.At(3), instnumber, t.At(5), t.At(6));
     const std::string frame = ::test::RequestFrame(request);
-    if (request.GetErrorCode() == 0) {
+    if (!request.GetFailure().Failed()) {
         RequireFrame(frame.data(), static_cast<int>(frame.size()));
     } else {
-        RequireCheckCode(request.GetErrorCode());
+        RequireCheckCode(request.GetFailure().code);
         Require(frame.empty(), "a refused request writes no frame");
     }
     Require(std::memchr(instnumber, 0, 3) != nullptr, "instnumber stays a text");
 }
 
 void VFTSaleRequest(CallerTexts& t, const char* code) {
-    try {
-        const CVFTSaleRequest request(t.At(0), t.At(1), t.At(2), code, t.At(4), t.At(5), t.At(6),
-                                      t.At(7), t.At(8), t.At(9), t.At(10), t.At(11), t.At(12),
-                                      t.At(13), t.At(14), t.At(15));
-        const std::string frame = ::test::RequestFrame(request);
+    const CVFTSaleRequest request(t.At(0), t.At(1), t.At(2), code, t.At(4), t.At(5), t.At(6),
+                                  t.At(7), t.At(8), t.At(9), t.At(10), t.At(11), t.At(12), t.At(13),
+                                  t.At(14), t.At(15));
+    const std::string frame = ::test::RequestFrame(request);
+    if (!request.GetFailure().Failed()) {
         RequireFrame(frame.data(), static_cast<int>(frame.size()));
-    } catch (const CPacketFormaterException& e) {
-        RequireCheckCode(e.GetCode());
+    } else {
+        RequireCheckCode(request.GetFailure().code);
+        Require(frame.empty(), "a refused request writes no frame");
     }
 }
 

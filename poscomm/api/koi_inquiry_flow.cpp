@@ -5,6 +5,7 @@
 #include "poscomm/api/inquiry_exchange.h"
 #include "poscomm/api/inquiry_flows.h"
 #include "poscomm/inquiry/koi_inquiry_request.h"
+#include "poscomm/util/failure.h"
 #include "poscomm/util/response_code_token.h"
 #include "poscomm/util/util.h"
 
@@ -23,6 +24,14 @@ struct KOICampaigns {
     bool given = false;
 };
 
+// A request check or an unreadable answer ends the inquiry: its code, in
+// decimal, goes to ResponseCode and its text to ResponseText.
+int Refused(const Failure& failure, const KOIInquiryArgs& a) {
+    WriteOutput(a.ResponseCode, failure.CodeText().c_str(), kCodeLimit);
+    WriteOutput(a.ResponseText, failure.text.c_str(), kTextLimit);
+    return failure.code;
+}
+
 int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTrace& trace,
             InquiryContext& context, KOICampaigns& campaigns) {
     WriteOutput(a.ApprovedCode, "0", 1);
@@ -30,12 +39,14 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
     MakeTransSeqNo(transSeqNo);
 
     const CKOIInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno);
+    if (request.GetFailure().Failed()) return Refused(request.GetFailure(), a);
     // Written where it is sent from; 51 bytes always fit.
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
     const CKOIInquiryResponse& answer =
         campaigns.answer.emplace(context.Answer(), context.AnswerLength());
+    if (answer.GetFailure().Failed()) return Refused(answer.GetFailure(), a);
     // The host echoes the sequence number; another number is not our answer.
     if (std::strcmp(answer.transSeqNo, request.GetTransSeqNo()) != 0) return kAnswerNotParsed;
     if (answer.HasRecords()) {
@@ -50,16 +61,6 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
     return kCompleted;
 }
 
-// The texts are copies, which need memory: when there is none, the code
-// alone tells what failed.
-void ReportFailure(const CPacketFormaterException& failure, const KOIInquiryArgs& a) noexcept {
-    try {
-        WriteOutput(a.ResponseCode, failure.GetCodeText().c_str(), kCodeLimit);
-        WriteOutput(a.ResponseText, failure.GetText().c_str(), kTextLimit);
-    } catch (...) {
-    }
-}
-
 }  // namespace
 
 int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
@@ -69,12 +70,8 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
     int result;
     try {
         result = Inquire(a, timing, trace, context, campaigns);
-    } catch (const CPacketFormaterException& failure) {
-        // A request check or an unreadable answer: its code and text.
-        result = failure.GetCode();
-        ReportFailure(failure, a);
     } catch (...) {
-        result = kAnswerNotParsed;  // nothing else is expected to throw
+        result = kAnswerNotParsed;  // out of memory: nothing else throws
     }
 
     // The count and the records go to the caller whatever the result: the

@@ -42,6 +42,13 @@ constexpr VFTKind kKinds[] = {
 };
 constexpr long kInquiryKind = 3;
 
+// A request check or an unreadable answer ends a sale: its whole text goes
+// to ResponseText, and no response code.
+int Refused(const Failure& failure, const VFTTransactionArgs& a) {
+    WriteOutput(a.ResponseText, failure.text.c_str(), kWholeTextLimit);
+    return failure.code;
+}
+
 int Sale(const VFTTransactionArgs& a, const char* transactionCode, const ExchangeTiming& timing,
          const CallTrace& trace, InquiryContext& context) {
     WriteOutput(a.ApprovedCode, "0", 1);
@@ -51,11 +58,13 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     const CVFTSaleRequest request(a.mid, a.tid, transSeqNo, transactionCode, a.ccno, a.expdate,
                                   a.cvc, a.extField, a.instnumber, a.vftcode, a.amount,
                                   a.CurrencyCode, a.orderid, a.koicode, a.hostlogkey, a.authcode);
+    if (request.GetFailure().Failed()) return Refused(request.GetFailure(), a);
     // Written where it is sent from; the frame is far shorter than 1056 bytes.
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
     const CVFTSaleResponse answer(context.Answer(), context.AnswerLength());
+    if (answer.GetFailure().Failed()) return Refused(answer.GetFailure(), a);
     const CVFTSaleResponse::Fields& f = answer.GetFields();
     if (answer.IsApproved()) {
         WriteOutput(a.ApprovedCode, "1", 1);
@@ -79,18 +88,6 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
     return kCompleted;
 }
 
-int RunSale(const VFTTransactionArgs& a, const char* transactionCode, const ExchangeTiming& timing,
-            const CallTrace& trace) {
-    InquiryContext context;
-    try {
-        return Sale(a, transactionCode, timing, trace, context);
-    } catch (const CPacketFormaterException& failure) {
-        // The whole text, and no response code.
-        WriteOutput(a.ResponseText, failure.GetText().c_str(), kWholeTextLimit);
-        return failure.GetCode();
-    }
-}
-
 int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const CallTrace& trace,
             InquiryContext& context) {
     WriteOutput(a.ApprovedCode, "0", 1);
@@ -99,13 +96,13 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
 
     CVFTInquiryRequest request(a.mid, a.tid, transSeqNo, a.ccno, a.instnumber, a.vftcode, a.amount);
     // A failed check is its code alone: the inquiry gives no text for it.
-    if (request.GetErrorCode() != 0) return request.GetErrorCode();
+    if (request.GetFailure().Failed()) return request.GetFailure().code;
     // Written where it is sent from; 69 bytes always fit.
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
     const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
-    if (answer.GetErrorCode() != 0) return answer.GetErrorCode();
+    if (answer.GetFailure().Failed()) return answer.GetFailure().code;
     if (answer.IsApproved()) {
         CVFTInquiryResponse::Fields f{};
         answer.GetInstAmount(f.InstAmount);
@@ -139,15 +136,15 @@ int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing,
             if (k.kind == kind) selected = &k;
         }
         if (selected == nullptr) return kKindUnknown;
-        if (kind != kInquiryKind) return RunSale(a, selected->transactionCode, timing, trace);
-
         InquiryContext context;
+        if (kind != kInquiryKind) return Sale(a, selected->transactionCode, timing, trace, context);
+
         const int result = Inquiry(a, timing, trace, context);
         // The instalment count goes back to the caller also when the inquiry failed.
         if (a.InstNumber != nullptr) CopyBounded(a.InstNumber, a.instnumber, 2);
         return result;
     } catch (...) {
-        return kAnswerNotParsed;  // nothing else is expected to throw
+        return kAnswerNotParsed;  // out of memory: nothing else throws
     }
 }
 

@@ -1,22 +1,17 @@
-// The field rules that the KOI and VFT requests share.
+// The field rules that the VFT requests share.
 #include "poscomm/inquiry/field_checks.h"
-
-#include <cstring>
 
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 
-bool PadDigitsToWidth(char* text, std::size_t width) {
-    if (text == nullptr || std::strlen(text) > width || !IsDigits(text)) return false;
-    PadLeft(text, width, '0');
-    return true;
+bool IsInstalmentCount(const char* text) {
+    return IsDigitsOfLength(text, 1, 2) && TextToInt(text) >= 2;
 }
 
-bool CheckInstalmentCount(char* text) {
-    if (text == nullptr || std::strlen(text) > 2 || !IsDigits(text)) return false;
-    PadLeft(text, 2, '0');
-    return TextToInt(text) >= 2;
+std::string InstalmentCountAsSent(const char* text) {
+    if (!IsDigitsOfLength(text, 1, 1)) return text == nullptr ? std::string() : std::string(text);
+    return std::string("0") + text;
 }
 
 }  // namespace poscomm

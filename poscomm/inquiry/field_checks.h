@@ -1,19 +1,17 @@
 #ifndef POSCOMM_INQUIRY_FIELD_CHECKS_H
 #define POSCOMM_INQUIRY_FIELD_CHECKS_H
 
-// The field rules that the KOI and VFT requests share.
+// The field rules that the VFT requests share.
 
-#include <cstddef>
+#include <string>
 
 namespace poscomm {
 
-// One to `width` digits and nothing else; a text shorter than `width` is
-// rewritten in place as its value, zero-padded to `width` (the buffer holds
-// width + 1 bytes).
-bool PadDigitsToWidth(char* text, std::size_t width);
-// One or two digits whose value is at least 2; one digit gets a "0" in front
-// (the buffer holds 3 bytes).
-bool CheckInstalmentCount(char* text);
+// One or two digits whose value is at least 2.
+bool IsInstalmentCount(const char* text);
+// The count as a request sends it: one digit gets a "0" in front; any other
+// text stays as it is.
+std::string InstalmentCountAsSent(const char* text);
 
 }  // namespace poscomm
 

@@ -1,33 +1,28 @@
 // The KOI inquiry request.
 #include "poscomm/inquiry/koi_inquiry_request.h"
 
-#include <iterator>
-#include <utility>
-
 #include "poscomm/framing/frame_writer.h"
-#include "poscomm/inquiry/field_checks.h"
+#include "poscomm/util/check_rule.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
+namespace {
+
+using Fields = CKOIInquiryRequest::Fields;
 
 // The KOI request gives the sequence number the terminal id's code (143) and
 // the card number 181; the VFT requests keep codes of their own.
-const CheckRule<CKOIInquiryRequest> CKOIInquiryRequest::kChecks[] = {
-    {"mid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.mid, 10); },
-     QEL_RESULT_INVALID_MID, "INVALID Mid - %s",
-     [](const CKOIInquiryRequest& m) { return std::string(m.mid); }},
-    {"tid", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.tid, 8); },
-     QEL_RESULT_INVALID_TID, "INVALID Tid - %s",
-     [](const CKOIInquiryRequest& m) { return std::string(m.tid); }},
-    {"transSeqNo", [](CKOIInquiryRequest& m) { return PadDigitsToWidth(m.transSeqNo, 4); },
+const CheckRule<const Fields> kChecks[] = {
+    {"mid", [](const Fields& f) { return IsDigitsOfLength(f.mid, 10); }, QEL_RESULT_INVALID_MID,
+     "INVALID Mid - %s", [](const Fields& f) { return std::string(f.mid); }},
+    {"tid", [](const Fields& f) { return IsDigitsOfLength(f.tid, 8); }, QEL_RESULT_INVALID_TID,
+     "INVALID Tid - %s", [](const Fields& f) { return std::string(f.tid); }},
+    {"transSeqNo", [](const Fields& f) { return IsDigitsOfLength(f.transSeqNo, 1, 4); },
      QEL_RESULT_INVALID_TID, "INVALID TransSeqNo - %s",
-     [](const CKOIInquiryRequest& m) { return std::string(m.transSeqNo); }},
-    {"ccno", [](CKOIInquiryRequest& m) { return IsDigitsOfLength(m.ccno, 16); },
-     QEL_RESULT_INVALID_REQNO, "INVALID Card Number - %s",
-     [](const CKOIInquiryRequest& m) { return MaskedCardNumber(m.ccno); }},
+     [](const Fields& f) { return std::string(f.transSeqNo); }},
+    {"ccno", [](const Fields& f) { return IsDigitsOfLength(f.ccno, 16); }, QEL_RESULT_INVALID_REQNO,
+     "INVALID Card Number - %s", [](const Fields& f) { return MaskedCardNumber(f.ccno); }},
 };
-
-namespace {
 
 // What the frame is written from: the checked texts.
 struct KOIRequestValues {
@@ -54,25 +49,27 @@ static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 51, "the KOI req
 
 CKOIInquiryRequest::CKOIInquiryRequest(const char* mid, const char* tid, const char* transSeqNo,
                                        const char* ccno)
-    : mid(), tid(), transSeqNo(), ccno() {
-    CopyBounded(this->mid, mid, sizeof this->mid - 1);
-    CopyBounded(this->tid, tid, sizeof this->tid - 1);
-    CopyBounded(this->transSeqNo, transSeqNo, sizeof this->transSeqNo - 1);
-    CopyBounded(this->ccno, ccno, sizeof this->ccno - 1);
-    Failure failure = RunChecks(*this, kChecks);
+    : f(), failure() {
+    CopyBounded(f.mid, mid, sizeof f.mid - 1);
+    CopyBounded(f.tid, tid, sizeof f.tid - 1);
+    CopyBounded(f.transSeqNo, transSeqNo, sizeof f.transSeqNo - 1);
+    CopyBounded(f.ccno, ccno, sizeof f.ccno - 1);
+    failure = RunChecks<const Fields>(f, kChecks);
     if (failure.Failed()) {
-        const CTARVIXReqException exception(std::move(failure));
-        SecureWipe(this->ccno, sizeof this->ccno);
-        throw exception;
+        SecureWipe(f.ccno, sizeof f.ccno);
+        return;
     }
+    // The sequence number as it is sent, and echoed.
+    PadLeft(f.transSeqNo, sizeof f.transSeqNo - 1, '0');
 }
 
 CKOIInquiryRequest::~CKOIInquiryRequest() {
-    SecureWipe(ccno, sizeof ccno);
+    SecureWipe(f.ccno, sizeof f.ccno);
 }
 
 int CKOIInquiryRequest::WriteFrame(unsigned char* buffer, int capacity) const {
-    const KOIRequestValues values{mid, tid, transSeqNo, ccno};
+    if (failure.Failed()) return 0;
+    const KOIRequestValues values{f.mid, f.tid, f.transSeqNo, f.ccno};
     FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
     writer.Put(kLayout, values);
     return writer.Finish();

@@ -67,11 +67,14 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
       CampMessageCount(),
       ResponseText(),
       trailer(),
-      ResponseCode() {
+      ResponseCode(),
+      failure() {
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
-    if (!reader.ReadFrameLength(frameLength))
-        throw CTARVIXRespException(QEL_RESULT_ANSWER_NOT_PARSED, "");
+    if (!reader.ReadFrameLength(frameLength)) {
+        failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
+        return;
+    }
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
 

@@ -3,12 +3,12 @@
 
 // The KOI inquiry answer: up to nine campaign records (a code character and a
 // 119-character message each) when the response code is "00", else a refusal
-// text. Read in the constructor from the caller's bytes, in place; it throws
-// CTARVIXRespException (301) when the frame's length field is not four
-// digits; the flow then reads the fields directly. A frame shorter than its
-// fields leaves them empty.
+// text. Read in the constructor from the caller's bytes, in place; when the
+// frame's length field is not four digits nothing is read and GetFailure()
+// is 301 (without text). The flow then reads the fields directly. A frame
+// shorter than its fields leaves them empty.
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/util/failure.h"
 
 namespace poscomm {
 
@@ -20,6 +20,8 @@ class CKOIInquiryResponse {
   public:
     CKOIInquiryResponse(const char* bytes, int count);
 
+    // No failure, or 301 when the answer could not be read.
+    const Failure& GetFailure() const { return failure; }
     bool HasRecords() const;  // ResponseCode "00"
 
     char hostEcho[8 + 1];
@@ -29,6 +31,9 @@ class CKOIInquiryResponse {
     char ResponseText[120 + 1];
     char trailer[12 + 1];
     char ResponseCode[2 + 1];
+
+  private:
+    Failure failure;
 };
 
 }  // namespace poscomm

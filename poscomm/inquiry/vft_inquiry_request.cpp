@@ -2,6 +2,7 @@
 #include "poscomm/inquiry/vft_inquiry_request.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
@@ -14,12 +15,11 @@ namespace {
 struct InquiryInputs {
     const char* mid;
     const char* tid;
-    char* transSeqNo;
+    const char* transSeqNo;
     const char* ccno;
-    char* instnumber;
+    const char* instnumber;
     const char* vftcode;
-    const char* amountGiven;
-    char* amount;  // the request's own 16-byte field
+    const char* amount;
 };
 
 bool HasLength(const char* text, size_t count) {
@@ -28,29 +28,30 @@ bool HasLength(const char* text, size_t count) {
 
 // Checks in the order they run; the first failure gives its code. The
 // inquiry's failures have no texts: its export gives none.
-const CheckRule<InquiryInputs> kChecks[] = {
-    {"mid", [](InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); }, QEL_RESULT_INVALID_MID,
-     nullptr, nullptr},
-    {"tid", [](InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); }, QEL_RESULT_INVALID_TID,
-     nullptr, nullptr},
-    {"transSeqNo", [](InquiryInputs& in) { return PadDigitsToWidth(in.transSeqNo, 4); },
+const CheckRule<const InquiryInputs> kChecks[] = {
+    {"mid", [](const InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); },
+     QEL_RESULT_INVALID_MID, nullptr, nullptr},
+    {"tid", [](const InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); },
+     QEL_RESULT_INVALID_TID, nullptr, nullptr},
+    {"transSeqNo", [](const InquiryInputs& in) { return IsDigitsOfLength(in.transSeqNo, 1, 4); },
      QEL_RESULT_INVALID_REQNO, nullptr, nullptr},
-    {"ccno", [](InquiryInputs& in) { return IsDigitsOfLength(in.ccno, 16); },
+    {"ccno", [](const InquiryInputs& in) { return IsDigitsOfLength(in.ccno, 16); },
      QEL_RESULT_INVALID_CCNO, nullptr, nullptr},
-    {"instnumber", [](InquiryInputs& in) { return CheckInstalmentCount(in.instnumber); },
+    {"instnumber", [](const InquiryInputs& in) { return IsDigitsOfLength(in.instnumber, 1, 2); },
      QEL_RESULT_INVALID_INSTNUMBER, nullptr, nullptr},
-    {"vftcode", [](InquiryInputs& in) { return HasLength(in.vftcode, 4); },
+    {"instnumber of at least 2",
+     [](const InquiryInputs& in) { return IsInstalmentCount(in.instnumber); },
+     QEL_RESULT_INVALID_INSTNUMBER, nullptr, nullptr},
+    {"vftcode", [](const InquiryInputs& in) { return HasLength(in.vftcode, 4); },
      QEL_RESULT_INVALID_VFTCODE, nullptr, nullptr},
-    // Copied into its field first; one longer than the field is refused
-    // without being copied.
-    {"amount",
-     [](InquiryInputs& in) {
-         if (in.amountGiven == nullptr || std::strlen(in.amountGiven) > 15) return false;
-         CopyBounded(in.amount, in.amountGiven, 15);
-         return std::strlen(in.amount) <= 12 && PadDigitsToWidth(in.amount, 12);
-     },
+    {"amount", [](const InquiryInputs& in) { return IsDigitsOfLength(in.amount, 1, 12); },
      QEL_RESULT_INVALID_AMOUNT, nullptr, nullptr},
 };
+// The caller's sequence number and instalment count go back zero-padded to
+// their widths once their rule has held, whatever a later rule says: the flow
+// passes the count on to the caller's InstNumber.
+constexpr std::size_t kTransSeqNoRule = 2;
+constexpr std::size_t kInstalmentCountRule = 4;
 
 // Every text is as wide as its field once the checks have passed.
 using F = WireField<CVFTInquiryRequest::Texts>;
@@ -65,7 +66,7 @@ constexpr F kLayout[] = {
     F::Number("ccno", 16, &V::ccno),             // 33
     F::Number("instnumber", 2, &V::instnumber),  // 49, at least 02
     F::Text("vftcode", 4, &V::vftcode),          // 51
-    F::Number("amount", 12, &V::amount),         // 55
+    F::Number("amount", 12, &V::amount),         // 55, zero-padded
 };                                               // 67: ETX, LRC
 static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inquiry frame");
 
@@ -74,15 +75,15 @@ static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 69, "the VFT inq
 CVFTInquiryRequest::CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo,
                                        const char* ccno, char* instnumber, const char* vftcode,
                                        const char* amount)
-    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, this->amount}, amount(), failure() {
-    InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount, this->amount};
-    failure = RunChecks(in, kChecks);
-    if (failure.Failed()) SecureWipe(this->amount, sizeof this->amount);
+    : texts{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount}, failure() {
+    const InquiryInputs in{mid, tid, transSeqNo, ccno, instnumber, vftcode, amount};
+    const std::size_t held = RulesHeld<const InquiryInputs>(in, kChecks, std::size(kChecks));
+    if (held > kTransSeqNoRule) PadLeft(transSeqNo, 4, '0');
+    if (held > kInstalmentCountRule) PadLeft(instnumber, 2, '0');
+    failure = FailureOf<const InquiryInputs>(in, kChecks, std::size(kChecks), held);
 }
 
-CVFTInquiryRequest::~CVFTInquiryRequest() {
-    SecureWipe(amount, sizeof amount);
-}
+CVFTInquiryRequest::~CVFTInquiryRequest() = default;
 
 int CVFTInquiryRequest::WriteFrame(unsigned char* buffer, int capacity) const {
     if (failure.Failed()) return 0;

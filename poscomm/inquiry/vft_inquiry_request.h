@@ -3,9 +3,9 @@
 
 // The VFT inquiry request: what a plan would look like for a card, an amount
 // and an instalment count. Checked in the constructor; a failed check leaves
-// its result code in GetErrorCode() and no frame (the export gives no text
-// for it). Otherwise WriteFrame lays out the 69-byte frame where the flow
-// sends it from.
+// its result code in GetFailure() and no frame (the export gives no text for
+// it). Otherwise WriteFrame lays out the 69-byte frame where the flow sends
+// it from.
 
 #include "poscomm/util/failure.h"
 
@@ -14,8 +14,9 @@ namespace poscomm {
 class CVFTInquiryRequest {
   public:
     // transSeqNo and instnumber are the caller's buffers (5 and 3 bytes at
-    // least) and are rewritten in place when they are padded. Every text must
-    // outlive the request: the frame is written from them.
+    // least) and are rewritten in place, zero-padded, once their check has
+    // held. Every text must outlive the request: the frame is written from
+    // them.
     CVFTInquiryRequest(const char* mid, const char* tid, char* transSeqNo, const char* ccno,
                        char* instnumber, const char* vftcode, const char* amount);
     ~CVFTInquiryRequest();
@@ -25,15 +26,13 @@ class CVFTInquiryRequest {
     // The failure of the check that failed (its code; the inquiry gives no
     // text), or none.
     const Failure& GetFailure() const { return failure; }
-    int GetErrorCode() const { return failure.code; }
 
     // Writes the frame into buffer (capacity bytes, zeroed behind the frame);
     // its length, or 0 when a check failed or it does not fit (the buffer is
     // then wiped).
     int WriteFrame(unsigned char* buffer, int capacity) const;
 
-    // The texts the frame is written from: the caller's, but the amount,
-    // which is the request's own copy.
+    // The texts the frame is written from: the caller's.
     struct Texts {
         const char* mid;
         const char* tid;
@@ -46,7 +45,6 @@ class CVFTInquiryRequest {
 
   private:
     Texts texts;
-    char amount[16];  // the caller's amount, checked and padded to 12 digits
     Failure failure;
 };
 

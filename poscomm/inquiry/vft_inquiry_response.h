@@ -13,7 +13,7 @@ namespace poscomm {
 class CVFTInquiryResponse {
   public:
     // Note the count first. A count of 0 takes the length from the frame's
-    // header; when characters 1 and 2 are not "SS", GetErrorCode() is 301 and
+    // header; when characters 1 and 2 are not "SS", GetFailure() is 301 and
     // nothing is held.
     CVFTInquiryResponse(int count, const char* bytes);
     ~CVFTInquiryResponse();
@@ -24,7 +24,6 @@ class CVFTInquiryResponse {
     int GetLength() const { return length; }
     // No failure, or 301 when the answer could not be read.
     const Failure& GetFailure() const { return failure; }
-    int GetErrorCode() const { return failure.code; }
 
     bool IsApproved() const;  // ResponseCode "00"
 

@@ -2,14 +2,17 @@
 #include "poscomm/inquiry/vft_sale_request.h"
 
 #include <cstring>
-#include <utility>
 
 #include "poscomm/framing/frame_writer.h"
 #include "poscomm/inquiry/field_checks.h"
+#include "poscomm/util/check_rule.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
+
+using Fields = CVFTSaleRequest::Fields;
+using Rule = CheckRule<const Fields>;
 
 bool Is(const char* text, const char* value) {
     return std::strcmp(text, value) == 0;
@@ -21,125 +24,116 @@ void CopyField(char (&field)[N], const char* text) {
     CopyBounded(field, text, N - 1);
 }
 
-}  // namespace
-
-using R = CVFTSaleRequest;
+// What the checks accept as present: a CVV2 but for none ("" or "XXX"), an
+// additional reference or a KOI code when given.
+bool HasCVV2(const Fields& f) {
+    return f.cvc[0] != '\0' && !Is(f.cvc, "XXX");
+}
+bool HasExtField(const Fields& f) {
+    return f.extField[0] != '\0';
+}
+bool HasKOICode(const Fields& f) {
+    return f.koicode[0] != '\0';
+}
+// A "75" names the sale it reverses by its 24-character order id, or by host
+// log key and authorisation code.
+bool ReversesByOrderId(const Fields& f) {
+    return Is(f.transactionCode, "75") && std::strlen(f.hostlogkey) == 24;
+}
+bool IsHostLogKey(const char* text) {
+    return std::strlen(text) == 18 && IsAlnum(text);
+}
+bool IsAuthCode(const char* text) {
+    return std::strlen(text) == 6 && IsAlnum(text);
+}
 
 // Every transaction code, in this order.
-const CheckRule<R> R::kCommonChecks[] = {
-    {"mid", [](R& m) { return IsDigitsOfLength(m.f.mid, 10); }, QEL_RESULT_INVALID_MID,
-     "INVALID Mid - %s", [](const R& m) { return std::string(m.f.mid); }},
-    {"tid", [](R& m) { return IsDigitsOfLength(m.f.tid, 8); }, QEL_RESULT_INVALID_TID,
-     "INVALID Tid - %s", [](const R& m) { return std::string(m.f.tid); }},
-    {"transactionCode", [](R& m) { return IsDigitsOfLength(m.f.transactionCode, 2); },
+const Rule kCommonChecks[] = {
+    {"mid", [](const Fields& f) { return IsDigitsOfLength(f.mid, 10); }, QEL_RESULT_INVALID_MID,
+     "INVALID Mid - %s", [](const Fields& f) { return std::string(f.mid); }},
+    {"tid", [](const Fields& f) { return IsDigitsOfLength(f.tid, 8); }, QEL_RESULT_INVALID_TID,
+     "INVALID Tid - %s", [](const Fields& f) { return std::string(f.tid); }},
+    {"transactionCode", [](const Fields& f) { return IsDigitsOfLength(f.transactionCode, 2); },
      QEL_RESULT_INVALID_TRANCODE, "INVALID Transaction Code - %s",
-     [](const R& m) { return std::string(m.f.transactionCode); }},
-    {"transSeqNo", [](R& m) { return PadDigitsToWidth(m.f.transSeqNo, 4); },
+     [](const Fields& f) { return std::string(f.transactionCode); }},
+    {"transSeqNo", [](const Fields& f) { return IsDigitsOfLength(f.transSeqNo, 1, 4); },
      QEL_RESULT_INVALID_REQNO, "INVALID TransSeqNo - %s",
-     [](const R& m) { return std::string(m.f.transSeqNo); }},
+     [](const Fields& f) { return std::string(f.transSeqNo); }},
 };
 
-// Sale "54", in this order. The expiry-date text has no "INVALID " prefix.
-const CheckRule<R> R::kSaleChecks[] = {
-    {"vftcode", [](R& m) { return std::strlen(m.f.vftcode) == 4; }, QEL_RESULT_INVALID_VFTCODE,
-     "INVALID VFT TranCode - %s", [](const R& m) { return std::string(m.f.vftcode); }},
-    {"ccno", [](R& m) { return IsDigitsOfLength(m.f.ccno, 16); }, QEL_RESULT_INVALID_CCNO,
-     "INVALID CardNo - %s", [](const R& m) { return MaskedCardNumber(m.f.ccno); }},
-    {"expdate", [](R& m) { return IsDigitsOfLength(m.f.expdate, 4); }, QEL_RESULT_INVALID_EXPDATE,
-     "ExpireDate - %s", [](const R& m) { return std::string(m.f.expdate); }},
+// Sale "54", in this order. The expiry-date text has no "INVALID " prefix;
+// the instalment count's shows the count as it would be sent.
+const Rule kSaleChecks[] = {
+    {"vftcode", [](const Fields& f) { return std::strlen(f.vftcode) == 4; },
+     QEL_RESULT_INVALID_VFTCODE, "INVALID VFT TranCode - %s",
+     [](const Fields& f) { return std::string(f.vftcode); }},
+    {"ccno", [](const Fields& f) { return IsDigitsOfLength(f.ccno, 16); }, QEL_RESULT_INVALID_CCNO,
+     "INVALID CardNo - %s", [](const Fields& f) { return MaskedCardNumber(f.ccno); }},
+    {"expdate", [](const Fields& f) { return IsDigitsOfLength(f.expdate, 4); },
+     QEL_RESULT_INVALID_EXPDATE, "ExpireDate - %s",
+     [](const Fields& f) { return std::string(f.expdate); }},
     {"orderid",
-     [](R& m) {
-         if (std::strlen(m.f.orderid) != 24 || !IsReferenceText(m.f.orderid)) return false;
-         m.f.orderidPresent = 1;
-         m.f.flags[2] = 'Y';
-         return true;
-     },
+     [](const Fields& f) { return std::strlen(f.orderid) == 24 && IsReferenceText(f.orderid); },
      QEL_RESULT_INVALID_ORDERID, "INVALID OrderID - %s",
-     [](const R& m) { return std::string(m.f.orderid); }},
-    {"instnumber", [](R& m) { return CheckInstalmentCount(m.f.instnumber); },
+     [](const Fields& f) { return std::string(f.orderid); }},
+    {"instnumber", [](const Fields& f) { return IsInstalmentCount(f.instnumber); },
      QEL_RESULT_INVALID_INSTNUMBER, "INVALID Instalment Count - %s",
-     [](const R& m) { return std::string(m.f.instnumber); }},
-    {"amount",
-     [](R& m) { return std::strlen(m.f.amount) <= 12 && PadDigitsToWidth(m.f.amount, 12); },
+     [](const Fields& f) { return InstalmentCountAsSent(f.instnumber); }},
+    {"amount", [](const Fields& f) { return IsDigitsOfLength(f.amount, 1, 12); },
      QEL_RESULT_INVALID_AMOUNT, "INVALID Amount - %s",
-     [](const R& m) { return std::string(m.f.amount); }},
-    {"CurrencyCode", [](R& m) { return Is(m.f.CurrencyCode, "TL") || Is(m.f.CurrencyCode, "YT"); },
+     [](const Fields& f) { return std::string(f.amount); }},
+    {"CurrencyCode",
+     [](const Fields& f) { return Is(f.CurrencyCode, "TL") || Is(f.CurrencyCode, "YT"); },
      QEL_RESULT_INVALID_CURRENCY, "INVALID Currency - %s",
-     [](const R& m) { return std::string(m.f.CurrencyCode); }},
-    {"extField",
-     [](R& m) {
-         if (m.f.extField[0] == '\0') {
-             std::memset(m.f.extField, ' ', 24);  // not sent
-         } else {
-             PadRight(m.f.extField, 24, ' ');
-             m.f.extFieldPresent = 1;
-             m.f.flags[0] = 'Y';
-         }
-         return true;
-     },
-     QEL_RESULT_NOTHING_DONE, nullptr, nullptr},  // never fails
-    {"cvc",
-     [](R& m) {
-         if (m.f.cvc[0] == '\0' || Is(m.f.cvc, "XXX")) return true;  // no CVV2
-         if (!IsDigitsOfLength(m.f.cvc, 3)) return false;
-         m.f.cvcPresent = 1;
-         m.f.flags[1] = 'Y';
-         return true;
-     },
-     QEL_RESULT_INVALID_CVC, "INVALID CVV2 - %s", [](const R& m) { return MaskedSecret(m.f.cvc); }},
+     [](const Fields& f) { return std::string(f.CurrencyCode); }},
+    // The additional reference is any text, sent when given.
+    {"cvc", [](const Fields& f) { return !HasCVV2(f) || IsDigitsOfLength(f.cvc, 3); },
+     QEL_RESULT_INVALID_CVC, "INVALID CVV2 - %s",
+     [](const Fields& f) { return MaskedSecret(f.cvc); }},
     {"koicode",
-     [](R& m) {
-         if (m.f.koicode[0] == '\0') return true;  // no KOI code
-         const long value = TextToInt(m.f.koicode);
-         if (std::strlen(m.f.koicode) > 1 || value < 1 || value > 9) return false;
-         m.f.flags[3] = 'Y';
-         return true;
+     [](const Fields& f) {
+         const long value = TextToInt(f.koicode);
+         return !HasKOICode(f) || (std::strlen(f.koicode) == 1 && value >= 1 && value <= 9);
      },
      QEL_RESULT_INVALID_KOICODE, "INVALID KOI Code - %s",
-     [](const R& m) { return std::string(m.f.koicode); }},
+     [](const Fields& f) { return std::string(f.koicode); }},
 };
 
-// Reversal "75" of a sale named by its 24-character order id: the card
-// fields are blanked and no authorisation code is needed.
-const CheckRule<R> R::kOrderReferenceChecks[] = {
-    {"hostlogkey",
-     [](R& m) {
-         if (!IsReferenceText(m.f.hostlogkey)) return false;
-         m.f.orderidPresent = 1;
-         m.f.flags[2] = 'Y';
-         return true;
-     },
-     QEL_RESULT_INVALID_ORDERID, "INVALID OrderID - %s",
-     [](const R& m) { return std::string(m.f.hostlogkey); }},
-};
-
-// Every "66", and "75" by host log key.
-const CheckRule<R> R::kHostLogKeyChecks[] = {
-    {"hostlogkey",
-     [](R& m) {
-         if (std::strlen(m.f.hostlogkey) != 18 || !IsAlnum(m.f.hostlogkey)) return false;
-         m.f.hostlogkeyPresent = 1;
-         return true;
-     },
+// The reference of the earlier sale, in hostlogkey, for every "66".
+const Rule kHostLogKeyChecks[] = {
+    {"hostlogkey", [](const Fields& f) { return IsHostLogKey(f.hostlogkey); },
      QEL_RESULT_INVALID_HOSTLOGKEY, "INVALID HostLogKey - %s",
-     [](const R& m) { return std::string(m.f.hostlogkey); }},
-    {"authcode",
-     [](R& m) {
-         if (std::strlen(m.f.authcode) != 6 || !IsAlnum(m.f.authcode)) return false;
-         m.f.authcodePresent = 1;
-         return true;
-     },
+     [](const Fields& f) { return std::string(f.hostlogkey); }},
+    {"authcode", [](const Fields& f) { return IsAuthCode(f.authcode); },
      QEL_RESULT_INVALID_AUTHCODE, "INVALID AuthCode - %s",
-     [](const R& m) { return std::string(m.f.authcode); }},
+     [](const Fields& f) { return std::string(f.authcode); }},
 };
 
-namespace {
-bool IsSale(const R::Fields& f) {
-    return Is(f.transactionCode, "54");
-}
-}  // namespace
+// Reversal "75": by the sale's order id (24 characters, no authorisation
+// code needed), or by host log key as a "66".
+const Rule kReversalChecks[] = {
+    {"hostlogkey as order id",
+     [](const Fields& f) { return !ReversesByOrderId(f) || IsReferenceText(f.hostlogkey); },
+     QEL_RESULT_INVALID_ORDERID, "INVALID OrderID - %s",
+     [](const Fields& f) { return std::string(f.hostlogkey); }},
+    {"hostlogkey",
+     [](const Fields& f) { return ReversesByOrderId(f) || IsHostLogKey(f.hostlogkey); },
+     QEL_RESULT_INVALID_HOSTLOGKEY, "INVALID HostLogKey - %s",
+     [](const Fields& f) { return std::string(f.hostlogkey); }},
+    {"authcode", [](const Fields& f) { return ReversesByOrderId(f) || IsAuthCode(f.authcode); },
+     QEL_RESULT_INVALID_AUTHCODE, "INVALID AuthCode - %s",
+     [](const Fields& f) { return std::string(f.authcode); }},
+};
 
-namespace {
+// The tables of each transaction code; any other two-digit code passes
+// without further checks (the exports never send one).
+using CodeChecks = KindChecks<const Fields, const char*>;
+const CodeChecks kChecksByCode[] = {
+    {"54", {kCommonChecks, kSaleChecks}},
+    {"75", {kCommonChecks, kReversalChecks}},
+    {"66", {kCommonChecks, kHostLogKeyChecks}},
+};
+const CodeChecks kAnyOtherCode = {nullptr, {kCommonChecks}};
 
 // What the frame is written from: the checked texts, or the fixed texts that
 // stand in for them; null where a field is not sent.
@@ -186,12 +180,58 @@ constexpr F kLayout[] = {
     Optional(CutToWidth(F::Text("extField", 24, &V::extField))),  // when flagged
     CutToWidth(F::Number("amount", 12, &V::amount)),
     CutToWidth(F::Text("CurrencyCode", 2, &V::CurrencyCode)),
-    F::Text("instnumber", 2, &V::instnumber),       // "XX" but for a sale
+    F::Number("instnumber", 2, &V::instnumber),     // "XX" but for a sale
     Optional(F::Text("orderid", 24, &V::orderid)),  // a sale's order id, or the one a "75" reverses
     Optional(F::Text("hostlogkey", 18, &V::hostlogkey)),
     Optional(F::Text("authcode", 6, &V::authcode)),
     Optional(F::Number("koicode", 1, &V::koicode)),  // when flagged
 };                                                   // then ETX, LRC
+
+// The layout step: what stands in each field of the checked request's kind.
+// The flags say which optional fields follow: 1 the additional reference, 2
+// the CVV2, 3 the order id, 4 the KOI code; 5 to 8 stay "N".
+VFTSaleValues LaidOut(const Fields& f, char (&flags)[8 + 1]) {
+    const bool sale = Is(f.transactionCode, "54");
+    const bool byOrderId = ReversesByOrderId(f);
+    const bool byHostLogKey =
+        (Is(f.transactionCode, "75") && !byOrderId) || Is(f.transactionCode, "66");
+    // The card fields of an earlier sale are not sent again.
+    const bool earlierSale = byOrderId || byHostLogKey;
+    // A "66" may carry an amount above 0; a "75" never does.
+    const bool amountStays =
+        !earlierSale || (Is(f.transactionCode, "66") && IsDigitsOfLength(f.amount, 1, 12) &&
+                         TextToInt(f.amount) > 0);
+    const bool extField = sale && HasExtField(f);
+    const bool cvc = sale && HasCVV2(f);
+    const bool orderid = sale || byOrderId;
+    const bool koicode = sale && HasKOICode(f);
+
+    std::memcpy(flags, "NNNNNNNN", sizeof flags);
+    if (extField) flags[0] = 'Y';
+    if (cvc) flags[1] = 'Y';
+    if (orderid) flags[2] = 'Y';
+    if (koicode) flags[3] = 'Y';
+
+    VFTSaleValues values{};
+    values.mid = f.mid;
+    values.tid = f.tid;
+    values.transSeqNo = f.transSeqNo;
+    values.transactionCode = f.transactionCode;
+    values.vftcode = sale ? f.vftcode : "XXXX";
+    values.flags = flags;
+    values.ccno = earlierSale ? "0000000000000000" : f.ccno;
+    values.expdate = earlierSale ? "0000" : f.expdate;
+    values.cvc = cvc ? f.cvc : nullptr;
+    values.extField = extField ? f.extField : nullptr;
+    values.amount = amountStays ? f.amount : "000000000000";
+    values.CurrencyCode = earlierSale ? "XX" : f.CurrencyCode;
+    values.instnumber = sale ? f.instnumber : "XX";
+    values.orderid = sale ? f.orderid : byOrderId ? f.hostlogkey : nullptr;
+    values.hostlogkey = byHostLogKey ? f.hostlogkey : nullptr;
+    values.authcode = byHostLogKey ? f.authcode : nullptr;
+    values.koicode = koicode ? f.koicode : nullptr;
+    return values;
+}
 
 }  // namespace
 
@@ -201,8 +241,7 @@ CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* t
                                  const char* vftcode, const char* amount, const char* CurrencyCode,
                                  const char* orderid, const char* koicode, const char* hostlogkey,
                                  const char* authcode)
-    : f() {
-    std::memcpy(f.flags, "NNNNNNNN", 8);
+    : f(), failure() {
     CopyField(f.mid, mid);
     CopyField(f.tid, tid);
     CopyField(f.transSeqNo, transSeqNo);
@@ -219,75 +258,20 @@ CVFTSaleRequest::CVFTSaleRequest(const char* mid, const char* tid, const char* t
     CopyField(f.koicode, koicode);
     CopyField(f.hostlogkey, hostlogkey);
     CopyField(f.authcode, authcode);
-    Failure failure = Check();
-    if (failure.Failed()) {
-        const CTARVIXReqException exception(std::move(failure));
-        Wipe();
-        throw exception;
-    }
+    const CodeChecks* checks =
+        ChecksOfKind(kChecksByCode, static_cast<const char*>(f.transactionCode));
+    failure = RunChecks<const Fields>(f, checks != nullptr ? *checks : kAnyOtherCode);
+    if (failure.Failed()) SecureWipe(&f, sizeof f);
 }
 
 CVFTSaleRequest::~CVFTSaleRequest() {
-    Wipe();
-}
-
-void CVFTSaleRequest::Wipe() {
     SecureWipe(&f, sizeof f);
 }
 
-Failure CVFTSaleRequest::Check() {
-    Failure failure = RunChecks(*this, kCommonChecks);
-    if (failure.Failed()) return failure;
-
-    const bool sale = IsSale(f);
-    const bool reversal = Is(f.transactionCode, "75");
-    if (sale) {
-        failure = RunChecks(*this, kSaleChecks);
-        if (failure.Failed()) return failure;
-    } else if (reversal || Is(f.transactionCode, "66")) {
-        // The card fields of the earlier sale are not sent again.
-        std::strcpy(f.ccno, "0000000000000000");
-        std::strcpy(f.expdate, "0000");
-        std::strcpy(f.CurrencyCode, "XX");
-        const bool amountStays = !reversal && std::strlen(f.amount) <= 12 && IsDigits(f.amount) &&
-                                 TextToInt(f.amount) > 0;
-        if (amountStays) {
-            PadLeft(f.amount, 12, '0');
-        } else {
-            std::strcpy(f.amount, "000000000000");
-        }
-        const bool byOrderId = reversal && std::strlen(f.hostlogkey) == 24;
-        failure = byOrderId ? RunChecks(*this, kOrderReferenceChecks)
-                            : RunChecks(*this, kHostLogKeyChecks);
-        if (failure.Failed()) return failure;
-    }
-
-    PadRight(f.ccno, 27, ' ');
-    PadLeft(f.amount, 12, '0');
-    return failure;
-}
-
 int CVFTSaleRequest::WriteFrame(unsigned char* buffer, int capacity) const {
-    const bool sale = IsSale(f);
-    VFTSaleValues values{};
-    values.mid = f.mid;
-    values.tid = f.tid;
-    values.transSeqNo = f.transSeqNo;
-    values.transactionCode = f.transactionCode;
-    values.vftcode = sale ? f.vftcode : "XXXX";
-    values.flags = f.flags;
-    values.ccno = f.ccno;
-    values.expdate = f.expdate;
-    values.cvc = f.cvcPresent != 0 ? f.cvc : nullptr;
-    values.extField = f.extFieldPresent != 0 ? f.extField : nullptr;
-    values.amount = f.amount;
-    values.CurrencyCode = f.CurrencyCode;
-    values.instnumber = sale ? f.instnumber : "XX";
-    values.orderid = f.orderidPresent == 0 ? nullptr : sale ? f.orderid : f.hostlogkey;
-    values.hostlogkey = f.hostlogkeyPresent != 0 ? f.hostlogkey : nullptr;
-    values.authcode = f.authcodePresent != 0 ? f.authcode : nullptr;
-    values.koicode = f.flags[3] == 'Y' ? f.koicode : nullptr;
-
+    if (failure.Failed()) return 0;
+    char flags[8 + 1];
+    const VFTSaleValues values = LaidOut(f, flags);
     FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
     writer.Put(kLayout, values);
     return writer.Finish();

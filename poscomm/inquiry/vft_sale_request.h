@@ -3,23 +3,21 @@
 
 // The VFT sale request and its relatives: a sale on an instalment plan
 // ("54"), the reversal of such a sale ("75") and the operation "66" that
-// refers to an earlier sale and may carry an amount. The constructor checks
-// and normalises the texts and throws CTARVIXReqException on the first failed
-// check; WriteFrame then lays out the frame where the caller needs it.
+// refers to an earlier sale and may carry an amount. The constructor copies
+// the texts and runs the checks of the transaction code's kind; the first
+// failure is kept (GetFailure). WriteFrame then lays out the frame where the
+// caller needs it.
 
-#include <string>
-
-#include "poscomm/framing/framing.h"
-#include "poscomm/util/check_rule.h"
+#include "poscomm/util/failure.h"
 
 namespace poscomm {
 
 class CVFTSaleRequest {
   public:
-    // The texts as checked and sent. Each buffer is one character wider than
-    // its wire field, so that a longer text fails its field's check instead of
-    // being cut into another value; only the currency is cut to its two
-    // characters.
+    // The texts as given, each cut to its buffer. Each buffer is one
+    // character wider than its wire field, so that a longer text fails its
+    // field's check instead of being cut into another value; only the
+    // currency is cut to its two characters.
     struct Fields {
         char mid[10 + 2];
         char tid[8 + 2];
@@ -37,12 +35,6 @@ class CVFTSaleRequest {
         char instnumber[2 + 2];
         char authcode[6 + 2];
         char vftcode[4 + 2];
-        int cvcPresent;
-        int extFieldPresent;
-        int orderidPresent;
-        int hostlogkeyPresent;
-        int authcodePresent;
-        char flags[8 + 1];  // 1 extField, 2 cvc, 3 order id, 4 KOI code; 5 to 8 "N"
     };
 
     CVFTSaleRequest(const char* mid, const char* tid, const char* transSeqNo,
@@ -55,24 +47,17 @@ class CVFTSaleRequest {
     CVFTSaleRequest(const CVFTSaleRequest&) = delete;
     CVFTSaleRequest& operator=(const CVFTSaleRequest&) = delete;
 
+    // The first check that failed, its code and text; or none.
+    const Failure& GetFailure() const { return failure; }
+
     // Writes the frame into buffer (capacity bytes, zeroed behind the frame);
-    // its length, or 0 when it does not fit (the buffer is then wiped).
+    // its length, or 0 when a check failed or it does not fit (the buffer is
+    // then wiped).
     int WriteFrame(unsigned char* buffer, int capacity) const;
 
-    const Fields& GetFields() const { return f; }
-
   private:
-    // The checks of the transaction code's kind, in order: 0 when all hold,
-    // else the first failure's code, with its text in errorText.
-    Failure Check();
-    void Wipe();
-
     Fields f;
-
-    static const CheckRule<CVFTSaleRequest> kCommonChecks[];
-    static const CheckRule<CVFTSaleRequest> kSaleChecks[];
-    static const CheckRule<CVFTSaleRequest> kOrderReferenceChecks[];
-    static const CheckRule<CVFTSaleRequest> kHostLogKeyChecks[];
+    Failure failure;
 };
 
 }  // namespace poscomm

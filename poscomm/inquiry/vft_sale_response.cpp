@@ -109,12 +109,14 @@ bool IsSent(const Fields& f, When when) {
 
 }  // namespace
 
-CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f() {
+CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f(), failure() {
     std::memcpy(f.flags, "NNNNNNNN", 8);
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
-    if (!reader.ReadFrameLength(frameLength))
-        throw CTARVIXRespException(QEL_RESULT_ANSWER_NOT_PARSED, "");
+    if (!reader.ReadFrameLength(frameLength)) {
+        failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
+        return;
+    }
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
 

@@ -6,10 +6,10 @@
 // an approval its authorisation code and host log key. Groups, in this wire
 // order: plan (flag 4), instalments (flag 1), points (flag 2), text (flag 3).
 //
-// The constructor reads a received frame in place and throws
-// CTARVIXRespException (301) when its length field is not four digits.
+// The constructor reads a received frame in place; when its length field is
+// not four digits nothing is read and GetFailure() is 301 (without text).
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/util/failure.h"
 
 namespace poscomm {
 
@@ -38,11 +38,14 @@ class CVFTSaleResponse {
     CVFTSaleResponse(const char* bytes, int count);
     ~CVFTSaleResponse();
 
+    // No failure, or 301 when the answer could not be read.
+    const Failure& GetFailure() const { return failure; }
     bool IsApproved() const;  // ResponseCode "00" or "SA"
     const Fields& GetFields() const { return f; }
 
   private:
     Fields f;
+    Failure failure;
 };
 
 }  // namespace poscomm

@@ -50,13 +50,10 @@ class KOIInquiryRequestChecks : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(KOIInquiryRequestChecks, FirstFailingCheckGivesItsCodeAndText) {
     const RequestCase& c = GetParam();
-    try {
-        CKOIInquiryRequest request(c.mid, c.tid, c.seq, c.ccno);
-        FAIL() << c.what << ": accepted";
-    } catch (const poscomm::CTARVIXReqException& failure) {
-        EXPECT_EQ(failure.GetCode(), c.code) << c.what;
-        EXPECT_EQ(failure.GetText(), c.text) << c.what;
-    }
+    const CKOIInquiryRequest request(c.mid, c.tid, c.seq, c.ccno);
+    EXPECT_EQ(request.GetFailure().code, c.code) << c.what;
+    EXPECT_EQ(request.GetFailure().text, c.text) << c.what;
+    EXPECT_EQ(test::RequestFrame(request), "") << c.what << ": a refused request writes no frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +150,7 @@ TEST(KOIInquiryResponse, RefusalTextIsTrimmedAndGetsItsLettersBack) {
     EXPECT_STREQ(answer.CampMessageCount, "");
 }
 
-TEST(KOIInquiryResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
+TEST(KOIInquiryResponse, LengthFieldThatIsNotDigitsFailsWith301AndAnEmptyText) {
     const std::string frame = Framed(
         "SS0038"
         "ECHO1234"
@@ -164,13 +161,10 @@ TEST(KOIInquiryResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
         "TRAILER12345");
     std::string broken = frame;
     broken.replace(3, 4, "00A1");
-    try {
-        CKOIInquiryResponse answer(broken.data(), static_cast<int>(broken.size()));
-        FAIL() << "accepted";
-    } catch (const poscomm::CTARVIXRespException& failure) {
-        EXPECT_EQ(failure.GetCode(), 301);
-        EXPECT_EQ(failure.GetText(), "");
-    }
+    const CKOIInquiryResponse answer(broken.data(), static_cast<int>(broken.size()));
+    EXPECT_EQ(answer.GetFailure().code, 301);
+    EXPECT_EQ(answer.GetFailure().text, "");
+    EXPECT_STREQ(answer.ResponseCode, "") << "nothing is read";
 }
 
 TEST(KOIInquiryResponse, ReadsNothingFromBehindTheFrame) {

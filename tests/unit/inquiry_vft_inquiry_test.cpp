@@ -51,6 +51,33 @@ TEST(VFTInquiryRequest, LaysOutTheSixtyNineByteFrameAndPadsTheCallersBuffers) {
     EXPECT_EQ(std::string(area + 69, 1056 - 69), std::string(1056 - 69, '\0'));
 }
 
+// The caller's sequence number and count go back padded once their own
+// checks have held, whatever a later check says, and stay as given when an
+// earlier check fails: the flow passes the count on to InstNumber.
+TEST(VFTInquiryRequest, PadsTheCallersBuffersOnceTheirChecksHaveHeld) {
+    struct Case {
+        const char* what;
+        const char* tid;
+        const char* inst;
+        const char* vftcode;
+        int code;
+        const char* seqAfter;
+        const char* instAfter;
+    };
+    const Case cases[] = {
+        {"a later check fails", kTid, "3", "VF0", 156, "0012", "03"},
+        {"the count's value fails", kTid, "1", "VF01", 140, "0012", "01"},
+        {"an earlier check fails", "1234567", "3", "VF01", 143, "12", "3"},
+    };
+    for (const Case& c : cases) {
+        Buffers in("12", c.inst);
+        const CVFTInquiryRequest request(kMid, c.tid, in.seq, kCard, in.inst, c.vftcode, "1500");
+        EXPECT_EQ(request.GetFailure().code, c.code) << c.what;
+        EXPECT_STREQ(in.seq, c.seqAfter) << c.what;
+        EXPECT_STREQ(in.inst, c.instAfter) << c.what;
+    }
+}
+
 struct RequestCase {
     const char* what;
     const char* mid;
@@ -69,7 +96,7 @@ TEST_P(VFTInquiryRequestChecks, FirstFailingCheckGivesItsCodeAndNoFrame) {
     const RequestCase& c = GetParam();
     Buffers in(c.seq, c.inst);
     CVFTInquiryRequest request(c.mid, c.tid, in.seq, c.ccno, in.inst, c.vftcode, c.amount);
-    EXPECT_EQ(request.GetErrorCode(), c.code) << c.what;
+    EXPECT_EQ(request.GetFailure().code, c.code) << c.what;
     EXPECT_EQ(test::RequestFrame(request).size(), c.code == 0 ? 69u : 0u) << c.what;
 }
 
@@ -107,7 +134,7 @@ TEST(VFTInquiryRequest, RefusesAnInstalmentCountOfThreeDigits) {
     char seq[5] = "12";
     char inst[4] = "100";  // a caller's buffer may be larger than the field
     CVFTInquiryRequest request(kMid, kTid, seq, kCard, inst, "VF01", "1500");
-    EXPECT_EQ(request.GetErrorCode(), 140);
+    EXPECT_EQ(request.GetFailure().code, 140);
 }
 
 // "SS", the length, 12 characters not read, then the fields.
@@ -150,11 +177,11 @@ TEST(VFTInquiryResponse, CountZeroTakesTheLengthFromTheHeader) {
     std::string buffer = kApproved.substr(0, 3) + "0057" + kApproved.substr(7);
     const CVFTInquiryResponse answer(0, buffer.data());
     EXPECT_EQ(answer.GetLength(), 57);
-    EXPECT_EQ(answer.GetErrorCode(), 0);
+    EXPECT_EQ(answer.GetFailure().code, 0);
 
     buffer[1] = 'X';
     const CVFTInquiryResponse refused(0, buffer.data());
-    EXPECT_EQ(refused.GetErrorCode(), 301);
+    EXPECT_EQ(refused.GetFailure().code, 301);
     EXPECT_EQ(refused.GetLength(), 0);
 }
 

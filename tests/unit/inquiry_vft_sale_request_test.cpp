@@ -46,179 +46,98 @@ std::string FrameOf(const CVFTSaleRequest& request) {
     return test::RequestFrame(request);
 }
 
+// A golden frame from "SS" on, by hand: the fields every case sends alike
+// (merchant, terminal, sequence number 0007, the separator) are written
+// here once; a case gives the others as the frame carries them.
 struct GoldenCase {
     const char* what;
     SaleInputs (*inputs)();
-    std::string fromSS;  // "SS", length and payload, by hand
+    std::string length;  // the frame length field
+    std::string code, vftcode, flags, card, expdate;
+    std::string cvcAndExtField;  // as sent, when flagged
+    std::string amount, currency, inst;
+    std::string references;  // order id, host log key, authorisation code, KOI code
 };
+
+std::string FromSS(const GoldenCase& c) {
+    return "SS" + c.length + "VFTO" + "0123456789" + "12345678" + "0007" + c.code + c.vftcode +
+           c.flags + c.card + "=" + c.expdate + c.cvcAndExtField + c.amount + c.currency + c.inst +
+           c.references;
+}
 
 class VFTSaleRequestFrames : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(VFTSaleRequestFrames, MatchesTheHandWrittenFrame) {
     const GoldenCase& c = GetParam();
-    EXPECT_EQ(FrameOf(c.inputs().Make()), Framed(c.fromSS)) << c.what;
+    EXPECT_EQ(FrameOf(c.inputs().Make()), Framed(FromSS(c))) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, VFTSaleRequestFrames,
-    testing::Values(GoldenCase{"sale with CVV2, KOI code and order id", [] { return SaleInputs(); },
-                               "SS0125VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "54"
-                               "VF01"
-                               "NYYYNNNN" +
-                                   kCardField +
-                                   "="
-                                   "2612"
-                                   "123"
-                                   "000000001500"
-                                   "TL"
-                                   "05" +
-                                   kOrderId + "7"},
-                    GoldenCase{"sale with an additional reference, no CVV2, no KOI code",
-                               [] {
-                                   SaleInputs in;
-                                   in.cvc = "XXX";
-                                   in.koicode = "";
-                                   in.extField = "REF-42";
-                                   return in;
-                               },
-                               "SS0145VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "54"
-                               "VF01"
-                               "YNYNNNNN" +
-                                   kCardField +
-                                   "="
-                                   "2612"
-                                   "REF-42" +
-                                   Spaces(18) +
-                                   "000000001500"
-                                   "TL"
-                                   "05" +
-                                   kOrderId},
-                    GoldenCase{"sale with a three-letter currency cut to two",
-                               [] {
-                                   SaleInputs in;
-                                   in.currency = "YTL";
-                                   in.cvc = "";
-                                   return in;
-                               },
-                               "SS0122VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "54"
-                               "VF01"
-                               "NNYYNNNN" +
-                                   kCardField +
-                                   "="
-                                   "2612"
-                                   "000000001500"
-                                   "YT"
-                                   "05" +
-                                   kOrderId + "7"},
-                    GoldenCase{"reversal by host log key blanks the card fields",
-                               [] { return Reversal("75"); },
-                               "SS0121VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "75"
-                               "XXXX"
-                               "NNNNNNNN" +
-                                   kZeroCardField +
-                                   "="
-                                   "0000"
-                                   "000000000000"
-                                   "XX"
-                                   "XX" +
-                                   kHostLogKey + "AB12CD"},
-                    GoldenCase{"reversal by order id needs no authorisation code",
-                               [] {
-                                   SaleInputs in = Reversal("75");
-                                   in.hostlogkey = kOrderId;
-                                   in.authcode = "";
-                                   return in;
-                               },
-                               "SS0121VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "75"
-                               "XXXX"
-                               "NNYNNNNN" +
-                                   kZeroCardField +
-                                   "="
-                                   "0000"
-                                   "000000000000"
-                                   "XX"
-                                   "XX" +
-                                   kOrderId},
-                    GoldenCase{"66 keeps a positive amount",
-                               [] {
-                                   SaleInputs in = Reversal("66");
-                                   in.amount = "250";
-                                   return in;
-                               },
-                               "SS0121VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "66"
-                               "XXXX"
-                               "NNNNNNNN" +
-                                   kZeroCardField +
-                                   "="
-                                   "0000"
-                                   "000000000250"
-                                   "XX"
-                                   "XX" +
-                                   kHostLogKey + "AB12CD"},
-                    GoldenCase{"66 with amount 0 sends zeros",
-                               [] {
-                                   SaleInputs in = Reversal("66");
-                                   in.amount = "0";
-                                   return in;
-                               },
-                               "SS0121VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "66"
-                               "XXXX"
-                               "NNNNNNNN" +
-                                   kZeroCardField +
-                                   "="
-                                   "0000"
-                                   "000000000000"
-                                   "XX"
-                                   "XX" +
-                                   kHostLogKey + "AB12CD"},
-                    GoldenCase{"66 with no amount sends zeros",
-                               [] {
-                                   SaleInputs in = Reversal("66");
-                                   in.amount = "";
-                                   return in;
-                               },
-                               "SS0121VFTO"
-                               "0123456789"
-                               "12345678"
-                               "0007"
-                               "66"
-                               "XXXX"
-                               "NNNNNNNN" +
-                                   kZeroCardField +
-                                   "="
-                                   "0000"
-                                   "000000000000"
-                                   "XX"
-                                   "XX" +
-                                   kHostLogKey + "AB12CD"}));
+    testing::Values(
+        //         what, inputs,
+        //         length  code  vftcode flags       card            expdate  CVV2 and extField
+        //         amount          currency inst  references
+        GoldenCase{"sale with CVV2, KOI code and order id", [] { return SaleInputs(); },
+                   "0125", "54", "VF01", "NYYYNNNN", kCardField,     "2612",  "123",
+                   "000000001500", "TL",    "05", kOrderId + "7"},
+        GoldenCase{"sale with an additional reference, no CVV2, no KOI code",
+                   [] {
+                       SaleInputs in;
+                       in.cvc = "XXX";
+                       in.koicode = "";
+                       in.extField = "REF-42";
+                       return in;
+                   },
+                   "0145", "54", "VF01", "YNYNNNNN", kCardField,     "2612",  "REF-42" + Spaces(18),
+                   "000000001500", "TL",    "05", kOrderId},
+        GoldenCase{"sale with a three-letter currency cut to two",
+                   [] {
+                       SaleInputs in;
+                       in.currency = "YTL";
+                       in.cvc = "";
+                       return in;
+                   },
+                   "0122", "54", "VF01", "NNYYNNNN", kCardField,     "2612",  "",
+                   "000000001500", "YT",    "05", kOrderId + "7"},
+        GoldenCase{"reversal by host log key blanks the card fields", [] { return Reversal("75"); },
+                   "0121", "75", "XXXX", "NNNNNNNN", kZeroCardField, "0000",  "",
+                   "000000000000", "XX",    "XX", kHostLogKey + "AB12CD"},
+        GoldenCase{"reversal by order id needs no authorisation code",
+                   [] {
+                       SaleInputs in = Reversal("75");
+                       in.hostlogkey = kOrderId;
+                       in.authcode = "";
+                       return in;
+                   },
+                   "0121", "75", "XXXX", "NNYNNNNN", kZeroCardField, "0000",  "",
+                   "000000000000", "XX",    "XX", kOrderId},
+        GoldenCase{"66 keeps a positive amount",
+                   [] {
+                       SaleInputs in = Reversal("66");
+                       in.amount = "250";
+                       return in;
+                   },
+                   "0121", "66", "XXXX", "NNNNNNNN", kZeroCardField, "0000",  "",
+                   "000000000250", "XX",    "XX", kHostLogKey + "AB12CD"},
+        GoldenCase{"66 with amount 0 sends zeros",
+                   [] {
+                       SaleInputs in = Reversal("66");
+                       in.amount = "0";
+                       return in;
+                   },
+                   "0121", "66", "XXXX", "NNNNNNNN", kZeroCardField, "0000",  "",
+                   "000000000000", "XX",    "XX", kHostLogKey + "AB12CD"},
+        GoldenCase{"66 with no amount sends zeros",
+                   [] {
+                       SaleInputs in = Reversal("66");
+                       in.amount = "";
+                       return in;
+                   },
+                   "0121", "66", "XXXX", "NNNNNNNN", kZeroCardField, "0000",  "",
+                   "000000000000", "XX",    "XX", kHostLogKey + "AB12CD"}));
+// clang-format on
 
 struct CheckCase {
     const char* what;
@@ -231,13 +150,10 @@ class VFTSaleRequestChecks : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(VFTSaleRequestChecks, FirstFailingCheckGivesItsCodeAndText) {
     const CheckCase& c = GetParam();
-    try {
-        c.inputs().Make();
-        FAIL() << c.what << ": accepted";
-    } catch (const poscomm::CTARVIXReqException& failure) {
-        EXPECT_EQ(failure.GetCode(), c.code) << c.what;
-        EXPECT_EQ(failure.GetText(), c.text) << c.what;
-    }
+    const CVFTSaleRequest request = c.inputs().Make();
+    EXPECT_EQ(request.GetFailure().code, c.code) << c.what;
+    EXPECT_EQ(request.GetFailure().text, c.text) << c.what;
+    EXPECT_EQ(FrameOf(request), "") << c.what << ": a refused request writes no frame";
 }
 
 #define WITH(field, value) \
@@ -312,7 +228,7 @@ TEST(VFTSaleRequest, AnotherTwoDigitCodePassesWithoutFurtherChecks) {
     in.code = "10";
     in.ccno = "";
     in.vftcode = "";
-    EXPECT_NO_THROW(in.Make());
+    EXPECT_FALSE(in.Make().GetFailure().Failed());
 }
 
 }  // namespace

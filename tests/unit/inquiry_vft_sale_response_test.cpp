@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"00", "YYNYNNNN", "AB12CD", "000001P00000123456", "", "", "", "", "",
                               "", "", "", "", "", true}}));
 
-TEST(VFTSaleResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
+TEST(VFTSaleResponse, LengthFieldThatIsNotDigitsFailsWith301AndAnEmptyText) {
     std::string frame = Framed(
         "SS0055"
         "12345678"
@@ -163,13 +163,10 @@ TEST(VFTSaleResponse, LengthFieldThatIsNotDigitsThrows301WithAnEmptyText) {
         "AB12CD"
         "000001P00000123456");
     frame.replace(3, 4, "0O55");
-    try {
-        CVFTSaleResponse answer(frame.data(), static_cast<int>(frame.size()));
-        FAIL() << "accepted";
-    } catch (const poscomm::CTARVIXRespException& failure) {
-        EXPECT_EQ(failure.GetCode(), 301);
-        EXPECT_EQ(failure.GetText(), "");
-    }
+    const CVFTSaleResponse answer(frame.data(), static_cast<int>(frame.size()));
+    EXPECT_EQ(answer.GetFailure().code, 301);
+    EXPECT_EQ(answer.GetFailure().text, "");
+    EXPECT_STREQ(answer.GetFields().ResponseCode, "") << "nothing is read";
 }
 
 }  // namespace
