@@ -103,13 +103,8 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
 
     const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
     if (answer.GetFailure().Failed()) return answer.GetFailure().code;
+    const CVFTInquiryResponse::Fields& f = answer.GetFields();
     if (answer.IsApproved()) {
-        CVFTInquiryResponse::Fields f{};
-        answer.GetInstAmount(f.InstAmount);
-        answer.GetInstNumber(f.InstNumber);
-        answer.GetVFTAmount(f.VFTAmount);
-        answer.GetVFTDayCount(f.VFTDayCount);
-        answer.GetVFTRate(f.VFTRate);
         WriteField(a.InstAmount, f.InstAmount);
         WriteField(a.instnumber, f.InstNumber);
         WriteField(a.VFTAmount, f.VFTAmount);
@@ -117,10 +112,8 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
         WriteField(a.VFTRate, f.VFTRate);
         WriteOutput(a.ApprovedCode, "1", 1);
     } else {
-        char text[121];
-        answer.GetResponseText(text);
-        WriteOutput(a.ResponseText, text, kTextLimit);
-        if (a.ResponseCode != nullptr) FirstNumericToken(text, a.ResponseCode);
+        WriteOutput(a.ResponseText, f.ResponseText, kTextLimit);
+        if (a.ResponseCode != nullptr) FirstNumericToken(f.ResponseText, a.ResponseCode);
     }
     return kCompleted;
 }

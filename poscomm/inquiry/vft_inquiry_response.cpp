@@ -37,16 +37,6 @@ static_assert(FieldOffset(kApproved, 1, kFramePayloadOffset) == 19 && kRefusalOf
                   FieldOffset(kApproved, 6, kFramePayloadOffset) == 53,
               "VFT inquiry answer layout");
 
-// The row of each CVFTInquiryResponse::Field, which follow the tables' order.
-static_assert(std::size(kApproved) == 7 &&
-                  static_cast<int>(CVFTInquiryResponse::Field::ResponseText) == 6,
-              "one row per field of the approval, then the text");
-const Field& RowOf(CVFTInquiryResponse::Field field) {
-    const int index = static_cast<int>(field);
-    return index < static_cast<int>(CVFTInquiryResponse::Field::ResponseText) ? kApproved[index + 1]
-                                                                              : kRefusal[0];
-}
-
 }  // namespace
 
 CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
@@ -78,12 +68,6 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
 
 CVFTInquiryResponse::~CVFTInquiryResponse() {
     SecureWipe(&f, sizeof f);
-}
-
-char* CVFTInquiryResponse::Read(Field field, char* out) const {
-    // The rows' outputs only name where a field is kept; nothing is written.
-    std::strcpy(out, RowOf(field).output(const_cast<Fields&>(f)));
-    return out;
 }
 
 bool CVFTInquiryResponse::IsApproved() const {

@@ -6,6 +6,8 @@
 // frame ends earlier) into the caller's buffer with a terminator and returns
 // it; the buffer holds the field's width + 1 bytes.
 
+#include <cstring>
+
 #include "poscomm/util/failure.h"
 
 namespace poscomm {
@@ -27,26 +29,6 @@ class CVFTInquiryResponse {
 
     bool IsApproved() const;  // ResponseCode "00"
 
-    // The answer's fields, in the order of its layout table.
-    enum class Field {
-        ResponseCode,
-        InstNumber,
-        InstAmount,
-        VFTAmount,
-        VFTRate,
-        VFTDayCount,
-        ResponseText
-    };
-    char* Read(Field field, char* out) const;
-
-    char* GetResponseCode(char* out) const { return Read(Field::ResponseCode, out); }  // 2
-    char* GetInstNumber(char* out) const { return Read(Field::InstNumber, out); }      // 2
-    char* GetInstAmount(char* out) const { return Read(Field::InstAmount, out); }      // 12
-    char* GetVFTAmount(char* out) const { return Read(Field::VFTAmount, out); }        // 12
-    char* GetVFTRate(char* out) const { return Read(Field::VFTRate, out); }            // 6
-    char* GetVFTDayCount(char* out) const { return Read(Field::VFTDayCount, out); }    // 4
-    char* GetResponseText(char* out) const { return Read(Field::ResponseText, out); }  // 120
-
     // Each field as read, with its terminator.
     struct Fields {
         char ResponseCode[2 + 1];
@@ -57,8 +39,19 @@ class CVFTInquiryResponse {
         char VFTDayCount[4 + 1];
         char ResponseText[120 + 1];
     };
+    const Fields& GetFields() const { return f; }
+
+    char* GetResponseCode(char* out) const { return CopiedOut(f.ResponseCode, out); }
+    char* GetInstNumber(char* out) const { return CopiedOut(f.InstNumber, out); }
+    char* GetInstAmount(char* out) const { return CopiedOut(f.InstAmount, out); }
+    char* GetVFTAmount(char* out) const { return CopiedOut(f.VFTAmount, out); }
+    char* GetVFTRate(char* out) const { return CopiedOut(f.VFTRate, out); }
+    char* GetVFTDayCount(char* out) const { return CopiedOut(f.VFTDayCount, out); }
+    char* GetResponseText(char* out) const { return CopiedOut(f.ResponseText, out); }
 
   private:
+    static char* CopiedOut(const char* field, char* out) { return std::strcpy(out, field); }
+
     int length = 0;
     Failure failure;
     Fields f{};
