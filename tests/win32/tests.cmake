@@ -9,53 +9,35 @@ if(CMAKE_CROSSCOMPILING)
     set(POSHOST_EXE "$ENV{POSHOST_EXE}")
   endif()
 
-  add_executable(poscomm_dll_test ${CMAKE_CURRENT_LIST_DIR}/poscomm_dll_test.cpp)
-  target_include_directories(poscomm_dll_test PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(poscomm_dll_test PRIVATE version)
-  poscomm_warnings(poscomm_dll_test)
-  add_dependencies(poscomm_dll_test poscomm)
-  # In a folder of its own with a copy of poscomm.dll beside it, so that
-  # LoadLibraryA finds the DLL by name here and only here (other Windows test
-  # programs rely on not finding it).
-  set_target_properties(poscomm_dll_test PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/poscomm_dll_test)
-  add_custom_command(TARGET poscomm_dll_test POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:poscomm>
-            $<TARGET_FILE_DIR:poscomm_dll_test>)
-  add_test(NAME poscomm_dll_test
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
-            ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:poscomm_dll_test>)
-  set_tests_properties(poscomm_dll_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+  # poscomm_dll_test(NAME [LIBS ...]): the program NAME.cpp in a folder of its
+  # own with a copy of poscomm.dll beside it, so that LoadLibraryA finds the
+  # DLL by name there and only there (other Windows test programs rely on not
+  # finding it), run under Wine against poshost.
+  function(poscomm_dll_test name)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${name}.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    if(T_LIBS)
+      target_link_libraries(${name} PRIVATE ${T_LIBS})
+    endif()
+    poscomm_warnings(${name})
+    add_dependencies(${name} poscomm)
+    set_target_properties(${name} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:poscomm>
+              $<TARGET_FILE_DIR:${name}>)
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
+              ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+  endfunction()
 
-  # The KOI and VFT exports, in a folder of its own with poscomm.dll beside it.
-  add_executable(inquiry_dll_test ${CMAKE_CURRENT_LIST_DIR}/inquiry_dll_test.cpp)
-  target_include_directories(inquiry_dll_test PRIVATE ${PROJECT_SOURCE_DIR})
-  poscomm_warnings(inquiry_dll_test)
-  add_dependencies(inquiry_dll_test poscomm)
-  set_target_properties(inquiry_dll_test PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/inquiry_dll_test)
-  add_custom_command(TARGET inquiry_dll_test POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:poscomm>
-            $<TARGET_FILE_DIR:inquiry_dll_test>)
-  add_test(NAME inquiry_dll_test
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
-            ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:inquiry_dll_test>)
-  set_tests_properties(inquiry_dll_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
-
+  # The card and point exports.
+  poscomm_dll_test(poscomm_dll_test LIBS version)
+  # The KOI and VFT exports.
+  poscomm_dll_test(inquiry_dll_test)
   # The waits and the trace as a till configures them, in a process of its
   # own (the DLL reads its configuration once per process).
-  add_executable(operability_dll_test ${CMAKE_CURRENT_LIST_DIR}/operability_dll_test.cpp)
-  target_include_directories(operability_dll_test PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(operability_dll_test PRIVATE ws2_32)
-  poscomm_warnings(operability_dll_test)
-  add_dependencies(operability_dll_test poscomm)
-  set_target_properties(operability_dll_test PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/operability_dll_test)
-  add_custom_command(TARGET operability_dll_test POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:poscomm>
-            $<TARGET_FILE_DIR:operability_dll_test>)
-  add_test(NAME operability_dll_test
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/run_against_poshost.sh ${POSHOST_EXE}
-            ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:operability_dll_test>)
-  set_tests_properties(operability_dll_test PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+  poscomm_dll_test(operability_dll_test LIBS ws2_32)
 endif()
