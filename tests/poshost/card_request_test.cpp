@@ -19,6 +19,28 @@ const std::string kHead =
     "042";  // mid, tid, reqno (Framed puts STX in front)
 const std::string kZeros16 = "0000000000000000";
 
+// A card request (class W) from its fields in wire order: the processing
+// code with the marker and flags, the card number (27 places, blank-padded),
+// the expiry, the amount, CVV2, instalments and authorisation code; the point
+// multiplier and extra points are "00" and "000000" in every case, and what
+// follows the second block of zeros (the host log key or the order id, the
+// extension, currency, campaign and version) comes whole as `tail`.
+std::string CardFrame(const char* codeAndFlags, const char* ccno, const char* expdate,
+                      const char* amount, const char* cvc, const char* instalments,
+                      const char* authcode, const std::string& tail) {
+    return Framed(kHead + codeAndFlags + ccno + "=" + expdate + kZeros16 + amount + cvc +
+                  instalments + authcode + "00" + "000000" + kZeros16 + tail);
+}
+
+// A point request: its type, the head, then the fields of that type.
+std::string PointFrame(const char* pointtype, const std::string& fields) {
+    return Framed(pointtype + kHead + fields);
+}
+
+const char kCard16[] = "4938410000000018           ";
+const char kCard19[] = "4938410000000000018        ";
+const char kNoCard[] = "                           ";
+
 struct RequestCase {
     const char* name;
     std::string frame;
@@ -34,130 +56,54 @@ struct RequestCase {
 
 const RequestCase kCases[] = {
     {"authorisation, 12 instalments, campaign 12",
-     Framed(kHead +
-            "W53MYNNNY"
-            "4938410000000018           "
-            "=1226" +
-            kZeros16 +
-            "000000001500"
-            "123"
-            "12"
-            "      "
-            "00"
-            "000000" +
-            kZeros16 +
-            "ORDER-2026.12/22_0000001"
-            "TL"
-            "12"
-            " 2.3.4"),
+     CardFrame("W53MYNNNY", kCard16, "1226", "000000001500", "123", "12", "      ",
+               "ORDER-2026.12/22_0000001"
+               "TL"
+               "12"
+               " 2.3.4"),
      CardMessage::Authorisation, 2, "4938410000000018", "000000001500", nullptr,
      "ORDER-2026.12/22_0000001", "12"},
     {"sale with a 19-digit card and an extension field",
-     Framed(kHead +
-            "W83MNYNNN"
-            "4938410000000000018        "
-            "=1226" +
-            kZeros16 +
-            "000000002500"
-            "XXX"
-            "00"
-            "      "
-            "00"
-            "000000" +
-            kZeros16 +
-            "ORDER00000000000000000A1"
-            "REF-10    "
-            "              "
-            "YT"
-            " 2.3.4"),
+     CardFrame("W83MNYNNN", kCard19, "1226", "000000002500", "XXX", "00", "      ",
+               "ORDER00000000000000000A1"
+               "REF-10    "
+               "              "
+               "YT"
+               " 2.3.4"),
      CardMessage::Sale, 2, "4938410000000000018", "000000002500", nullptr,
      "ORDER00000000000000000A1", "REF-10"},
     {"sale with an extension field longer than its places, and a campaign",
-     Framed(kHead +
-            "W83MYYNNN"
-            "4938410000000018           "
-            "=1226" +
-            kZeros16 +
-            "000000002500"
-            "XXX"
-            "00"
-            "      "
-            "00"
-            "000000" +
-            kZeros16 +
-            "ORDER00000000000000000A1"
-            "REFERENCE-OF-THIRTY-CHARS-1234"
-            "TL"
-            "3"
-            " 2.3.4"),
+     CardFrame("W83MYYNNN", kCard16, "1226", "000000002500", "XXX", "00", "      ",
+               "ORDER00000000000000000A1"
+               "REFERENCE-OF-THIRTY-CHARS-1234"
+               "TL"
+               "3"
+               " 2.3.4"),
      CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr, "ORDER00000000000000000A1",
      "3"},
     {"sale with a long extension field",
-     Framed(kHead +
-            "W83MNYNNN"
-            "4938410000000018           "
-            "=1226" +
-            kZeros16 +
-            "000000002500"
-            "XXX"
-            "00"
-            "      "
-            "00"
-            "000000" +
-            kZeros16 +
-            "ORDER00000000000000000A1"
-            "REFERENCE-OF-THIRTY-CHARS-1234"
-            "YT"
-            " 2.3.4"),
+     CardFrame("W83MNYNNN", kCard16, "1226", "000000002500", "XXX", "00", "      ",
+               "ORDER00000000000000000A1"
+               "REFERENCE-OF-THIRTY-CHARS-1234"
+               "YT"
+               " 2.3.4"),
      CardMessage::Sale, 2, "4938410000000018", "000000002500", nullptr, "ORDER00000000000000000A1",
      "REFERENCE-OF-THIRTY-CHARS-1234"},
     {"capture without card data",
-     Framed(kHead +
-            "W73MNNNNN"
-            "                           "
-            "=0000" +
-            kZeros16 +
-            "000000001500"
-            "000"
-            "00"
-            "A1B2C3"
-            "00"
-            "000000" +
-            kZeros16 +
-            "261222101000000001"
-            "TL"),
+     CardFrame("W73MNNNNN", kNoCard, "0000", "000000001500", "000", "00", "A1B2C3",
+               "261222101000000001"
+               "TL"),
      CardMessage::Capture, 2, "", "000000001500", "261222101000000001", nullptr, nullptr},
     {"instalment return",
-     Framed(kHead +
-            "W65MNNNNN"
-            "                           "
-            "=0000" +
-            kZeros16 +
-            "000000000500"
-            "000"
-            "06"
-            "A1B2C3"
-            "00"
-            "000000" +
-            kZeros16 +
-            "261222101000000002"
-            "TL"),
+     CardFrame("W65MNNNNN", kNoCard, "0000", "000000000500", "000", "06", "A1B2C3",
+               "261222101000000002"
+               "TL"),
      CardMessage::Return, 2, "", "000000000500", "261222101000000002", nullptr, nullptr},
     {"capture with a card number longer than its places",
-     Framed(kHead +
-            "W73MNNNNN"
-            "1234567890123456789012345678901"
-            "=0000" +
-            kZeros16 +
-            "000000000100"
-            "000"
-            "00"
-            "A1B2C3"
-            "00"
-            "000000" +
-            kZeros16 +
-            "261222101000000001"
-            "TL"),
+     CardFrame("W73MNNNNN", "1234567890123456789012345678901", "0000", "000000000100", "000", "00",
+               "A1B2C3",
+               "261222101000000001"
+               "TL"),
      CardMessage::Capture, 2, "1234567890123456789012345678901", "000000000100",
      "261222101000000001", nullptr, nullptr},
     {"card reversal by host log key",
@@ -169,77 +115,56 @@ const RequestCase kCases[] = {
                     "ORDER00000000000000000A1"),
      CardMessage::Reversal, 4, nullptr, nullptr, "ORDER00000000000000000A1", nullptr, "75"},
     {"point inquiry",
-     Framed("PNTI"
-            "0123456789"
-            "12345678"
-            "042"
-            "4938410000000018"
-            "1226"
-            "000000000000"
-            "000000000000000000000000"
-            "TL"
-            " 2.3.4"),
+     PointFrame("PNTI",
+                "4938410000000018"
+                "1226"
+                "000000000000"
+                "000000000000000000000000"
+                "TL"
+                " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
     {"point inquiry without a currency (the terminal does not check it there)",
-     Framed("PNTI"
-            "0123456789"
-            "12345678"
-            "042"
-            "4938410000000018"
-            "1230"
-            "000000000000"
-            "000000000000000000000000"
-            " 2.3.4"),
+     PointFrame("PNTI",
+                "4938410000000018"
+                "1230"
+                "000000000000"
+                "000000000000000000000000"
+                " 2.3.4"),
      CardMessage::PointInquiry, 6, "4938410000000018", "000000000000", nullptr, nullptr, "PNTI"},
     {"point return without a currency",
-     Framed("PNTR"
-            "0123456789"
-            "12345678"
-            "042"
-            "000000000250"
-            "2612221010P0000004"
-            " 2.3.4"),
+     PointFrame("PNTR",
+                "000000000250"
+                "2612221010P0000004"
+                " 2.3.4"),
      CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point usage with a 19-digit card",
-     Framed("PNTU"
-            "0123456789"
-            "12345678"
-            "042"
-            "4938410000000000018"
-            "1226"
-            "000000000750"
-            "ORDER00000000000000000P1"
-            "TL"
-            " 2.3.4"),
+     PointFrame("PNTU",
+                "4938410000000000018"
+                "1226"
+                "000000000750"
+                "ORDER00000000000000000P1"
+                "TL"
+                " 2.3.4"),
      CardMessage::PointUsage, 6, "4938410000000000018", "000000000750", nullptr,
      "ORDER00000000000000000P1", "PNTU"},
     {"point return without card data",
-     Framed("PNTR"
-            "0123456789"
-            "12345678"
-            "042"
-            "000000000250"
-            "2612221010P0000004"
-            "TL"
-            " 2.3.4"),
+     PointFrame("PNTR",
+                "000000000250"
+                "2612221010P0000004"
+                "TL"
+                " 2.3.4"),
      CardMessage::PointReturn, 6, "", "000000000250", "2612221010P0000004", nullptr, "PNTR"},
     {"point reversal by host log key",
-     Framed("PNTV"
-            "0123456789"
-            "12345678"
-            "042"
-            "000000000000000"
-            "0"
-            "2612221010P0000004"),
+     PointFrame("PNTV",
+                "000000000000000"
+                "0"
+                "2612221010P0000004"),
      CardMessage::PointReversal, 7, nullptr, nullptr, "2612221010P0000004", nullptr, "PNTV"},
     {"point reversal by order id",
-     Framed("PNTV"
-            "0123456789"
-            "12345678"
-            "042"
-            "000000000000000"
-            "1"
-            "ORDER00000000000000000P1"),
+     PointFrame("PNTV",
+                "000000000000000"
+                "1"
+                "ORDER00000000000000000P1"),
      CardMessage::PointReversal, 7, nullptr, nullptr, "ORDER00000000000000000P1", nullptr, "PNTV"},
 };
 
@@ -300,41 +225,19 @@ struct BadCase {
 
 TEST(PoshostCardRequest, RefusesFramesOfNoKnownLayout) {
     const BadCase cases[] = {
-        {"unknown processing code", Framed(kHead +
-                                           "W99MNNNNN"
-                                           "                           "
-                                           "=0000" +
-                                           kZeros16 +
-                                           "000000001500"
-                                           "000"
-                                           "00"
-                                           "A1B2C3"
-                                           "00"
-                                           "000000" +
-                                           kZeros16 +
-                                           "261222101000000001"
-                                           "TL")},
-        {"capture cut short", Framed(kHead + "W73MNNNNN"
-                                             "                           "
-                                             "=0000")},
+        {"unknown processing code",
+         CardFrame("W99MNNNNN", kNoCard, "0000", "000000001500", "000", "00", "A1B2C3",
+                   "261222101000000001"
+                   "TL")},
+        {"capture cut short", Framed(kHead + "W73MNNNNN" + kNoCard + "=0000")},
         {"reversal reference of 20 characters", Framed(kHead + "Y75M"
                                                                "26122210100000000312")},
-        {"authorisation with text but no campaign flag", Framed(kHead +
-                                                                "W74MNNNNN"
-                                                                "4938410000000018           "
-                                                                "=1226" +
-                                                                kZeros16 +
-                                                                "000000001500"
-                                                                "123"
-                                                                "01"
-                                                                "      "
-                                                                "00"
-                                                                "000000" +
-                                                                kZeros16 +
-                                                                "ORDER-2026.12/22_0000001"
-                                                                "TL"
-                                                                "12"
-                                                                " 2.3.4")},
+        {"authorisation with text but no campaign flag",
+         CardFrame("W74MNNNNN", kCard16, "1226", "000000001500", "123", "01", "      ",
+                   "ORDER-2026.12/22_0000001"
+                   "TL"
+                   "12"
+                   " 2.3.4")},
         {"no ETX", std::string("\x02") + "0123456789"},
     };
     for (const BadCase& c : cases) {
