@@ -104,9 +104,10 @@ void KernelTransform(const CipherKernels& kernels, unsigned char* frame) {
     kernels.tripleDes(keys, frame, kFrame / 8);
 }
 
-void LibraryTransform(unsigned char* frame) {
-    EncryptMessage(kKeyText, frame, frame);
-    DecryptMessage(kKeyText, frame, frame);
+// False when the library refuses the key (the frame is then left as it was).
+bool LibraryTransform(unsigned char* frame) {
+    return !EncryptMessage(kKeyText, frame, frame).Failed() &&
+           !DecryptMessage(kKeyText, frame, frame).Failed();
 }
 
 // The other work of a transaction between two cipher calls: a pass that
@@ -198,8 +199,7 @@ int main(int argc, char** argv) {
         }
     }
     Frame library = plain;
-    LibraryTransform(library.bytes);
-    if (std::memcmp(library.bytes, plain.bytes, kFrame) != 0) {
+    if (!LibraryTransform(library.bytes) || std::memcmp(library.bytes, plain.bytes, kFrame) != 0) {
         std::fprintf(stderr, "frame kernels: the library does not decipher its own frame\n");
         return 1;
     }

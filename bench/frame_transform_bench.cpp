@@ -61,22 +61,30 @@ void PeerDecrypt(const unsigned char* in, unsigned char* out) {
     EVP_CIPHER_CTX_free(ctx);
 }
 
+// The library's transform both ways, in place; false when it refuses the key.
+bool EncryptDecrypt(Frame& f) {
+    return !poscomm::EncryptMessage(kKeyText, f.bytes, f.bytes).Failed() &&
+           !poscomm::DecryptMessage(kKeyText, f.bytes, f.bytes).Failed();
+}
+
 bool SameBytes() {
     Frame plain = RandomFrame(), ours = plain, peer{}, back = plain;
-    if (poscomm::EncryptMessage(kKeyText, ours.bytes, ours.bytes) != kFrame) return false;
+    if (poscomm::EncryptMessage(kKeyText, ours.bytes, ours.bytes).Failed()) return false;
     PeerEncrypt(plain.bytes, peer.bytes);
     if (std::memcmp(ours.bytes, peer.bytes, kFrame) != 0) return false;
     PeerDecrypt(peer.bytes, back.bytes);
     if (std::memcmp(back.bytes, plain.bytes, kFrame) != 0) return false;
-    if (poscomm::DecryptMessage(kKeyText, ours.bytes, ours.bytes) != 0) return false;
+    if (poscomm::DecryptMessage(kKeyText, ours.bytes, ours.bytes).Failed()) return false;
     return std::memcmp(ours.bytes, plain.bytes, kFrame) == 0;
 }
 
 void BM_Ours_EncryptDecrypt(benchmark::State& state) {
     Frame f = RandomFrame();
     for (auto _ : state) {
-        poscomm::EncryptMessage(kKeyText, f.bytes, f.bytes);
-        poscomm::DecryptMessage(kKeyText, f.bytes, f.bytes);
+        if (!EncryptDecrypt(f)) {
+            state.SkipWithError("the library refuses the key");
+            break;
+        }
         benchmark::DoNotOptimize(f.bytes);
     }
     state.SetBytesProcessed(state.iterations() * kFrame * 2);
@@ -101,11 +109,14 @@ void BM_Ours_EncryptDecrypt_AfterAPause(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         OtherWork();
         const auto start = std::chrono::steady_clock::now();
-        poscomm::EncryptMessage(kKeyText, f.bytes, f.bytes);
-        poscomm::DecryptMessage(kKeyText, f.bytes, f.bytes);
+        const bool transformed = EncryptDecrypt(f);
         benchmark::DoNotOptimize(f.bytes);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!transformed) {
+            state.SkipWithError("the library refuses the key");
+            break;
+        }
     }
 }
 BENCHMARK(BM_Ours_EncryptDecrypt_AfterAPause)->UseManualTime();

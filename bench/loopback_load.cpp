@@ -171,7 +171,7 @@ bool BuildSaleRequest(const SaleSettings& s, int order, unsigned char* frame) {
     std::snprintf(orderid, sizeof orderid, "HOST-%019d", order);
     unsigned char buffer[poscomm::kCardRequestBufferSize];
     bool ok = LayOutSaleRequest(s, orderid, buffer) != 0 &&
-              poscomm::EncryptMessage(s.ownip.c_str(), buffer, buffer) == kFrame;
+              !poscomm::EncryptMessage(s.ownip.c_str(), buffer, buffer).Failed();
     if (ok) std::memcpy(frame, buffer, kFrame);
     poscomm::SecureWipe(buffer, sizeof buffer);
     return ok;
@@ -201,7 +201,7 @@ bool PrepareReplayAnswer(const SaleSettings& s, unsigned char* frame) {
     if (answer.empty() || answer.size() > size_t(kFrame)) return false;
     std::memset(frame, 0, kFrame);
     std::memcpy(frame, answer.data(), answer.size());
-    return poscomm::EncryptMessage(s.ownip.c_str(), frame, frame) == kFrame;
+    return !poscomm::EncryptMessage(s.ownip.c_str(), frame, frame).Failed();
 }
 
 // The replay host: `workers` threads, each waiting in accept, so that every
@@ -244,7 +244,7 @@ bool HostOnce(int port, const unsigned char* request, const std::string& ownip, 
               ReadExactly(fd, answer, kFrame);
     ::close(fd);
     if (ok && check) {
-        ok = poscomm::DecryptMessage(ownip.c_str(), answer, answer) == 0 && answer[0] == 0x02;
+        ok = !poscomm::DecryptMessage(ownip.c_str(), answer, answer).Failed() && answer[0] == 0x02;
         // The answer code "00" follows the terminal id and the echoed number.
         ok = ok && answer[12] == '0' && answer[13] == '0';
     }

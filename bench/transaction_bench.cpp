@@ -107,7 +107,7 @@ bool Prepare(Case& c) {
     if (answer.empty() || answer.size() > size_t(kFrame)) return false;
     std::memset(c.plainAnswer, 0, kFrame);
     std::memcpy(c.plainAnswer, answer.data(), answer.size());
-    return EncryptMessage(kOwnip, c.plainAnswer, c.cipheredAnswer) == kFrame;
+    return !EncryptMessage(kOwnip, c.plainAnswer, c.cipheredAnswer).Failed();
 }
 
 // One transaction's work; withCipher false leaves out the two cipher calls
@@ -117,11 +117,11 @@ bool RunOnce(const Case& c, Outputs& o, bool withCipher) {
     unsigned char answer[kCardRequestBufferSize];
     CCardTransaction record(c.kind);
     bool ok = record.Validate(c.in) == 0 && record.BuildRequest(c.in, request, sizeof request) != 0;
-    if (ok && withCipher) ok = EncryptMessage(kOwnip, request, request) == kFrame;
+    if (ok && withCipher) ok = !EncryptMessage(kOwnip, request, request).Failed();
     if (ok) {
         std::memcpy(answer, withCipher ? c.cipheredAnswer : c.plainAnswer, kFrame);
-        if (withCipher) DecryptMessage(kOwnip, answer, answer);
-        ok = CheckLRCToEnd(answer + 1, kFrame) &&
+        if (withCipher) ok = !DecryptMessage(kOwnip, answer, answer).Failed();
+        ok = ok && CheckLRCToEnd(answer + 1, kFrame) &&
              record.ParseAnswer(answer, kFrame, c.in, o.View()) == 100;
     }
     SecureWipe(request, sizeof request);
@@ -161,8 +161,11 @@ void BM_CipherOfOneTransaction(benchmark::State& state) {
     unsigned char frame[kFrame];
     std::memcpy(frame, gSale.cipheredAnswer, kFrame);
     for (auto _ : state) {
-        EncryptMessage(kOwnip, frame, frame);
-        DecryptMessage(kOwnip, frame, frame);
+        if (EncryptMessage(kOwnip, frame, frame).Failed() ||
+            DecryptMessage(kOwnip, frame, frame).Failed()) {
+            state.SkipWithError("the cipher refuses the key");
+            break;
+        }
         benchmark::DoNotOptimize(frame);
     }
 }
@@ -174,7 +177,7 @@ void BM_HostAnswersOneSale(benchmark::State& state) {
     CCardTransaction record(gSale.kind);
     if (record.Validate(gSale.in) != 0 ||
         record.BuildRequest(gSale.in, request, sizeof request) == 0 ||
-        EncryptMessage(kOwnip, request, request) != kFrame) {
+        EncryptMessage(kOwnip, request, request).Failed()) {
         state.SkipWithError("no request");
         return;
     }

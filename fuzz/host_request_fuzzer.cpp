@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         wire.assign(reinterpret_cast<char*>(block), static_cast<std::size_t>(length));
     } else {
-        if (poscomm::EncryptMessage("1111", block, block) != 1056) return 0;
+        if (poscomm::EncryptMessage("1111", block, block).Failed()) return 0;
         wire.assign(reinterpret_cast<char*>(block), 1056);
     }
 

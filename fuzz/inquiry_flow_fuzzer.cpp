@@ -49,8 +49,10 @@ std::string Shape(unsigned selector, std::string plain, const std::string& reque
     plain.resize(kCipherFrameSize, '\0');
     std::string clear(kCipherFrameSize, '\0');
     if (request.size() >= kCipherFrameSize)
-        DecryptMessage(kKey, reinterpret_cast<const unsigned char*>(request.data()),
-                       reinterpret_cast<unsigned char*>(&clear[0]));
+        Require(!DecryptMessage(kKey, reinterpret_cast<const unsigned char*>(request.data()),
+                                reinterpret_cast<unsigned char*>(&clear[0]))
+                     .Failed(),
+                "request deciphered");
     if ((selector & 0x40) != 0)
         plain.replace(kEchoInAnswer, 4, clear.substr(kSequenceInRequest, 4));
     if ((selector & 0x80) != 0 && plain[1] == 'S' && plain[2] == 'S') {
@@ -61,8 +63,10 @@ std::string Shape(unsigned selector, std::string plain, const std::string& reque
                 static_cast<char>(ComputeLRC(plain.data() + 1, static_cast<size_t>(length) - 2));
     }
     std::string wire(kCipherFrameSize, '\0');
-    EncryptMessage(kKey, reinterpret_cast<const unsigned char*>(plain.data()),
-                   reinterpret_cast<unsigned char*>(&wire[0]));
+    Require(!EncryptMessage(kKey, reinterpret_cast<const unsigned char*>(plain.data()),
+                            reinterpret_cast<unsigned char*>(&wire[0]))
+                 .Failed(),
+            "answer enciphered");
     return wire;
 }
 

@@ -16,7 +16,6 @@ namespace {
 enum ExchangeResult {
     kCompleted = QEL_RESULT_EXCHANGE_COMPLETED,
     kAnswerLRCFailed = QEL_RESULT_ANSWER_LRC_FAILED,
-    kNotEnciphered = QEL_RESULT_NOT_ENCIPHERED,
     kNoConnection = QEL_RESULT_NO_CONNECTION,
     kReceiveFailed = QEL_RESULT_RECEIVE_FAILED,
     kNotSentInFull = QEL_RESULT_NOT_SENT_WHOLE,
@@ -101,9 +100,10 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
     } else {
         // The cipher has the last word on the key (and on its own keys); the
         // frame is enciphered where it lies.
-        if (!EncipherMessageFrame(exchange.key, buffers.request)) {
+        const Failure enciphered = EncipherMessageFrame(exchange.key, buffers.request);
+        if (enciphered.Failed()) {
             trace.Line("the request could not be enciphered (key text or library key unusable)");
-            return kNotEnciphered;
+            return enciphered.code;
         }
         requestLength = kCipherFrameSize;
     }
@@ -145,11 +145,12 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         }
         length = static_cast<int>(plainLength);
         trace.Line("frame check: envelope read and deciphered, %d bytes", length);
-    } else if (!DecipherMessageFrame(exchange.key, buffers.answer)) {
+    } else if (const Failure deciphered = DecipherMessageFrame(exchange.key, buffers.answer);
+               deciphered.Failed()) {
         // The key that enciphered the request deciphers the answer: this
         // fails only if the cipher's keys changed in between.
         trace.Line("the answer could not be deciphered (key text or library key unusable)");
-        return kNotEnciphered;
+        return deciphered.code;
     }
 
     const int checked = CheckFrame(exchange.family, buffers.answer, length, trace);

@@ -5,30 +5,34 @@
 // from a key text and the library's two base phrases.
 
 #include "poscomm/cipher/key_text.h"
+#include "poscomm/util/failure.h"
 #include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
 
 // The message cipher over the caller's 1056-byte frame, in place, keyed by
 // what the key text means (ReadKeyText): the base phrases, or an address that
-// personalises them. False, and the frame untouched, for a key of another
-// meaning or when a base phrase is not configured.
-bool EncipherMessageFrame(const KeyText& key, unsigned char* frame);
-bool DecipherMessageFrame(const KeyText& key, unsigned char* frame);
-
-// The same from a key text, read here, and from input to output (the output
-// may be the input). Results: EncryptMessage 1056, DecryptMessage 0;
-// 105 when the key text is refused or a base phrase is not configured
-// (output untouched).
-int EncryptMessage(const char* keyText, const unsigned char* input, unsigned char* output);
-int DecryptMessage(const char* keyText, const unsigned char* input, unsigned char* output);
-
-// Free key text laid over the keys. 0 on success (EncryptEnvelope stores 1056
-// in *length); 105 when the key text is null or empty or a base phrase is not
+// personalises them. Fails with QEL_RESULT_NOT_ENCIPHERED, the frame
+// untouched, for a key of another meaning or when a base phrase is not
 // configured.
-int EncryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output,
-                    int* length);
-int DecryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output);
+[[nodiscard]] Failure EncipherMessageFrame(const KeyText& key, unsigned char* frame);
+[[nodiscard]] Failure DecipherMessageFrame(const KeyText& key, unsigned char* frame);
+
+// The same keyed by a key text, read here, from input to output (the output
+// may be the input; it is untouched when the call fails).
+[[nodiscard]] Failure EncryptMessage(const char* keyText, const unsigned char* input,
+                                     unsigned char* output);
+[[nodiscard]] Failure DecryptMessage(const char* keyText, const unsigned char* input,
+                                     unsigned char* output);
+
+// The secure envelope's cipher: a free key text laid over the keys, from
+// input to output (the output may be the input), all 1056 bytes. Fails with
+// QEL_RESULT_NOT_ENCIPHERED, the output untouched, when the key text is null
+// or empty or a base phrase is not configured.
+[[nodiscard]] Failure EncryptEnvelope(const char* keyText, const unsigned char* input,
+                                      unsigned char* output);
+[[nodiscard]] Failure DecryptEnvelope(const char* keyText, const unsigned char* input,
+                                      unsigned char* output);
 
 // The library's three shared values, read once per process (environment
 // POSCOMM_CIPHER_PHRASE_24, POSCOMM_CIPHER_PHRASE_12, POSCOMM_ENVELOPE_DEFAULT_KEY;

@@ -13,6 +13,16 @@ bool HasBasePhrases(const LibraryKeys& keys) {
     return keys.cipherPhrase24 != nullptr && keys.cipherPhrase12 != nullptr;
 }
 
+bool IsMessageKey(const KeyText& key) {
+    return key.meaning == KeyMeaning::BasePhrases || key.meaning == KeyMeaning::Address;
+}
+
+// What every entry point answers when it refuses the key text or finds a
+// base phrase missing.
+Failure NotEnciphered() {
+    return {QEL_RESULT_NOT_ENCIPHERED, {}};
+}
+
 // Transforms the frame in place through a fresh context whose keys
 // `formKeys` has laid out.
 template <typename FormKeys>
@@ -34,68 +44,58 @@ void TakeInput(const unsigned char* input, unsigned char* output) {
 
 }  // namespace
 
-bool RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const KeyText& key,
-                      unsigned char* frame) {
-    const bool address = key.meaning == KeyMeaning::Address;
-    if (!HasBasePhrases(keys) || frame == nullptr ||
-        (!address && key.meaning != KeyMeaning::BasePhrases))
-        return false;
+Failure RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const KeyText& key,
+                         unsigned char* frame) {
+    if (!HasBasePhrases(keys) || !IsMessageKey(key) || frame == nullptr) return NotEnciphered();
     RunFrame(keys, direction, frame, [&](unsigned char* keyArea) {
-        if (!address) return;
+        if (key.meaning != KeyMeaning::Address) return;
         PersonaliseKey24(keyArea, key.text);
         PersonaliseKey12(keyArea, key.text);
     });
-    return true;
+    return {};
 }
 
-int RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
-                     const unsigned char* input, unsigned char* output) {
+Failure RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
+                         const unsigned char* input, unsigned char* output) {
     const KeyText key = ReadKeyText(keyText);
-    const bool messageKey =
-        key.meaning == KeyMeaning::BasePhrases || key.meaning == KeyMeaning::Address;
-    if (!HasBasePhrases(keys) || !messageKey || input == nullptr || output == nullptr)
-        return kCipherKeyRefused;
+    if (!HasBasePhrases(keys) || !IsMessageKey(key) || input == nullptr || output == nullptr)
+        return NotEnciphered();
     TakeInput(input, output);
-    RunMessageCipher(keys, direction, key, output);
-    return direction == CipherDirection::kEncrypt ? kCipherFrameSize : 0;
+    return RunMessageCipher(keys, direction, key, output);
 }
 
-int RunEnvelopeCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
-                      const unsigned char* input, unsigned char* output) {
+Failure RunEnvelopeCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
+                          const unsigned char* input, unsigned char* output) {
     if (!HasBasePhrases(keys) || keyText == nullptr || keyText[0] == '\0' || input == nullptr ||
         output == nullptr)
-        return kCipherKeyRefused;
+        return NotEnciphered();
     TakeInput(input, output);
     RunFrame(keys, direction, output,
              [&](unsigned char* keyArea) { OverlayEnvelopeKey(keyArea, keyText); });
-    return 0;
+    return {};
 }
 
-bool EncipherMessageFrame(const KeyText& key, unsigned char* frame) {
+Failure EncipherMessageFrame(const KeyText& key, unsigned char* frame) {
     return RunMessageCipher(GetLibraryKeys(), CipherDirection::kEncrypt, key, frame);
 }
 
-bool DecipherMessageFrame(const KeyText& key, unsigned char* frame) {
+Failure DecipherMessageFrame(const KeyText& key, unsigned char* frame) {
     return RunMessageCipher(GetLibraryKeys(), CipherDirection::kDecrypt, key, frame);
 }
 
-int EncryptMessage(const char* keyText, const unsigned char* input, unsigned char* output) {
+Failure EncryptMessage(const char* keyText, const unsigned char* input, unsigned char* output) {
     return RunMessageCipher(GetLibraryKeys(), CipherDirection::kEncrypt, keyText, input, output);
 }
 
-int DecryptMessage(const char* keyText, const unsigned char* input, unsigned char* output) {
+Failure DecryptMessage(const char* keyText, const unsigned char* input, unsigned char* output) {
     return RunMessageCipher(GetLibraryKeys(), CipherDirection::kDecrypt, keyText, input, output);
 }
 
-int EncryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output,
-                    int* length) {
-    int result =
-        RunEnvelopeCipher(GetLibraryKeys(), CipherDirection::kEncrypt, keyText, input, output);
-    if (result == 0 && length != nullptr) *length = kCipherFrameSize;
-    return result;
+Failure EncryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output) {
+    return RunEnvelopeCipher(GetLibraryKeys(), CipherDirection::kEncrypt, keyText, input, output);
 }
 
-int DecryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output) {
+Failure DecryptEnvelope(const char* keyText, const unsigned char* input, unsigned char* output) {
     return RunEnvelopeCipher(GetLibraryKeys(), CipherDirection::kDecrypt, keyText, input, output);
 }
 

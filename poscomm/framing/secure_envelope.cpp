@@ -105,13 +105,14 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
         return 0;
     }
 
-    const int encryption = EncryptEnvelope(
-        key.ForCipher(key.IsEmpty()), reinterpret_cast<unsigned char*>(buffer), encrypted, length);
-    if (encryption != 0) {
+    const Failure encryption = EncryptEnvelope(key.ForCipher(key.IsEmpty()),
+                                               reinterpret_cast<unsigned char*>(buffer), encrypted);
+    if (encryption.Failed()) {
         failure.code = QEL_RESULT_NOT_ENCIPHERED;
-        failure.text = FailureText("Encryption Error - %d", encryption);
+        failure.text = FailureText("Encryption Error - %d", encryption.code);
         return 0;
     }
+    *length = kCipherFrameSize;
 
     char packedMid[kMidLength + 1];
     std::memcpy(packedMid, mid, sizeof packedMid);
@@ -250,10 +251,10 @@ int CSecureEnvelope::Decrypt(const char* keyText, char* out, unsigned* outLength
         unsigned char bytes[kCipherFrameSize + 3] = {};
         ~PlainBlock() { SecureWipe(bytes, sizeof bytes); }
     } block;
-    const int decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted, block.bytes);
-    if (decryption != 0) {
+    const Failure decryption = DecryptEnvelope(key.ForCipher(useDefault), encrypted, block.bytes);
+    if (decryption.Failed()) {
         failure.code = QEL_RESULT_ENVELOPE_NOT_DECIPHERED;
-        failure.text = FailureText("DECRYPTION ERROR - %d", decryption);
+        failure.text = FailureText("DECRYPTION ERROR - %d", decryption.code);
         return 0;
     }
     std::memcpy(out, block.bytes, kCipherFrameSize);

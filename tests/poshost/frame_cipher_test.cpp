@@ -42,11 +42,11 @@ TEST(PoshostFrameCipher, EnciphersAndDeciphersMessagesAsTheLibrary) {
         const Bytes plain = RandomFrame(random);
         Bytes ours = plain, theirs = plain;
         ASSERT_TRUE(poshost::EncipherMessage(keyText, ours.data()));
-        ASSERT_EQ(poscomm::EncryptMessage(keyText, theirs.data(), theirs.data()), 1056);
+        ASSERT_FALSE(poscomm::EncryptMessage(keyText, theirs.data(), theirs.data()).Failed());
         EXPECT_TRUE(ours == theirs);
         ASSERT_TRUE(poshost::DecipherMessage(keyText, ours.data()));
         EXPECT_TRUE(ours == plain);
-        ASSERT_EQ(poscomm::DecryptMessage(keyText, plain.data(), theirs.data()), 0);
+        ASSERT_FALSE(poscomm::DecryptMessage(keyText, plain.data(), theirs.data()).Failed());
         Bytes back = plain;
         ASSERT_TRUE(poshost::DecipherMessage(keyText, back.data()));
         EXPECT_TRUE(back == theirs);
@@ -61,7 +61,7 @@ TEST(PoshostFrameCipher, RefusesTheKeyTextsThatTheLibraryRefuses) {
     for (const std::string& keyText : refused) {
         SCOPED_TRACE(keyText);
         const bool libraryRefuses =
-            poscomm::EncryptMessage(keyText.c_str(), frame.data(), frame.data()) == 105;
+            poscomm::EncryptMessage(keyText.c_str(), frame.data(), frame.data()).Failed();
         // A zero byte ends the terminal's key text: "1111\0x" is "1111".
         EXPECT_EQ(poshost::EncipherMessage(keyText, frame.data()), !libraryRefuses);
         EXPECT_EQ(!poshost::DecipherMessage(keyText, frame.data()), libraryRefuses);

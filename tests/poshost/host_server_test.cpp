@@ -161,7 +161,7 @@ std::string PlainRequest(poscomm::CCardTransaction& record,
     EXPECT_EQ(record.Validate(in), 0);
     unsigned char request[poscomm::kCardRequestBufferSize];
     EXPECT_GT(record.BuildRequest(in, request, sizeof request), 0);
-    poscomm::EncryptMessage("1111", request, request);
+    EXPECT_FALSE(poscomm::EncryptMessage("1111", request, request).Failed());
     const std::string wire(reinterpret_cast<char*>(request), 1056);
     poscomm::SecureWipe(request, sizeof request);
     return wire;
@@ -184,7 +184,7 @@ std::string RunCard(CardCall& call, Mode mode, Received* raw = nullptr) {
         EXPECT_GT(envelope.Build(call.ownip.c_str(), reinterpret_cast<char*>(request), &length), 0);
         wire.assign(reinterpret_cast<char*>(request), static_cast<std::size_t>(length));
     } else {
-        EXPECT_EQ(poscomm::EncryptMessage(call.ownip.c_str(), request, request), 1056);
+        EXPECT_FALSE(poscomm::EncryptMessage(call.ownip.c_str(), request, request).Failed());
         wire.assign(reinterpret_cast<char*>(request), 1056);
     }
     const Received received = Exchange(wire);
@@ -199,7 +199,7 @@ std::string RunCard(CardCall& call, Mode mode, Received* raw = nullptr) {
     } else {
         if (received.bytes.size() != 1056) return std::string();
         std::memcpy(answer, received.bytes.data(), 1056);
-        poscomm::DecryptMessage(call.ownip.c_str(), answer, answer);
+        EXPECT_FALSE(poscomm::DecryptMessage(call.ownip.c_str(), answer, answer).Failed());
         if (!poscomm::CheckLRCToEnd(answer + 1, 1056)) return std::string();
     }
     std::string frame(reinterpret_cast<char*>(answer), 1056);
@@ -461,11 +461,11 @@ std::string Deciphered(const std::string& frame) {
 std::string Deciphered(const char* data, int length) {
     unsigned char block[2048] = {};
     std::memcpy(block, data, static_cast<std::size_t>(length));
-    poscomm::EncryptMessage("1111", block, block);
+    EXPECT_FALSE(poscomm::EncryptMessage("1111", block, block).Failed());
     const auto received = Exchange(std::string(reinterpret_cast<char*>(block), 1056));
     if (received.bytes.size() != 1056) return std::string();
     std::memcpy(block, received.bytes.data(), 1056);
-    poscomm::DecryptMessage("1111", block, block);
+    EXPECT_FALSE(poscomm::DecryptMessage("1111", block, block).Failed());
     return std::string(reinterpret_cast<char*>(block), 1056);
 }
 
@@ -530,7 +530,7 @@ TEST_F(PoshostServer, EchoesAnotherReqnoOnRequest) {
     ASSERT_EQ(answer.bytes.size(), 1056u);
     unsigned char block[2048] = {};
     std::memcpy(block, answer.bytes.data(), 1056);
-    poscomm::DecryptMessage("1111", block, block);
+    EXPECT_FALSE(poscomm::DecryptMessage("1111", block, block).Failed());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block) + 9, 3), "043");
     char approved[2] = {}, code[5] = {}, text[101] = {}, key[19] = {}, p[10], ptl[13], tp[10],
          tptl[13];

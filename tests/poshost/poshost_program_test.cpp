@@ -124,7 +124,7 @@ std::string SaleFrame(const std::string& mid, const std::string& tid, const std:
 std::string Exchange(int port, const std::string& frame) {
     unsigned char block[2048] = {};
     std::memcpy(block, frame.data(), frame.size());
-    poscomm::EncryptMessage("1111", block, block);
+    EXPECT_FALSE(poscomm::EncryptMessage("1111", block, block).Failed());
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -144,7 +144,7 @@ std::string Exchange(int port, const std::string& frame) {
     ::close(s);
     if (received.size() != 1056) return std::string();
     std::memcpy(block, received.data(), 1056);
-    poscomm::DecryptMessage("1111", block, block);
+    EXPECT_FALSE(poscomm::DecryptMessage("1111", block, block).Failed());
     return std::string(reinterpret_cast<char*>(block), 1056);
 }
 

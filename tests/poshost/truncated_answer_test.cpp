@@ -54,7 +54,7 @@ TEST(PoshostTruncatedAnswer, NeverPassesTheTerminalsFrameCheck) {
             ASSERT_LT(sent.size(), 3 + body.size());
             unsigned char terminal[2048] = {};
             std::memcpy(terminal, sent.data(), sent.size());
-            poscomm::DecryptMessage("1111", terminal, terminal);
+            ASSERT_FALSE(poscomm::DecryptMessage("1111", terminal, terminal).Failed());
             passed += poscomm::CheckLRCToEnd(terminal + 1, poshost::kCipherFrame) ? 1 : 0;
         }
         EXPECT_EQ(passed, 0);

@@ -87,8 +87,7 @@ inline std::string Wire(const std::string& plain, bool enveloped) {
     std::vector<unsigned char> block(poscomm::kPacketCapacity, 0);
     std::memcpy(block.data(), plain.data(), plain.size());
     if (!enveloped) {
-        EXPECT_EQ(poscomm::EncryptMessage(kPlainKey, block.data(), block.data()),
-                  poscomm::kCipherFrameSize);
+        EXPECT_FALSE(poscomm::EncryptMessage(kPlainKey, block.data(), block.data()).Failed());
         return std::string(block.begin(), block.begin() + poscomm::kCipherFrameSize);
     }
     poscomm::CSecureEnvelope host;

@@ -23,6 +23,7 @@ using Frame = std::vector<unsigned char>;
 const char kBase24[] = "ABCDEFGHIJKLMNOPQRSTUVWX";
 const char kBase12[] = "abcdefghijkl";
 const LibraryKeys kLetterKeys = {kBase24, kBase12, nullptr};
+constexpr int kRefused = QEL_RESULT_NOT_ENCIPHERED;
 
 Frame PatternFrame(unsigned seed) {
     Frame frame(kCipherFrameSize);
@@ -113,8 +114,7 @@ TEST(MessageCipher, PersonalisesTheKeysFromTheAddressText) {
             },
             [](CipherDirection direction, const char* text, const unsigned char* in,
                unsigned char* out) {
-                int expected = direction == CipherDirection::kEncrypt ? kCipherFrameSize : 0;
-                EXPECT_EQ(RunMessageCipher(kLetterKeys, direction, text, in, out), expected);
+                EXPECT_FALSE(RunMessageCipher(kLetterKeys, direction, text, in, out).Failed());
             });
     }
 }
@@ -136,7 +136,7 @@ TEST(EnvelopeCipher, LaysTheKeyTextOverTheBasePhrases) {
             c, [](unsigned char* keyArea, const char* text) { OverlayEnvelopeKey(keyArea, text); },
             [](CipherDirection direction, const char* text, const unsigned char* in,
                unsigned char* out) {
-                EXPECT_EQ(RunEnvelopeCipher(kLetterKeys, direction, text, in, out), 0);
+                EXPECT_FALSE(RunEnvelopeCipher(kLetterKeys, direction, text, in, out).Failed());
             });
     }
 }
@@ -146,23 +146,23 @@ TEST(EnvelopeCipher, LaysTheKeyTextOverTheBasePhrases) {
 TEST(MessageCipher, AddressKeyDeciphersWithTheSameAddressOnly) {
     const Frame plain = PatternFrame(2);
     Frame sent(kCipherFrameSize);
-    ASSERT_EQ(EncryptMessage("192.168.1.10", plain.data(), sent.data()), kCipherFrameSize);
+    ASSERT_FALSE(EncryptMessage("192.168.1.10", plain.data(), sent.data()).Failed());
     EXPECT_FALSE(sent == plain);
 
     Frame back(kCipherFrameSize);
-    EXPECT_EQ(DecryptMessage("192.168.1.10", sent.data(), back.data()), 0);
+    EXPECT_FALSE(DecryptMessage("192.168.1.10", sent.data(), back.data()).Failed());
     EXPECT_TRUE(back == plain);
-    EXPECT_EQ(DecryptMessage("192.168.1.11", sent.data(), back.data()), 0);
+    EXPECT_FALSE(DecryptMessage("192.168.1.11", sent.data(), back.data()).Failed());
     EXPECT_FALSE(back == plain);
 }
 
 TEST(MessageCipher, BaseKeyTextUsesTheConfiguredPhrasesInBothDirections) {
     const Frame plain = PatternFrame(3);
     Frame frame = plain;  // in place, as the drivers call it
-    ASSERT_EQ(EncryptMessage("1111", frame.data(), frame.data()), kCipherFrameSize);
+    ASSERT_FALSE(EncryptMessage("1111", frame.data(), frame.data()).Failed());
     EXPECT_TRUE(frame == TransformWith(test::kTestPhrase24, test::kTestPhrase12, plain,
                                        CipherDirection::kEncrypt));
-    EXPECT_EQ(DecryptMessage("1111", frame.data(), frame.data()), 0);
+    EXPECT_FALSE(DecryptMessage("1111", frame.data(), frame.data()).Failed());
     EXPECT_TRUE(frame == plain);
 }
 
@@ -174,13 +174,15 @@ TEST(MessageCipher, RefusesAnythingButTheBaseTextOrFourPartsOfOneToThreeDigits) 
     const Frame plain = PatternFrame(4);
     for (const char* text : refused) {
         Frame out(kCipherFrameSize, 0xA5);
-        EXPECT_EQ(EncryptMessage(text, plain.data(), out.data()), 105) << '"' << text << '"';
-        EXPECT_EQ(DecryptMessage(text, plain.data(), out.data()), 105) << '"' << text << '"';
+        EXPECT_EQ(EncryptMessage(text, plain.data(), out.data()).code, kRefused)
+            << '"' << text << '"';
+        EXPECT_EQ(DecryptMessage(text, plain.data(), out.data()).code, kRefused)
+            << '"' << text << '"';
         EXPECT_TRUE(out == Frame(kCipherFrameSize, 0xA5)) << "output touched for " << text;
     }
     Frame out(kCipherFrameSize);
-    EXPECT_EQ(EncryptMessage(nullptr, plain.data(), out.data()), 105);
-    EXPECT_EQ(DecryptMessage(nullptr, plain.data(), out.data()), 105);
+    EXPECT_EQ(EncryptMessage(nullptr, plain.data(), out.data()).code, kRefused);
+    EXPECT_EQ(DecryptMessage(nullptr, plain.data(), out.data()).code, kRefused);
 }
 
 TEST(MessageCipher, AcceptsAddressTextsOfSevenToFifteenCharacters) {
@@ -188,14 +190,12 @@ TEST(MessageCipher, AcceptsAddressTextsOfSevenToFifteenCharacters) {
         EXPECT_TRUE(IsAddressText(text)) << text;
 }
 
-TEST(EnvelopeCipher, RoundTripsAndReportsTheFrameLength) {
+TEST(EnvelopeCipher, RoundTrips) {
     const Frame plain = PatternFrame(5);
     Frame frame = plain;
-    int length = 0;
-    ASSERT_EQ(EncryptEnvelope("12,34,56,78,90,12,34,56", frame.data(), frame.data(), &length), 0);
-    EXPECT_EQ(length, kCipherFrameSize);
+    ASSERT_FALSE(EncryptEnvelope("12,34,56,78,90,12,34,56", frame.data(), frame.data()).Failed());
     EXPECT_FALSE(frame == plain);
-    EXPECT_EQ(DecryptEnvelope("12,34,56,78,90,12,34,56", frame.data(), frame.data()), 0);
+    EXPECT_FALSE(DecryptEnvelope("12,34,56,78,90,12,34,56", frame.data(), frame.data()).Failed());
     EXPECT_TRUE(frame == plain);
 }
 
@@ -203,10 +203,8 @@ TEST(EnvelopeCipher, RefusesANullOrEmptyKeyTextAndTouchesNothing) {
     const Frame plain = PatternFrame(6);
     for (const char* text : {static_cast<const char*>(nullptr), ""}) {
         Frame out(kCipherFrameSize, 0x5A);
-        int length = 77;
-        EXPECT_EQ(EncryptEnvelope(text, plain.data(), out.data(), &length), 105);
-        EXPECT_EQ(length, 77);
-        EXPECT_EQ(DecryptEnvelope(text, plain.data(), out.data()), 105);
+        EXPECT_EQ(EncryptEnvelope(text, plain.data(), out.data()).code, kRefused);
+        EXPECT_EQ(DecryptEnvelope(text, plain.data(), out.data()).code, kRefused);
         EXPECT_TRUE(out == Frame(kCipherFrameSize, 0x5A));
     }
 }
@@ -221,9 +219,16 @@ TEST(CipherEntryPoints, RefuseWhenABasePhraseIsMissing) {
     for (const LibraryKeys& keys : missing) {
         Frame out(kCipherFrameSize, 0x3C);
         for (CipherDirection direction : {CipherDirection::kEncrypt, CipherDirection::kDecrypt}) {
-            EXPECT_EQ(RunMessageCipher(keys, direction, "1111", plain.data(), out.data()), 105);
-            EXPECT_EQ(RunMessageCipher(keys, direction, "10.0.0.1", plain.data(), out.data()), 105);
-            EXPECT_EQ(RunEnvelopeCipher(keys, direction, "key", plain.data(), out.data()), 105);
+            const KeyText address = ReadKeyText("10.0.0.1");
+            Frame inPlace = plain;
+            EXPECT_EQ(RunMessageCipher(keys, direction, "1111", plain.data(), out.data()).code,
+                      kRefused);
+            EXPECT_EQ(RunMessageCipher(keys, direction, "10.0.0.1", plain.data(), out.data()).code,
+                      kRefused);
+            EXPECT_EQ(RunMessageCipher(keys, direction, address, inPlace.data()).code, kRefused);
+            EXPECT_EQ(RunEnvelopeCipher(keys, direction, "key", plain.data(), out.data()).code,
+                      kRefused);
+            EXPECT_TRUE(inPlace == plain);
         }
         EXPECT_TRUE(out == Frame(kCipherFrameSize, 0x3C));
     }
@@ -236,7 +241,7 @@ TEST(CipherEntryPoints, RunSideBySideOnSeveralThreads) {
     std::vector<Frame> expected;
     for (const char* text : texts) {
         Frame frame = PatternFrame(8);
-        EncryptMessage(text, frame.data(), frame.data());
+        ASSERT_FALSE(EncryptMessage(text, frame.data(), frame.data()).Failed());
         expected.push_back(frame);
     }
     std::vector<int> mismatches(4, 0);
@@ -245,10 +250,12 @@ TEST(CipherEntryPoints, RunSideBySideOnSeveralThreads) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 50; ++round) {
                 Frame frame = PatternFrame(8);
-                EncryptMessage(texts[t], frame.data(), frame.data());
-                if (frame != expected[t]) ++mismatches[t];
-                DecryptMessage(texts[t], frame.data(), frame.data());
-                if (frame != PatternFrame(8)) ++mismatches[t];
+                if (EncryptMessage(texts[t], frame.data(), frame.data()).Failed() ||
+                    frame != expected[t])
+                    ++mismatches[t];
+                if (DecryptMessage(texts[t], frame.data(), frame.data()).Failed() ||
+                    frame != PatternFrame(8))
+                    ++mismatches[t];
             }
         });
     }

@@ -26,10 +26,9 @@ std::vector<char> PlainBlock(const std::string& payload) {
 
 std::string Ciphertext(const char* keyText, const std::vector<char>& block) {
     unsigned char out[1056];
-    int length = 0;
-    EXPECT_EQ(poscomm::EncryptEnvelope(
-                  keyText, reinterpret_cast<const unsigned char*>(block.data()), out, &length),
-              0);
+    EXPECT_FALSE(
+        poscomm::EncryptEnvelope(keyText, reinterpret_cast<const unsigned char*>(block.data()), out)
+            .Failed());
     return std::string(reinterpret_cast<char*>(out), 1056);
 }
 

@@ -38,13 +38,13 @@ std::string Enciphered(const std::string& plain) {
     std::string frame(kFrame, '\0');
     frame.replace(0, plain.size(), plain);
     auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
-    EXPECT_EQ(poscomm::EncryptMessage(kKey, bytes, bytes), kFrame);
+    EXPECT_FALSE(poscomm::EncryptMessage(kKey, bytes, bytes).Failed());
     return frame;
 }
 
 std::string Deciphered(std::string frame) {
     auto* bytes = reinterpret_cast<unsigned char*>(&frame[0]);
-    poscomm::DecryptMessage(kKey, bytes, bytes);
+    EXPECT_FALSE(poscomm::DecryptMessage(kKey, bytes, bytes).Failed());
     return frame;
 }
 
