@@ -107,7 +107,7 @@ void TraceResult(const CallTrace& trace, int result, const char* ApprovedCode,
     if (const char* field = InputFieldName(result))
         trace.Line("input check failed: %d %s; nothing sent", result, field);
     if (result == QEL_RESULT_EXCHANGE_COMPLETED) {
-        trace.Line("result 100 after %ld ms: ApprovedCode %.1s, ResponseCode %.4s",
+        trace.Line("result %d after %ld ms: ApprovedCode %.1s, ResponseCode %.4s", result,
                    trace.ElapsedMs(), OrDash(ApprovedCode), OrDash(ResponseCode));
     } else {
         trace.Line("result %d after %ld ms", result, trace.ElapsedMs());

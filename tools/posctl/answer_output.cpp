@@ -11,8 +11,6 @@ namespace posctl {
 
 namespace {
 
-constexpr int kExchangeCompleted = 100;
-
 struct OutputName {
     Output output;
     const char* name;
@@ -115,7 +113,8 @@ std::string ExchangeText(const Answer& answer) {
 
 std::string DeclineReason(const Answer& answer) {
     const std::string* approved = FieldOf(answer, "ApprovedCode");
-    if (answer.result != kExchangeCompleted || approved == nullptr || *approved != "0") return "";
+    if (answer.result != QEL_RESULT_EXCHANGE_COMPLETED || approved == nullptr || *approved != "0")
+        return "";
     const std::string* codeField = FieldOf(answer, "ResponseCode");
     const std::string* textField = FieldOf(answer, "ResponseText");
     const std::string code = codeField ? TrimRight(*codeField) : std::string();
@@ -166,7 +165,7 @@ Answer CollectAnswer(const Transaction& transaction, const CallBuffers& call, in
 }
 
 std::string AnswerText(const Answer& answer) {
-    const bool completed = answer.result == kExchangeCompleted;
+    const bool completed = answer.result == QEL_RESULT_EXCHANGE_COMPLETED;
     std::vector<NamedText> rows = {{"transaction", answer.transaction},
                                    {"result", std::to_string(answer.result) + " " +
                                                   ResultMeaning(answer.transaction, answer.result)},
@@ -223,7 +222,7 @@ nlohmann::ordered_json AnswerJson(const Answer& answer) {
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
     // Without a completed exchange there is no decision: a script must not
     // read a failed connection as a decline.
-    const bool completed = answer.result == kExchangeCompleted;
+    const bool completed = answer.result == QEL_RESULT_EXCHANGE_COMPLETED;
     for (const NamedText& field : answer.fields) {
         if (field.first == "ApprovedCode") {
             if (!completed) continue;
@@ -252,7 +251,7 @@ std::string AnswerJsonText(const Answer& answer) {
 }
 
 int ExitStatus(int result, const std::string& approvedCode) {
-    if (result != kExchangeCompleted) return 2;
+    if (result != QEL_RESULT_EXCHANGE_COMPLETED) return 2;
     return approvedCode == "1" || approvedCode == "2" ? 0 : 1;
 }
 
