@@ -71,6 +71,19 @@ AnswerKind KindOf(FrameFamily family, const unsigned char* answer, int length) {
     return AnswerKind::Message;
 }
 
+// The plain request, enciphered in place while the connection comes up.
+struct PlainRequest {
+    const KeyText* key;
+    unsigned char* frame;
+    Failure enciphered;
+};
+
+bool EncipherRequest(void* context) {
+    auto& request = *static_cast<PlainRequest*>(context);
+    request.enciphered = EncipherMessageFrame(*request.key, request.frame);
+    return !request.enciphered.Failed();
+}
+
 void WriteOutput(char* destination, const char* text, int limit) {
     if (destination != nullptr) CopyBounded(destination, text, static_cast<size_t>(limit));
 }
@@ -98,24 +111,32 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
             return envelope.GetFailure().code;
         }
     } else {
-        // The cipher has the last word on the key (and on its own keys); the
-        // frame is enciphered where it lies.
-        const Failure enciphered = EncipherMessageFrame(exchange.key, buffers.request);
-        if (enciphered.Failed()) {
+        // The cipher has the last word on the key (and on its own keys). The
+        // frame is enciphered where it lies, once the connect has gone out:
+        // the handshake and the host's accept run meanwhile. A key that the
+        // cipher refuses ends the call here, before any connection.
+        if (!MessageCipherTakes(exchange.key)) {
             trace.Line("the request could not be enciphered (key text or library key unusable)");
-            return enciphered.code;
+            return QEL_RESULT_NOT_ENCIPHERED;
         }
         requestLength = kCipherFrameSize;
     }
+    PlainRequest plain{&exchange.key, buffers.request, {}};
 
     int length = 0;
     {
         HostConnection connection;
         connection.SendOnConnect(buffers.request, requestLength);
+        if (!enveloped) connection.WhileConnecting(EncipherRequest, &plain);
         if (!ConnectToHost(connection, exchange.host, exchange.port, timing, trace))
             return kNoConnection;
         auto mark = trace.Mark();
         const int sent = connection.Send(buffers.request, requestLength, timing.sendWaitMs);
+        if (plain.enciphered.Failed()) {
+            connection.Close();
+            trace.Line("the request could not be enciphered (key text or library key unusable)");
+            return plain.enciphered.code;
+        }
         TraceSent(trace, sent, requestLength, trace.MsSince(mark));
         if (sent != requestLength) {
             connection.Close();

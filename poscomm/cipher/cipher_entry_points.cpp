@@ -13,8 +13,9 @@ bool HasBasePhrases(const LibraryKeys& keys) {
     return keys.cipherPhrase24 != nullptr && keys.cipherPhrase12 != nullptr;
 }
 
-bool IsMessageKey(const KeyText& key) {
-    return key.meaning == KeyMeaning::BasePhrases || key.meaning == KeyMeaning::Address;
+bool TakesMessageKey(const LibraryKeys& keys, const KeyText& key) {
+    return HasBasePhrases(keys) &&
+           (key.meaning == KeyMeaning::BasePhrases || key.meaning == KeyMeaning::Address);
 }
 
 // What every entry point answers when it refuses the key text or finds a
@@ -46,7 +47,7 @@ void TakeInput(const unsigned char* input, unsigned char* output) {
 
 Failure RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const KeyText& key,
                          unsigned char* frame) {
-    if (!HasBasePhrases(keys) || !IsMessageKey(key) || frame == nullptr) return NotEnciphered();
+    if (!TakesMessageKey(keys, key) || frame == nullptr) return NotEnciphered();
     RunFrame(keys, direction, frame, [&](unsigned char* keyArea) {
         if (key.meaning != KeyMeaning::Address) return;
         PersonaliseKey24(keyArea, key.text);
@@ -58,7 +59,7 @@ Failure RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, con
 Failure RunMessageCipher(const LibraryKeys& keys, CipherDirection direction, const char* keyText,
                          const unsigned char* input, unsigned char* output) {
     const KeyText key = ReadKeyText(keyText);
-    if (!HasBasePhrases(keys) || !IsMessageKey(key) || input == nullptr || output == nullptr)
+    if (!TakesMessageKey(keys, key) || input == nullptr || output == nullptr)
         return NotEnciphered();
     TakeInput(input, output);
     return RunMessageCipher(keys, direction, key, output);
@@ -73,6 +74,10 @@ Failure RunEnvelopeCipher(const LibraryKeys& keys, CipherDirection direction, co
     RunFrame(keys, direction, output,
              [&](unsigned char* keyArea) { OverlayEnvelopeKey(keyArea, keyText); });
     return {};
+}
+
+bool MessageCipherTakes(const KeyText& key) {
+    return TakesMessageKey(GetLibraryKeys(), key);
 }
 
 Failure EncipherMessageFrame(const KeyText& key, unsigned char* frame) {

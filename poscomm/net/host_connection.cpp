@@ -120,13 +120,16 @@ struct EarlyBytes {
 };
 
 // Connects without blocking and waits for at most limitMs (-1: no limit of
-// our own) for the outcome. On Windows the socket is blocking again
-// afterwards; elsewhere it stays non-blocking for the whole exchange, and
-// while the connect is in progress the first bytes to send (`early`, may be
-// null) are offered at once: where the socket takes any, the connection is
+// our own) for the outcome. Once the socket layer has taken the connect,
+// `work` runs (it may have nothing left to do), and only then the wait
+// begins. On Windows the socket is blocking
+// again afterwards; elsewhere it stays non-blocking for the whole exchange,
+// and while the connect is in progress the first bytes to send (`early`, may
+// be null) are offered at once: where the socket takes any, the connection is
 // up and no wait for it is needed; `earlySent` tells how many went.
-ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int limitMs,
-                             const EarlyBytes& early, int& earlySent) {
+template <typename Work>
+ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int limitMs, Work& work,
+                             EarlyBytes early, int& earlySent) {
     earlySent = 0;
     const auto* target = reinterpret_cast<const sockaddr*>(&address);
 #ifdef _WIN32
@@ -139,6 +142,7 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
         if (error != WSAEWOULDBLOCK) {
             attempt = FailedWith(error);
         } else {
+            if (!work.Run()) early = EarlyBytes{nullptr, 0};
             // Windows reports a failed connect in the exception set.
             fd_set writable, failed;
             FD_ZERO(&writable);
@@ -160,12 +164,14 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
     }
     u_long blocking = 0;
     ioctlsocket(s, FIONBIO, &blocking);
+    if (attempt.outcome == ConnectOutcome::Connected) work.Run();  // Send refuses should it fail
     return attempt;
 #else
     // The socket was made non-blocking (SOCK_NONBLOCK) and stays so.
     ConnectAttempt attempt{ConnectOutcome::Connected, 0};
     if (::connect(s, target, sizeof address) != 0) {
         if (errno != EINPROGRESS) return FailedWith(errno);
+        if (!work.Run()) early = EarlyBytes{nullptr, 0};
         if (early.count > 0) {
             // A send on a connection not yet up takes nothing and would block;
             // one that failed tells why, as the connect's pending error would.
@@ -199,6 +205,8 @@ ConnectAttempt ConnectWithin(NativeSocket s, const sockaddr_in& address, int lim
                 attempt = FailedWith(pending != 0 ? pending : ECONNREFUSED);
             }
         }
+    } else {
+        work.Run();  // Send refuses to send should it fail
     }
     return attempt;
 #endif
@@ -212,6 +220,10 @@ void HostConnection::SendOnConnect(const void* data, int count) {
     firstBytes = static_cast<const char*>(data);
     firstCount = data != nullptr && count > 0 ? count : 0;
     firstSent = 0;
+}
+
+void HostConnection::WhileConnecting(bool (*work)(void* context), void* context) {
+    pending = PendingWork{work, context, true};
 }
 
 HostConnection::~HostConnection() {
@@ -247,7 +259,7 @@ ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, in
         return {ConnectOutcome::NoPort, 0};
     }
     const ConnectAttempt attempt =
-        ConnectWithin(s, address, limitMs, EarlyBytes{firstBytes, firstCount}, firstSent);
+        ConnectWithin(s, address, limitMs, pending, EarlyBytes{firstBytes, firstCount}, firstSent);
     if (attempt.outcome != ConnectOutcome::Connected) {
         CloseNative(s);
         return attempt;
@@ -258,6 +270,7 @@ ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, in
 
 int HostConnection::Send(const void* data, int count, int timeoutMs) {
     if (!IsConnected() || data == nullptr) return 0;
+    if (!pending.Run()) return -1;  // the work before the first send failed
     NativeSocket s = static_cast<NativeSocket>(socket);
     const char* bytes = static_cast<const char*>(data);
     int done = 0;

@@ -68,6 +68,15 @@ class HostConnection {
     // left of them. The outcome of a connect attempt stays the same.
     void SendOnConnect(const void* data, int count);
 
+    // Work that must come before the first Send and does not need the
+    // connection (enciphering the request in place): it runs once, on the
+    // first attempt whose connect the socket layer has taken, while the
+    // handshake and the host's accept go on, and before the bytes of
+    // SendOnConnect are offered; Send runs it where no attempt did. The
+    // attempt's wait and outcome stay as they are. Should the work fail
+    // (false), nothing is sent: Send answers -1.
+    void WhileConnecting(bool (*work)(void* context), void* context);
+
     // Waits until the socket takes data, then sends once (what the socket takes
     // at once goes without the wait). Bytes sent (possibly fewer than count),
     // 0 on time-out or when not connected, -1 on error.
@@ -99,6 +108,21 @@ class HostConnection {
     const char* firstBytes = nullptr;  // SendOnConnect's
     int firstCount = 0;
     int firstSent = 0;  // what the connect sent of them
+    // WhileConnecting's work until it has run.
+    struct PendingWork {
+        bool (*work)(void*) = nullptr;
+        void* context = nullptr;
+        bool done = true;  // how it went, once it has run
+        bool Run() {
+            if (work != nullptr) {
+                bool (*const once)(void*) = work;
+                work = nullptr;
+                done = once(context);
+            }
+            return done;
+        }
+    };
+    PendingWork pending;
 };
 
 // Connects with up to timing.connectAttempts attempts (IPv4, stream socket),

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,40 @@ TEST(HostConnection, ConnectToHostTriesThreeTimesWithAPauseAfterEach) {
 
     StandInHost peer(0, {CloseNow()});
     EXPECT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing));
+}
+
+// The work before the first send (the exchange enciphers its request there)
+// runs once over all attempts, on the first connect that goes out, and before
+// the bytes offered during the connect leave: the host reads what it made of
+// them. Where it fails, nothing is sent.
+TEST(HostConnection, TheWorkBeforeTheFirstSendRunsOnceBeforeTheBytesLeave) {
+    struct Work {
+        char* bytes;
+        int runs;
+        bool succeeds;
+        static bool Run(void* context) {
+            auto& work = *static_cast<Work*>(context);
+            ++work.runs;
+            std::memcpy(work.bytes, "DONE", 4);
+            return work.succeeds;
+        }
+    };
+    const ExchangeTiming timing = ShortWaits();
+    for (const bool succeeds : {true, false}) {
+        char request[] = "REQ!";
+        Work work{request, 0, succeeds};
+        StandInHost peer(succeeds ? 4 : 0, {CloseNow()});
+        HostConnection connection;
+        connection.SendOnConnect(request, 4);
+        connection.WhileConnecting(Work::Run, &work);
+        EXPECT_FALSE(
+            poscomm::ConnectToHost(connection, "127.0.0.1", RefusingPort().c_str(), timing));
+        ASSERT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing));
+        EXPECT_EQ(connection.Send(request, 4, 10), succeeds ? 4 : -1) << succeeds;
+        connection.Close();
+        EXPECT_EQ(work.runs, 1) << succeeds;
+        EXPECT_EQ(peer.Request(), succeeds ? "DONE" : "") << succeeds;
+    }
 }
 
 struct ResolveCase {
