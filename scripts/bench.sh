@@ -580,11 +580,15 @@ for clients in (1, many):
                 f"of those the two cipher calls take {cipher_here} (sections 1 and 3), the checks, "
                 "layout and reading {around:.1f} µs, and the sale's one system call beyond the bare "
                 "exchange's (the wait for the answer in poll before the read, where the bare client "
-                "blocks in the read itself) and the machine's noise the rest. "
-                + (f"The cipher alone is more than the {allowed:.0f} µs that {bound} allows: the "
-                   f"target needs a cipher {cipher_us / max(allowed, 0.1):.1f} times as fast on this machine."
-                   if cipher_us > allowed else
-                   "The cipher fits the allowance; the rest of the difference is the wait and noise."))
+                "blocks in the read itself) and the machine's noise the rest. The request is "
+                "enciphered while its connect is under way and the host's accept wakes, so of the "
+                "cipher only the answer's decipher, about half of the two calls, lies on the path "
+                "that the latency measures. "
+                + (f"That half alone is more than the {allowed:.0f} µs that {bound} allows: the "
+                   f"target needs a cipher {cipher_us / 2 / max(allowed, 0.1):.1f} times as fast on this machine."
+                   if cipher_us / 2 > allowed else
+                   "That half fits the allowance; the rest of the difference is the checks, the extra "
+                   "call, the wake-ups and noise."))
         else:
             bare_cpu = b_.get("client_cpu_us", 0) + b_.get("server_cpu_us", 0)
             sale_cpu = r.get("client_cpu_us", 0) + r.get("server_cpu_us", 0)
