@@ -32,17 +32,18 @@ struct KOIRequestValues {
     const char* ccno;
 };
 
-using F = WireField<KOIRequestValues>;
+using F = MessageField<const KOIRequestValues>;
 using V = KOIRequestValues;
 
 // Offset 0: STX, "SS" and the length 0051; then:
 constexpr F kLayout[] = {
-    F::Marker("tag", "RERU"),                                //  7
-    F::Number("mid", 10, &V::mid),                           // 11
-    F::Number("tid", 8, &V::tid),                            // 21
-    CutToWidth(F::Number("transSeqNo", 4, &V::transSeqNo)),  // 29: the library's own, cut to four
-    F::Number("ccno", 16, &V::ccno),                         // 33
-};                                                           // 49: ETX, LRC
+    F::Marker("tag", "RERU"),       //  7
+    F::Number("mid", 10, &V::mid),  // 11
+    F::Number("tid", 8, &V::tid),   // 21
+    F::CutToWidth(
+        F::Number("transSeqNo", 4, &V::transSeqNo)),  // 29: the library's own, cut to four
+    F::Number("ccno", 16, &V::ccno),                  // 33
+};                                                    // 49: ETX, LRC
 static_assert(kFramePayloadOffset + LayoutWidth(kLayout) + 2 == 51, "the KOI request frame");
 
 }  // namespace

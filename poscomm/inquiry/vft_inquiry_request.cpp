@@ -54,7 +54,7 @@ constexpr std::size_t kTransSeqNoRule = 2;
 constexpr std::size_t kInstalmentCountRule = 4;
 
 // Every text is as wide as its field once the checks have passed.
-using F = WireField<CVFTInquiryRequest::Texts>;
+using F = MessageField<const CVFTInquiryRequest::Texts>;
 using V = CVFTInquiryRequest::Texts;
 
 // Offset 0: STX, "SS" and the length 0069; then, in wire order:

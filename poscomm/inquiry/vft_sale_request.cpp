@@ -136,14 +136,13 @@ const CodeChecks kChecksByCode[] = {
 const CodeChecks kAnyOtherCode = {nullptr, {kCommonChecks}};
 
 // What the frame is written from: the checked texts, or the fixed texts that
-// stand in for them; null where a field is not sent.
+// stand in for them, and which optional fields are sent.
 struct VFTSaleValues {
     const char* mid;
     const char* tid;
     const char* transSeqNo;
     const char* transactionCode;
     const char* vftcode;
-    const char* flags;
     const char* ccno;
     const char* expdate;
     const char* cvc;
@@ -155,42 +154,67 @@ struct VFTSaleValues {
     const char* hostlogkey;
     const char* authcode;
     const char* koicode;
+    bool sendsCVV2;
+    bool sendsExtField;
+    bool sendsOrderId;
+    bool sendsHostLogKey;  // and the authorisation code
+    bool sendsKOICode;
 };
 
-using F = WireField<VFTSaleValues>;
+using F = MessageField<const VFTSaleValues>;
 using V = VFTSaleValues;
 
-// Offset 0: STX, "SS" and the length; then, in wire order. Longer texts are
-// refused by the checks, but for the rows marked "cut": the currency (cut
-// when copied), an additional reference of 25 characters, and the card
-// fields of a transaction code other than "54", "75" and "66", which are not
-// checked (the exports never send such a code).
-constexpr F kLayout[] = {
-    F::Marker("tag", "VFTO"),                                     //  7
-    F::Number("mid", 10, &V::mid),                                // 11
-    F::Number("tid", 8, &V::tid),                                 // 21
-    F::Number("transSeqNo", 4, &V::transSeqNo),                   // 29
-    F::Number("transactionCode", 2, &V::transactionCode),         // 33
-    F::Text("vftcode", 4, &V::vftcode),                           // 35: "XXXX" but for a sale
-    F::Text("flags", 8, &V::flags),                               // 39
-    CutToWidth(F::Text("ccno", 27, &V::ccno)),                    // 47
-    F::Marker("separator", "="),                                  // 74
-    CutToWidth(F::Number("expdate", 4, &V::expdate)),             // 75
-    Optional(F::Number("cvc", 3, &V::cvc)),                       // 79, when flagged
-    Optional(CutToWidth(F::Text("extField", 24, &V::extField))),  // when flagged
-    CutToWidth(F::Number("amount", 12, &V::amount)),
-    CutToWidth(F::Text("CurrencyCode", 2, &V::CurrencyCode)),
-    F::Number("instnumber", 2, &V::instnumber),     // "XX" but for a sale
-    Optional(F::Text("orderid", 24, &V::orderid)),  // a sale's order id, or the one a "75" reverses
-    Optional(F::Text("hostlogkey", 18, &V::hostlogkey)),
-    Optional(F::Text("authcode", 6, &V::authcode)),
-    Optional(F::Number("koicode", 1, &V::koicode)),  // when flagged
-};                                                   // then ETX, LRC
+bool SendsCVV2(const V& v) {
+    return v.sendsCVV2;
+}
+bool SendsExtField(const V& v) {
+    return v.sendsExtField;
+}
+bool SendsOrderId(const V& v) {
+    return v.sendsOrderId;
+}
+bool SendsHostLogKey(const V& v) {
+    return v.sendsHostLogKey;
+}
+bool SendsKOICode(const V& v) {
+    return v.sendsKOICode;
+}
 
-// The layout step: what stands in each field of the checked request's kind.
-// The flags say which optional fields follow: 1 the additional reference, 2
-// the CVV2, 3 the order id, 4 the KOI code; 5 to 8 stay "N".
-VFTSaleValues LaidOut(const Fields& f, char (&flags)[8 + 1]) {
+// Offset 0: STX, "SS" and the length; then, in wire order. The flags say
+// which optional fields follow: 1 the additional reference, 2 the CVV2, 3 the
+// order id, 4 the KOI code; 5 to 8 stay "N". Longer texts are refused by the
+// checks, but for the rows marked "cut": the currency (cut when copied), an
+// additional reference of 25 characters, and the card fields of a
+// transaction code other than "54", "75" and "66", which are not checked (the
+// exports never send such a code).
+constexpr F kLayout[] = {
+    F::Marker("tag", "VFTO"),                                //  7
+    F::Number("mid", 10, &V::mid),                           // 11
+    F::Number("tid", 8, &V::tid),                            // 21
+    F::Number("transSeqNo", 4, &V::transSeqNo),              // 29
+    F::Number("transactionCode", 2, &V::transactionCode),    // 33
+    F::Text("vftcode", 4, &V::vftcode),                      // 35: "XXXX" but for a sale
+    F::Flags("flags", 8),                                    // 39
+    F::CutToWidth(F::Text("ccno", 27, &V::ccno)),            // 47
+    F::Marker("separator", "="),                             // 74
+    F::CutToWidth(F::Number("expdate", 4, &V::expdate)),     // 75
+    F::Flagged(F::Number("cvc", 3, &V::cvc), 1, SendsCVV2),  // 79
+    F::Flagged(F::CutToWidth(F::Text("extField", 24, &V::extField)), 0, SendsExtField),
+    F::CutToWidth(F::Number("amount", 12, &V::amount)),
+    F::CutToWidth(F::Text("CurrencyCode", 2, &V::CurrencyCode)),
+    F::Number("instnumber", 2, &V::instnumber),                        // "XX" but for a sale
+    F::Flagged(F::Text("orderid", 24, &V::orderid), 2, SendsOrderId),  // or the one a "75" reverses
+    F::When(F::Text("hostlogkey", 18, &V::hostlogkey), SendsHostLogKey),
+    F::When(F::Text("authcode", 6, &V::authcode), SendsHostLogKey),
+    F::Flagged(F::Number("koicode", 1, &V::koicode), 3, SendsKOICode),
+};  // then ETX, LRC
+static_assert(FieldOffset(kLayout, 6, kFramePayloadOffset) == 39 &&
+                  FieldOffset(kLayout, 10, kFramePayloadOffset) == 79,
+              "the VFT sale request's flags and its first optional field");
+
+// The layout step: what stands in each field of the checked request's kind,
+// and which optional fields it sends.
+VFTSaleValues LaidOut(const Fields& f) {
     const bool sale = Is(f.transactionCode, "54");
     const bool byOrderId = ReversesByOrderId(f);
     const bool byHostLogKey =
@@ -201,16 +225,6 @@ VFTSaleValues LaidOut(const Fields& f, char (&flags)[8 + 1]) {
     const bool amountStays =
         !earlierSale || (Is(f.transactionCode, "66") && IsDigitsOfLength(f.amount, 1, 12) &&
                          TextToInt(f.amount) > 0);
-    const bool extField = sale && HasExtField(f);
-    const bool cvc = sale && HasCVV2(f);
-    const bool orderid = sale || byOrderId;
-    const bool koicode = sale && HasKOICode(f);
-
-    std::memcpy(flags, "NNNNNNNN", sizeof flags);
-    if (extField) flags[0] = 'Y';
-    if (cvc) flags[1] = 'Y';
-    if (orderid) flags[2] = 'Y';
-    if (koicode) flags[3] = 'Y';
 
     VFTSaleValues values{};
     values.mid = f.mid;
@@ -218,18 +232,22 @@ VFTSaleValues LaidOut(const Fields& f, char (&flags)[8 + 1]) {
     values.transSeqNo = f.transSeqNo;
     values.transactionCode = f.transactionCode;
     values.vftcode = sale ? f.vftcode : "XXXX";
-    values.flags = flags;
     values.ccno = earlierSale ? "0000000000000000" : f.ccno;
     values.expdate = earlierSale ? "0000" : f.expdate;
-    values.cvc = cvc ? f.cvc : nullptr;
-    values.extField = extField ? f.extField : nullptr;
+    values.cvc = f.cvc;
+    values.extField = f.extField;
     values.amount = amountStays ? f.amount : "000000000000";
     values.CurrencyCode = earlierSale ? "XX" : f.CurrencyCode;
     values.instnumber = sale ? f.instnumber : "XX";
-    values.orderid = sale ? f.orderid : byOrderId ? f.hostlogkey : nullptr;
-    values.hostlogkey = byHostLogKey ? f.hostlogkey : nullptr;
-    values.authcode = byHostLogKey ? f.authcode : nullptr;
-    values.koicode = koicode ? f.koicode : nullptr;
+    values.orderid = sale ? f.orderid : f.hostlogkey;
+    values.hostlogkey = f.hostlogkey;
+    values.authcode = f.authcode;
+    values.koicode = f.koicode;
+    values.sendsCVV2 = sale && HasCVV2(f);
+    values.sendsExtField = sale && HasExtField(f);
+    values.sendsOrderId = sale || byOrderId;
+    values.sendsHostLogKey = byHostLogKey;
+    values.sendsKOICode = sale && HasKOICode(f);
     return values;
 }
 
@@ -270,8 +288,7 @@ CVFTSaleRequest::~CVFTSaleRequest() {
 
 int CVFTSaleRequest::WriteFrame(unsigned char* buffer, int capacity) const {
     if (failure.Failed()) return 0;
-    char flags[8 + 1];
-    const VFTSaleValues values = LaidOut(f, flags);
+    const VFTSaleValues values = LaidOut(f);
     FrameWriter writer(buffer, capacity, FrameShape::LengthFramed);
     writer.Put(kLayout, values);
     return writer.Finish();
