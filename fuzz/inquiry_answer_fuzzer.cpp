@@ -37,23 +37,32 @@ void ReadKOI(const ExactBytes& frame) {
     answer.HasRecords();
 }
 
-void ReadVFTInquiry(const CVFTInquiryResponse& answer) {
-    char out[121];
-    answer.IsApproved();
-    Require(std::strlen(answer.GetResponseCode(out)) <= 2, "VFT response code");
-    Require(std::strlen(answer.GetInstNumber(out)) <= 2, "VFT instalments");
-    Require(std::strlen(answer.GetInstAmount(out)) <= 12, "VFT instalment amount");
-    Require(std::strlen(answer.GetVFTAmount(out)) <= 12, "VFT amount");
-    Require(std::strlen(answer.GetVFTRate(out)) <= 6, "VFT rate");
-    Require(std::strlen(answer.GetVFTDayCount(out)) <= 4, "VFT day count");
-    Require(std::strlen(answer.GetResponseText(out)) <= 120, "VFT response text");
-}
+// The VFT inquiry answer's outputs, in buffers of the sizes the export
+// documents; every one stays a text of its width.
+struct VFTInquiryOutputs {
+    char InstNumber[3] = {}, InstAmount[13] = {}, VFTAmount[13] = {}, VFTRate[7] = {},
+         VFTDayCount[5] = {}, ResponseText[121] = {};
+    CVFTInquiryResponse::Outputs Get() {
+        return {InstNumber, InstAmount, VFTAmount, VFTRate, VFTDayCount, ResponseText};
+    }
+    void RequireTexts() const {
+        RequireText(InstNumber, "VFT instalments");
+        RequireText(InstAmount, "VFT instalment amount");
+        RequireText(VFTAmount, "VFT amount");
+        RequireText(VFTRate, "VFT rate");
+        RequireText(VFTDayCount, "VFT day count");
+        RequireText(ResponseText, "VFT response text");
+    }
+};
 
 void ReadVFTInquiryCounted(const ExactBytes& frame) {
     if (frame.Size() == 0) return;  // count 0 means "from the header", below
-    const CVFTInquiryResponse answer(static_cast<int>(frame.Size()), frame.Chars());
+    VFTInquiryOutputs out;
+    const CVFTInquiryResponse answer(static_cast<int>(frame.Size()), frame.Chars(), out.Get());
     Require(!answer.GetFailure().Failed(), "a counted VFT inquiry answer is always held");
-    ReadVFTInquiry(answer);
+    Require(std::strlen(answer.GetResponseCode()) <= 2, "VFT response code");
+    answer.IsApproved();
+    out.RequireTexts();
 }
 
 // Count 0: the length comes from the frame's header, inside the flow's
@@ -61,11 +70,13 @@ void ReadVFTInquiryCounted(const ExactBytes& frame) {
 void ReadVFTInquiryFromHeader(const uint8_t* data, size_t size) {
     std::unique_ptr<char[]> buffer(new char[kAnswerBufferSize]());
     std::memcpy(buffer.get(), data, size < kAnswerBufferSize ? size : kAnswerBufferSize);
-    const CVFTInquiryResponse answer(0, buffer.get());
+    VFTInquiryOutputs out;
+    const CVFTInquiryResponse answer(0, buffer.get(), out.Get());
     const int code = answer.GetFailure().code;
     Require(code == 0 || code == 301, "VFT inquiry code");
     Require(code == 0 || answer.GetLength() == 0, "a refused answer holds nothing");
-    ReadVFTInquiry(answer);
+    Require(std::strlen(answer.GetResponseCode()) <= 2, "VFT response code");
+    out.RequireTexts();
 }
 
 void ReadVFTSale(const ExactBytes& frame) {

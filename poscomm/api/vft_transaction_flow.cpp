@@ -101,19 +101,19 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
-    const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer());
+    // Read straight into the caller's outputs: the plan, or the refusal text
+    // (kept here when the caller takes none, for its response code). The
+    // granted instalment count goes back in instnumber.
+    char refusal[kInquiryHostTextLimit + 1];
+    const CVFTInquiryResponse::Outputs outputs{
+        a.instnumber, a.InstAmount,  a.VFTAmount,
+        a.VFTRate,    a.VFTDayCount, a.ResponseText != nullptr ? a.ResponseText : refusal};
+    const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer(), outputs);
     if (answer.GetFailure().Failed()) return answer.GetFailure().code;
-    const CVFTInquiryResponse::Fields& f = answer.GetFields();
     if (answer.IsApproved()) {
-        WriteField(a.InstAmount, f.InstAmount);
-        WriteField(a.instnumber, f.InstNumber);
-        WriteField(a.VFTAmount, f.VFTAmount);
-        WriteField(a.VFTDayCount, f.VFTDayCount);
-        WriteField(a.VFTRate, f.VFTRate);
         WriteOutput(a.ApprovedCode, "1", 1);
-    } else {
-        WriteOutput(a.ResponseText, f.ResponseText, kTextLimit);
-        if (a.ResponseCode != nullptr) FirstNumericToken(f.ResponseText, a.ResponseCode);
+    } else if (a.ResponseCode != nullptr) {
+        FirstNumericToken(outputs.ResponseText, a.ResponseCode);
     }
     return kCompleted;
 }

@@ -2,44 +2,61 @@
 #include "poscomm/inquiry/vft_inquiry_response.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
-#include "poscomm/util/frame_length.h"
+#include "poscomm/framing/frame_header.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {
 namespace {
 
-using Fields = CVFTInquiryResponse::Fields;
-using Field = AnswerField<Fields>;
+// Where each field goes: the response code into the answer's own buffer,
+// the rest where the caller said.
+struct InquiryAnswer {
+    char* ResponseCode;
+    char* InstNumber;
+    char* InstAmount;
+    char* VFTAmount;
+    char* VFTRate;
+    char* VFTDayCount;
+    char* ResponseText;
+};
+using F = MessageField<InquiryAnswer>;
+using A = InquiryAnswer;
 
-// clang-format off
+bool Approved(const A& a) {
+    return std::strcmp(a.ResponseCode, "00") == 0;
+}
+bool Refused(const A& a) {
+    return !Approved(a);
+}
+
+constexpr F kPlan[] = {
+    F::Number("InstNumber", 2, &A::InstNumber),    // 21
+    F::Number("InstAmount", 12, &A::InstAmount),   // 23
+    F::Number("VFTAmount", 12, &A::VFTAmount),     // 35
+    F::Number("VFTRate", 6, &A::VFTRate),          // 47
+    F::Number("VFTDayCount", 4, &A::VFTDayCount),  // 53
+};
+constexpr F kRefusal[] = {
+    F::Text("ResponseText", 120, &A::ResponseText),  // 21
+};
 // Read as sent; offset 0 to 6 hold STX, "SS" and the length, then:
-constexpr Field kApproved[] = {
-    {{"not read",     12,  FieldKind::Bytes},  nullptr},                                           //  7
-    {{"ResponseCode", 2,   FieldKind::Text},   [](Fields& f) -> char* { return f.ResponseCode; }},  // 19, "00": approved
-    {{"InstNumber",   2,   FieldKind::Number}, [](Fields& f) -> char* { return f.InstNumber; }},    // 21
-    {{"InstAmount",   12,  FieldKind::Number}, [](Fields& f) -> char* { return f.InstAmount; }},    // 23
-    {{"VFTAmount",    12,  FieldKind::Number}, [](Fields& f) -> char* { return f.VFTAmount; }},     // 35
-    {{"VFTRate",      6,   FieldKind::Number}, [](Fields& f) -> char* { return f.VFTRate; }},       // 47
-    {{"VFTDayCount",  4,   FieldKind::Number}, [](Fields& f) -> char* { return f.VFTDayCount; }},   // 53
-};
-// Not approved: the text from 21, over where the approval's figures lie.
-constexpr Field kRefusal[] = {
-    {{"ResponseText", 120, FieldKind::Text},   [](Fields& f) -> char* { return f.ResponseText; }},  // 21
-};
-// then ETX, LRC
-// clang-format on
-constexpr int kRefusalOffset = FieldOffset(kApproved, 2, kFramePayloadOffset);
-static_assert(FieldOffset(kApproved, 1, kFramePayloadOffset) == 19 && kRefusalOffset == 21 &&
-                  FieldOffset(kApproved, 6, kFramePayloadOffset) == 53,
+constexpr F kAnswer[] = {
+    F::Skipped("not read", 12),                    //  7
+    F::Text("ResponseCode", 2, &A::ResponseCode),  // 19, "00": approved
+    F::Group("plan", kPlan, Approved),             // 21
+    F::Group("refusal", kRefusal, Refused),        // 21
+};                                                 // then ETX, LRC
+static_assert(FieldOffset(kAnswer, 1, kFramePayloadOffset) == 19 &&
+                  FieldOffset(kAnswer, 2, kFramePayloadOffset) == 21 &&
+                  FieldOffset(kPlan, 4, FieldOffset(kAnswer, 2, kFramePayloadOffset)) == 53,
               "VFT inquiry answer layout");
 
 }  // namespace
 
-CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
+CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes, const Outputs& outputs) {
     if (count < 0 || bytes == nullptr) count = 0;
     if (count > kPacketCapacity) count = kPacketCapacity;
     int frameLength = 0;
@@ -61,17 +78,14 @@ CVFTInquiryResponse::CVFTInquiryResponse(int count, const char* bytes) {
     if (HasLengthTag(bytes, length) && reader.ReadFrameLength(frameLength))
         reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
-    ReadFields(reader, kApproved, f, Blanks::Kept);
-    reader.MoveTo(kRefusalOffset);
-    ReadFields(reader, kRefusal, f, Blanks::Kept);
-}
-
-CVFTInquiryResponse::~CVFTInquiryResponse() {
-    SecureWipe(&f, sizeof f);
+    const InquiryAnswer answer{responseCode,        outputs.InstNumber, outputs.InstAmount,
+                               outputs.VFTAmount,   outputs.VFTRate,    outputs.VFTDayCount,
+                               outputs.ResponseText};
+    ReadMessage(reader, kAnswer, answer, Blanks::Kept);
 }
 
 bool CVFTInquiryResponse::IsApproved() const {
-    return std::strcmp(f.ResponseCode, "00") == 0;
+    return std::strcmp(responseCode, "00") == 0;
 }
 
 }  // namespace poscomm

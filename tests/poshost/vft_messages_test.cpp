@@ -90,13 +90,15 @@ TEST(PoshostVftMessages, AnswersThePlanInquiryInTheLibrarysLayout) {
     poshost::VftInquiryAnswer a{"12345678", "0042", "00", "06", "20300", "121800", "150", "45", ""};
     const std::string frame = poshost::BuildVftInquiryAnswer(a);
     ASSERT_EQ(frame.size(), 59u);
-    poscomm::CVFTInquiryResponse response(static_cast<int>(frame.size()), frame.data());
-    char out[130];
-    EXPECT_STREQ(response.GetInstNumber(out), "06");
-    EXPECT_STREQ(response.GetInstAmount(out), "000000020300");
-    EXPECT_STREQ(response.GetVFTAmount(out), "000000121800");
-    EXPECT_STREQ(response.GetVFTRate(out), "000150");
-    EXPECT_STREQ(response.GetVFTDayCount(out), "0045");
+    char inst[3], instAmount[13], vftAmount[13], rate[7], days[5], text[121];
+    const poscomm::CVFTInquiryResponse response(static_cast<int>(frame.size()), frame.data(),
+                                                {inst, instAmount, vftAmount, rate, days, text});
+    EXPECT_TRUE(response.IsApproved());
+    EXPECT_STREQ(inst, "06");
+    EXPECT_STREQ(instAmount, "000000020300");
+    EXPECT_STREQ(vftAmount, "000000121800");
+    EXPECT_STREQ(rate, "000150");
+    EXPECT_STREQ(days, "0045");
 }
 
 const std::string kText = "ISLEM ONAYLANDI";

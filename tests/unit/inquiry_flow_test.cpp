@@ -403,6 +403,23 @@ TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
     EXPECT_STREQ(out.InstNumber, "03");
 }
 
+// The response code comes from the host's text also when the caller takes
+// no text.
+TEST(VFTFlow, InquiryRefusalGivesItsCodeWithoutATextBuffer) {
+    const std::string text = "57 PLAN BULUNAMADI";
+    const std::string refusal = Framed(
+        "SS0143"
+        "HOSTECHO0042"
+        "57" +
+        text + Spaces(120 - text.size()));
+    StandInHost host(kFrame, {SendBytes(Enciphered(refusal))});
+    VFTOutputs out("3");
+    poscomm::VFTTransactionArgs args = out.Args(host.Port(), "3");
+    args.ResponseText = nullptr;
+    EXPECT_EQ(poscomm::RunVFTTransaction(args, ShortWaits()), 100);
+    EXPECT_STREQ(out.code, "57");
+}
+
 TEST(VFTFlow, InquiryFailuresAreBareCodesAndTheCountStillGoesBack) {
     struct InquiryCase {
         const char* what;

@@ -137,6 +137,15 @@ TEST(VFTInquiryRequest, RefusesAnInstalmentCountOfThreeDigits) {
     EXPECT_EQ(request.GetFailure().code, 140);
 }
 
+// Where the answer's fields go, as the flow names the caller's buffers.
+struct AnswerOutputs {
+    char InstNumber[3] = {}, InstAmount[13] = {}, VFTAmount[13] = {}, VFTRate[7] = {},
+         VFTDayCount[5] = {}, ResponseText[121] = {};
+    CVFTInquiryResponse::Outputs Get() {
+        return {InstNumber, InstAmount, VFTAmount, VFTRate, VFTDayCount, ResponseText};
+    }
+};
+
 // "SS", the length, 12 characters not read, then the fields.
 const std::string kApproved = Framed(
     "SS0059"
@@ -149,15 +158,17 @@ const std::string kApproved = Framed(
     "0180");
 
 TEST(VFTInquiryResponse, ReadsAnApprovedAnswerByPositionWithoutTrimming) {
-    const CVFTInquiryResponse answer(static_cast<int>(kApproved.size()), kApproved.data());
-    char out[121];
+    AnswerOutputs out;
+    const CVFTInquiryResponse answer(static_cast<int>(kApproved.size()), kApproved.data(),
+                                     out.Get());
     EXPECT_TRUE(answer.IsApproved());
-    EXPECT_STREQ(answer.GetResponseCode(out), "00");
-    EXPECT_STREQ(answer.GetInstNumber(out), "06");
-    EXPECT_STREQ(answer.GetInstAmount(out), "000000025000");
-    EXPECT_STREQ(answer.GetVFTAmount(out), "000000150000");
-    EXPECT_STREQ(answer.GetVFTRate(out), "000150");
-    EXPECT_STREQ(answer.GetVFTDayCount(out), "0180");
+    EXPECT_STREQ(answer.GetResponseCode(), "00");
+    EXPECT_STREQ(out.InstNumber, "06");
+    EXPECT_STREQ(out.InstAmount, "000000025000");
+    EXPECT_STREQ(out.VFTAmount, "000000150000");
+    EXPECT_STREQ(out.VFTRate, "000150");
+    EXPECT_STREQ(out.VFTDayCount, "0180");
+    EXPECT_STREQ(out.ResponseText, "") << "an approval has no refusal text";
 }
 
 TEST(VFTInquiryResponse, RefusalTextKeepsItsSpaces) {
@@ -167,20 +178,24 @@ TEST(VFTInquiryResponse, RefusalTextKeepsItsSpaces) {
         "HOSTECHO0007"
         "57" +
         text + Spaces(120 - text.size()));
-    const CVFTInquiryResponse answer(static_cast<int>(frame.size()), frame.data());
-    char out[121];
+    AnswerOutputs out;
+    std::memset(out.InstNumber, 'Z', 2);  // the caller's count stays when refused
+    const CVFTInquiryResponse answer(static_cast<int>(frame.size()), frame.data(), out.Get());
     EXPECT_FALSE(answer.IsApproved());
-    EXPECT_EQ(std::string(answer.GetResponseText(out)), text + Spaces(120 - text.size()));
+    EXPECT_EQ(std::string(out.ResponseText), text + Spaces(120 - text.size()));
+    EXPECT_STREQ(out.InstNumber, "ZZ");
+    EXPECT_STREQ(out.InstAmount, "");
 }
 
 TEST(VFTInquiryResponse, CountZeroTakesTheLengthFromTheHeader) {
     std::string buffer = kApproved.substr(0, 3) + "0057" + kApproved.substr(7);
-    const CVFTInquiryResponse answer(0, buffer.data());
+    AnswerOutputs out;
+    const CVFTInquiryResponse answer(0, buffer.data(), out.Get());
     EXPECT_EQ(answer.GetLength(), 57);
     EXPECT_EQ(answer.GetFailure().code, 0);
 
     buffer[1] = 'X';
-    const CVFTInquiryResponse refused(0, buffer.data());
+    const CVFTInquiryResponse refused(0, buffer.data(), out.Get());
     EXPECT_EQ(refused.GetFailure().code, 301);
     EXPECT_EQ(refused.GetLength(), 0);
 }
@@ -193,9 +208,9 @@ TEST(VFTInquiryResponse, ReadsNothingFromBehindTheFrame) {
         "57"
         "ABC");
     const std::string buffer = shortRefusal + std::string(1056 - shortRefusal.size(), 'Z');
-    const CVFTInquiryResponse refused(static_cast<int>(buffer.size()), buffer.data());
-    char out[121];
-    EXPECT_STREQ(refused.GetResponseText(out), "ABC");
+    AnswerOutputs out;
+    const CVFTInquiryResponse refused(static_cast<int>(buffer.size()), buffer.data(), out.Get());
+    EXPECT_STREQ(out.ResponseText, "ABC");
 
     // An approval whose frame stops after the response code.
     const std::string onlyCode = Framed(
@@ -203,10 +218,11 @@ TEST(VFTInquiryResponse, ReadsNothingFromBehindTheFrame) {
         "HOSTECHO0007"
         "00");
     const std::string approved = onlyCode + "06000000025000";
-    const CVFTInquiryResponse cut(static_cast<int>(approved.size()), approved.data());
+    std::memset(out.InstNumber, 'Z', 2);
+    const CVFTInquiryResponse cut(static_cast<int>(approved.size()), approved.data(), out.Get());
     EXPECT_TRUE(cut.IsApproved());
-    EXPECT_STREQ(cut.GetInstNumber(out), "");
-    EXPECT_STREQ(cut.GetVFTDayCount(out), "");
+    EXPECT_STREQ(out.InstNumber, "");
+    EXPECT_STREQ(out.VFTDayCount, "");
 }
 
 }  // namespace
