@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "poscomm/api/poscomm.h"
@@ -23,94 +22,85 @@ bool IsApprovalCode(const char* code) {
     return Is(code, "00") || Is(code, "SA");
 }
 
-// A run of fields that is sent as a whole when its condition holds.
-enum class When { Always, Approved, Flag1, Flag2, Flag3, Flag4 };
+// Where each field goes: the answer's own buffers.
+struct SaleAnswer {
+    char* tag;
+    char* hostEcho;
+    char* transSeqNo;
+    char* ResponseCode;
+    char* flags;
+    char* authcode;
+    char* hostlogkey;
+    char* VFTAmount;
+    char* VFTRate;
+    char* VFTDayCount;
+    char* InstNumber;
+    char* InstAmount;
+    char* Point;
+    char* PointTL;
+    char* TPPoint;
+    char* TPPointTL;
+    char* ResponseText;
+};
+using F = MessageField<SaleAnswer>;
+using A = SaleAnswer;
 
-using Field = AnswerField<Fields>;
+constexpr char kTag[] = "VFTONL";
 
-struct AnswerGroup {
-    When when;
-    const Field* fields;
-    std::size_t count;
+bool Tagged(const A& a) {
+    return Is(a.tag, kTag);
+}
+bool Approved(const A& a) {
+    return IsApprovalCode(a.ResponseCode);
+}
+
+// The groups behind the flags, each sent when its condition holds.
+constexpr F kApproval[] = {
+    F::Text("authcode", 6, &A::authcode),
+    F::Text("hostlogkey", 18, &A::hostlogkey),
+};
+constexpr F kPlan[] = {
+    F::Number("VFTAmount", 12, &A::VFTAmount),
+    F::Number("VFTRate", 6, &A::VFTRate),
+    F::Number("VFTDayCount", 4, &A::VFTDayCount),
+};
+constexpr F kInstalments[] = {
+    F::Number("InstNumber", 2, &A::InstNumber),
+    F::Number("InstAmount", 12, &A::InstAmount),
+};
+constexpr F kPoints[] = {
+    F::Number("Point", 8, &A::Point),
+    F::Number("PointTL", 12, &A::PointTL),
+    F::Number("TPPoint", 8, &A::TPPoint),
+    F::Number("TPPointTL", 12, &A::TPPointTL),
+};
+constexpr F kText[] = {
+    F::Text("ResponseText", 120, &A::ResponseText),
 };
 
-// clang-format off
 // Nothing is trimmed when the answer is read; the kind says how the host pads
-// a field. Offset 0: STX, "SS", length; offset 7: "VFTONL", optional; then
-// (t = 6 with the tag, else 0):
-constexpr Field kEcho[] = {
-    {{"hostEcho", 8, FieldKind::Text},       // 7 + t
-     [](Fields& f) -> char* { return f.hostEcho; }},
-    {{"transSeqNo", 4, FieldKind::Number},   // 15 + t
-     [](Fields& f) -> char* { return f.transSeqNo; }},
-    {{"ResponseCode", 2, FieldKind::Text},   // 19 + t
-     [](Fields& f) -> char* { return f.ResponseCode; }},
-    {{"flags", 8, FieldKind::Text},          // 21 + t
-     [](Fields& f) -> char* { return f.flags; }},
-};
-constexpr Field kTag[] = {
-    {{"tag", 6, FieldKind::Text}, [](Fields& f) -> char* { return f.tag; }},
-};
-// then the groups, each when its condition holds:
-constexpr Field kApproval[] = {
-    {{"authcode", 6, FieldKind::Text}, [](Fields& f) -> char* { return f.authcode; }},
-    {{"hostlogkey", 18, FieldKind::Text}, [](Fields& f) -> char* { return f.hostlogkey; }},
-};
-constexpr Field kPlan[] = {
-    {{"VFTAmount", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.VFTAmount; }},
-    {{"VFTRate", 6, FieldKind::Number}, [](Fields& f) -> char* { return f.VFTRate; }},
-    {{"VFTDayCount", 4, FieldKind::Number}, [](Fields& f) -> char* { return f.VFTDayCount; }},
-};
-constexpr Field kInstalments[] = {
-    {{"InstNumber", 2, FieldKind::Number}, [](Fields& f) -> char* { return f.InstNumber; }},
-    {{"InstAmount", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.InstAmount; }},
-};
-constexpr Field kPoints[] = {
-    {{"Point", 8, FieldKind::Number}, [](Fields& f) -> char* { return f.Point; }},
-    {{"PointTL", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.PointTL; }},
-    {{"TPPoint", 8, FieldKind::Number}, [](Fields& f) -> char* { return f.TPPoint; }},
-    {{"TPPointTL", 12, FieldKind::Number}, [](Fields& f) -> char* { return f.TPPointTL; }},
-};
-constexpr Field kText[] = {
-    {{"ResponseText", 120, FieldKind::Text}, [](Fields& f) -> char* { return f.ResponseText; }},
-};
-
-// The groups in wire order (not flag order), then ETX and LRC.
-constexpr AnswerGroup kGroups[] = {
-    {When::Always, kEcho, std::size(kEcho)},
-    {When::Approved, kApproval, std::size(kApproval)},
-    {When::Flag4, kPlan, std::size(kPlan)},
-    {When::Flag1, kInstalments, std::size(kInstalments)},
-    {When::Flag2, kPoints, std::size(kPoints)},
-    {When::Flag3, kText, std::size(kText)},
-};
-// clang-format on
-
-static_assert(FieldOffset(kEcho, std::size(kEcho), kFramePayloadOffset) == 29,
+// a field. Offset 0: STX, "SS", length; then (t = 6 with the tag, else 0):
+constexpr F kAnswer[] = {
+    F::When(F::Skipped("tag", 6), Tagged),         //  7: recognised by its text
+    F::Text("hostEcho", 8, &A::hostEcho),          //  7 + t
+    F::Number("transSeqNo", 4, &A::transSeqNo),    // 15 + t
+    F::Text("ResponseCode", 2, &A::ResponseCode),  // 19 + t
+    F::Flags("flags", 8, &A::flags),               // 21 + t
+    F::Group("approval", kApproval, Approved),     // 29 + t
+    F::Flagged(F::Group("plan", kPlan), 3),        // the groups in wire order, not flag order
+    F::Flagged(F::Group("instalments", kInstalments), 0),
+    F::Flagged(F::Group("points", kPoints), 1),
+    F::Flagged(F::Group("text", kText), 2),
+};  // then ETX, LRC
+static_assert(FieldOffset(kAnswer, 5, kFramePayloadOffset) == 29 + 6,
               "the groups start at 29 without the tag");
 
-bool IsSent(const Fields& f, When when) {
-    switch (when) {
-        case When::Always:
-            return true;
-        case When::Approved:
-            return IsApprovalCode(f.ResponseCode);
-        case When::Flag1:
-            return f.flags[0] == 'Y';
-        case When::Flag2:
-            return f.flags[1] == 'Y';
-        case When::Flag3:
-            return f.flags[2] == 'Y';
-        case When::Flag4:
-            return f.flags[3] == 'Y';
-    }
-    return false;
-}
+constexpr char kNoFlags[] = "NNNNNNNN";
 
 }  // namespace
 
 CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f(), failure() {
-    std::memcpy(f.flags, "NNNNNNNN", 8);
+    std::memcpy(f.flags, kNoFlags, sizeof f.flags);
     AnswerReader reader(bytes, count < kPacketCapacity ? count : kPacketCapacity);
     int frameLength = 0;
     if (!reader.ReadFrameLength(frameLength)) {
@@ -119,21 +109,23 @@ CVFTSaleResponse::CVFTSaleResponse(const char* bytes, int count) : f(), failure(
     }
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
+    if (reader.Holds(reader.Position(), kTag, kAnswer[0].width)) std::strcpy(f.tag, kTag);
 
-    if (reader.Holds(reader.Position(), "VFTONL", 6)) ReadFields(reader, kTag, f, Blanks::Kept);
-    for (const AnswerGroup& group : kGroups) {
-        // The flags are read with the echo, so the later groups see them.
-        if (!IsSent(f, group.when)) continue;
-        ReadFields(reader, group.fields, group.count, f, Blanks::Kept);
-        // The figures of the plan, instalment and point groups lose their
-        // leading zeros; a figure of zeros only becomes "0".
-        if (group.when == When::Always) continue;
-        for (std::size_t i = 0; i < group.count; ++i) {
-            if (group.fields[i].field.kind == FieldKind::Number)
-                StripLeading(group.fields[i].output(f), '0');
+    const SaleAnswer answer{
+        f.tag,        f.hostEcho,  f.transSeqNo, f.ResponseCode, f.flags,       f.authcode,
+        f.hostlogkey, f.VFTAmount, f.VFTRate,    f.VFTDayCount,  f.InstNumber,  f.InstAmount,
+        f.Point,      f.PointTL,   f.TPPoint,    f.TPPointTL,    f.ResponseText};
+    ReadMessage(reader, kAnswer, answer, Blanks::Kept);
+    // The figures of the flagged groups lose their leading zeros; a figure of
+    // zeros only becomes "0".
+    for (const F& row : kAnswer) {
+        if (row.kind != FieldKind::Group || row.flag < 0 || !reader.Flagged(row.flag)) continue;
+        for (int i = 0; i < row.count; ++i) {
+            if (row.rows[i].kind == FieldKind::Number) StripLeading(answer.*row.rows[i].place, '0');
         }
     }
-    if (f.flags[0] == '\0') std::memcpy(f.flags, "NNNNNNNN", 8);  // a frame cut before them
+    if (f.flags[0] == '\0')
+        std::memcpy(f.flags, kNoFlags, sizeof f.flags);  // a frame cut before them
 }
 
 CVFTSaleResponse::~CVFTSaleResponse() {
