@@ -33,7 +33,7 @@ void ReadKOI(const ExactBytes& frame) {
     RequireText(answer.trailer, "KOI trailer");
     RequireText(answer.ResponseCode, "KOI response code");
     for (const auto& record : answer.CampRecord)
-        Require(std::memchr(record + 2, 0, kCampRecordSize - 2) != nullptr, "KOI record");
+        Require(std::memchr(record, 0, kCampaignRecordSize) != nullptr, "KOI record");
     answer.HasRecords();
 }
 

@@ -81,7 +81,7 @@ bool Defined(int code) {
 void KOI() {
     OutputBuffer approved(2), count(4), code(5), text(2046);
     std::vector<OutputBuffer> records;
-    for (int i = 0; i < kCampRecordSlots; ++i) records.emplace_back(121);
+    for (int i = 0; i < kCampaignRecordSlots; ++i) records.emplace_back(121);
     KOIInquiryArgs a{};
     a.hostip = "127.0.0.1";
     a.ownip = kKey;
@@ -91,7 +91,7 @@ void KOI() {
     a.ccno = "4938410000000018";
     a.ApprovedCode = approved.Get();
     a.CampMessageCount = count.Get();
-    for (int i = 0; i < kCampRecordSlots; ++i) a.CampRecord[i] = records[i].Get();
+    for (int i = 0; i < kCampaignRecordSlots; ++i) a.CampRecord[i] = records[i].Get();
     a.ResponseCode = code.Get();
     a.ResponseText = text.Get();
     const int result = RunKOIInquiry(a, Quick());

@@ -126,7 +126,7 @@ void RequireRefusedBeforeAnyAnswer(int code) {
 void KOIFlow(CallerTexts& t) {
     OutputBuffer approved(2), count(4), code(5), text(2046);
     std::vector<OutputBuffer> records;
-    for (int i = 0; i < kCampRecordSlots; ++i) records.emplace_back(121);
+    for (int i = 0; i < kCampaignRecordSlots; ++i) records.emplace_back(121);
     KOIInquiryArgs a{};
     a.hostip = "127.0.0.1";
     a.ownip = t.At(1);
@@ -136,7 +136,7 @@ void KOIFlow(CallerTexts& t) {
     a.ccno = t.At(5);
     a.ApprovedCode = approved.Get();
     a.CampMessageCount = count.Get();
-    for (int i = 0; i < kCampRecordSlots; ++i) a.CampRecord[i] = records[i].Get();
+    for (int i = 0; i < kCampaignRecordSlots; ++i) a.CampRecord[i] = records[i].Get();
     a.ResponseCode = code.Get();
     a.ResponseText = text.Get();
     RequireRefusedBeforeAnyAnswer(RunKOIInquiry(a, Refused()));

@@ -22,11 +22,11 @@ struct KOIInquiryArgs {
     const char* mid;
     const char* tid;
     const char* ccno;
-    char* ApprovedCode;                  // 2
-    char* CampMessageCount;              // 4
-    char* CampRecord[kCampRecordSlots];  // 121 each
-    char* ResponseCode;                  // 5
-    char* ResponseText;                  // 2046
+    char* ApprovedCode;                      // 2
+    char* CampMessageCount;                  // 4
+    char* CampRecord[kCampaignRecordSlots];  // 121 each
+    char* ResponseCode;                      // 5
+    char* ResponseText;                      // 2046
 };
 
 // Parameters of Qel_VFTTransaction_KOI, by name.

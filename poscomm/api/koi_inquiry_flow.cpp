@@ -81,14 +81,15 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
         std::memset(a.CampMessageCount, 0, 4);
         if (given != nullptr) a.CampMessageCount[0] = given->CampMessageCount[0];
     }
-    for (int k = 0; k < kCampRecordSlots; ++k) {
+    // Each record as the answer holds it: the caller's layout.
+    for (int k = 0; k < kCampaignRecordSlots; ++k) {
         char* out = a.CampRecord[k];
         if (out == nullptr) continue;
-        std::memset(out, 0, kCampMessageWidth + 2);
-        if (given == nullptr) continue;
-        const char* slot = given->CampRecord[k];
-        out[0] = slot[0];                                   // CampCode
-        std::memcpy(out + 1, slot + 2, kCampMessageWidth);  // CampMessage
+        if (given != nullptr) {
+            std::memcpy(out, given->CampRecord[k], kCampaignRecordSize);
+        } else {
+            std::memset(out, 0, kCampaignRecordSize);
+        }
     }
     return result;
 }

@@ -2,7 +2,6 @@
 #include "poscomm/inquiry/koi_inquiry_response.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
@@ -11,52 +10,59 @@
 namespace poscomm {
 namespace {
 
-using Answer = CKOIInquiryResponse;
-using CampSlot = char[kCampRecordSize];
+// Where each field goes; record r's code and message lie r records behind
+// the first's.
+struct KOIAnswer {
+    char* hostEcho;
+    char* transSeqNo;
+    char* ResponseCode;
+    char* CampMessageCount;
+    char* CampCode;
+    char* CampMessage;
+    char* trailer;
+    char* ResponseText;
+};
+using F = MessageField<KOIAnswer>;
+using A = KOIAnswer;
 
-// clang-format off
+bool HasRecords(const A& a) {
+    return std::strcmp(a.ResponseCode, "00") == 0;
+}
+bool Refused(const A& a) {
+    return !HasRecords(a);
+}
+int RecordCount(const A& a) {
+    const char digit = a.CampMessageCount[0];
+    const int records = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
+    return records < kCampaignRecordSlots ? records : kCampaignRecordSlots;
+}
+
+// A record: its code, then its message over the code's terminator.
+constexpr F kRecord[] = {
+    F::Text("CampCode", 1, &A::CampCode),
+    F::Text("CampMessage", kCampaignMessageWidth, &A::CampMessage),
+};
+constexpr F kCampaigns[] = {
+    F::Number("CampMessageCount", 1, &A::CampMessageCount),                   // 23
+    F::Group("records", kRecord, nullptr, RecordCount, kCampaignRecordSize),  // 24
+    F::Text("trailer", 12, &A::trailer),                                      // behind them
+};
+constexpr F kRefusal[] = {
+    F::Text("ResponseText", 120, &A::ResponseText),  // 23
+};
+
 // Offset 0: STX, "SS" and the length; then, read as sent:
-constexpr AnswerField<Answer> kHead[] = {
-    //  name            width  kind                   offset
-    {{"hostEcho",       8,     FieldKind::Text},      // 7
-     [](Answer& a) -> char* { return a.hostEcho; }},
-    {{"transSeqNo",     4,     FieldKind::Number},    // 15
-     [](Answer& a) -> char* { return a.transSeqNo; }},
-    {{"ResponseCode",   2,     FieldKind::Text},      // 19
-     [](Answer& a) -> char* { return a.ResponseCode; }},
-    {{"skipped",        2,     FieldKind::Bytes},     // 21
-     nullptr},
-};
-// ResponseCode "00":
-constexpr AnswerField<Answer> kCount[] = {
-    {{"CampMessageCount", 1,   FieldKind::Number},    // 23
-     [](Answer& a) -> char* { return a.CampMessageCount; }},
-};
-// CampMessageCount records of 120 bytes from 24; the slot keeps the code at
-// 0, its terminator at 1 and the message from 2:
-constexpr AnswerField<CampSlot> kRecord[] = {
-    {{"CampCode",       1,     FieldKind::Text},
-     [](CampSlot& slot) -> char* { return slot; }},
-    {{"CampMessage",    119,   FieldKind::Text},      // kept as sent
-     [](CampSlot& slot) -> char* { return slot + 2; }},
-};
-// behind the records:
-constexpr AnswerField<Answer> kTrailer[] = {
-    {{"trailer",        12,    FieldKind::Text},
-     [](Answer& a) -> char* { return a.trailer; }},
-};
-// Any other ResponseCode:
-constexpr AnswerField<Answer> kRefusal[] = {
-    {{"ResponseText",   120,   FieldKind::Text},      // 23, read trimmed
-     [](Answer& a) -> char* { return a.ResponseText; }},
-};
-// then ETX, LRC
-// clang-format on
-
-static_assert(FieldOffset(kHead, std::size(kHead), kFramePayloadOffset) == 23,
-              "the answer's body starts at 23");
-static_assert(LayoutWidth(kRecord) == 120 && kRecord[1].field.width == kCampMessageWidth,
-              "a slot holds the whole message");
+constexpr F kAnswer[] = {
+    F::Text("hostEcho", 8, &A::hostEcho),           //  7
+    F::Number("transSeqNo", 4, &A::transSeqNo),     // 15
+    F::Text("ResponseCode", 2, &A::ResponseCode),   // 19
+    F::Skipped("skipped", 2),                       // 21
+    F::Group("campaigns", kCampaigns, HasRecords),  // 23: ResponseCode "00"
+    F::Group("refusal", kRefusal, Refused),         // 23: any other
+};                                                  // then ETX, LRC
+static_assert(FieldOffset(kAnswer, 4, kFramePayloadOffset) == 23 &&
+                  FieldOffset(kCampaigns, 1, 23) == 24 && kCampaigns[1].width == 120,
+              "the KOI answer's body and its records");
 
 }  // namespace
 
@@ -78,18 +84,15 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
 
-    ReadFields(reader, kHead, *this, Blanks::Kept);
+    const KOIAnswer answer{hostEcho,          transSeqNo,        ResponseCode, CampMessageCount,
+                           CampRecord[0] + 0, CampRecord[0] + 1, trailer,      ResponseText};
+    ReadMessage(reader, kAnswer, answer, Blanks::Kept);
+    // The messages and the refusal text get their letters back; the refusal
+    // text loses the blanks at both ends.
     if (HasRecords()) {
-        ReadFields(reader, kCount, *this);
-        const char digit = CampMessageCount[0];
-        const int records = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
-        for (int i = 0; i < records && i < kCampRecordSlots; ++i) {
-            ReadFields(reader, kRecord, CampRecord[i], Blanks::Kept);
-            TransliterateTurkish(CampRecord[i] + 2);
-        }
-        ReadFields(reader, kTrailer, *this, Blanks::Kept);
+        for (int i = 0; i < RecordCount(answer); ++i) TransliterateTurkish(CampRecord[i] + 1);
     } else {
-        ReadFields(reader, kRefusal, *this);
+        TrimBlanks(ResponseText);
         TransliterateTurkish(ResponseText);
     }
 }

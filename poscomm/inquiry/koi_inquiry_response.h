@@ -12,9 +12,11 @@
 
 namespace poscomm {
 
-constexpr int kCampRecordSlots = 10;
-constexpr int kCampRecordSize = 123;  // code, zero, 119-character message, two zeros
-constexpr int kCampMessageWidth = 119;
+// The campaign records a KOI inquiry gives its caller, each as the caller
+// gets it: the code, the message and a terminator.
+constexpr int kCampaignRecordSlots = 10;
+constexpr int kCampaignMessageWidth = 119;
+constexpr int kCampaignRecordSize = 1 + kCampaignMessageWidth + 1;
 
 class CKOIInquiryResponse {
   public:
@@ -26,8 +28,8 @@ class CKOIInquiryResponse {
 
     char hostEcho[8 + 1];
     char transSeqNo[4 + 1];
-    char CampRecord[kCampRecordSlots][kCampRecordSize];
-    char CampMessageCount[3];
+    char CampRecord[kCampaignRecordSlots][kCampaignRecordSize];  // all zeros behind the count
+    char CampMessageCount[1 + 2];
     char ResponseText[120 + 1];
     char trailer[12 + 1];
     char ResponseCode[2 + 1];

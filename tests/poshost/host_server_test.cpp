@@ -479,7 +479,7 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
     EXPECT_STREQ(response.transSeqNo, "0042");
     EXPECT_STREQ(response.CampMessageCount, "3");
     // The national S went out in its seven-bit form and comes back as "S".
-    EXPECT_EQ(std::string(response.CampRecord[0] + 2, 33), "SUBAT KAMPANYASI: 3 EXTRA INSTALM");
+    EXPECT_EQ(std::string(response.CampRecord[0] + 1, 33), "SUBAT KAMPANYASI: 3 EXTRA INSTALM");
     EXPECT_EQ(response.CampRecord[3][0], '\0');
 
     // Nine campaigns in the table; eight fill the cipher frame.

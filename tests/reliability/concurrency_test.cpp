@@ -318,7 +318,7 @@ class Caller {
 
     void KOIInquiry() {
         char approved[2], count[4], code[5], text[2046];
-        char records[poscomm::kCampRecordSlots][121];
+        char records[poscomm::kCampaignRecordSlots][121];
         poscomm::KOIInquiryArgs a{};
         a.hostip = "127.0.0.1";
         a.ownip = kLoopbackKey;
@@ -328,7 +328,7 @@ class Caller {
         a.ccno = kCampaignCard;
         a.ApprovedCode = approved;
         a.CampMessageCount = count;
-        for (int i = 0; i < poscomm::kCampRecordSlots; ++i) a.CampRecord[i] = records[i];
+        for (int i = 0; i < poscomm::kCampaignRecordSlots; ++i) a.CampRecord[i] = records[i];
         a.ResponseCode = code;
         a.ResponseText = text;
         const int result = poscomm::RunKOIInquiry(a, Waits());

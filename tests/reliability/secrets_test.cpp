@@ -294,7 +294,7 @@ void CardSale(bool enveloped) {
 // with garbage (the request has been laid out, enciphered and sent).
 void Inquiry(const char* vftkind) {
     StandInHost host(1056, {SendBytes(Garbage(1056))});
-    char approved[2], count[4], code[5], text[2046], records[poscomm::kCampRecordSlots][121];
+    char approved[2], count[4], code[5], text[2046], records[poscomm::kCampaignRecordSlots][121];
     char instnumber[3] = "03", hostlogkey[19] = "", authcode[7] = "", instNumber[3], instAmount[13],
          point[10], pointTL[13], tpPoint[10], tpPointTL[13], vftAmount[13], rate[7], days[5];
     poscomm::ExchangeTiming t;
@@ -304,7 +304,7 @@ void Inquiry(const char* vftkind) {
     if (vftkind == nullptr) {
         poscomm::KOIInquiryArgs a{"127.0.0.1", kPlainKey, host.Port(), kMid, "12345678", kCard,
                                   approved,    count,     {},          code, text};
-        for (int i = 0; i < poscomm::kCampRecordSlots; ++i) a.CampRecord[i] = records[i];
+        for (int i = 0; i < poscomm::kCampaignRecordSlots; ++i) a.CampRecord[i] = records[i];
         EXPECT_EQ(poscomm::RunKOIInquiry(a, t, trace), 103);
         return;
     }

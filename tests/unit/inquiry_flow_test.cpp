@@ -68,7 +68,7 @@ std::string HostError(const char* code, const std::string& text) {
 struct KOIOutputs {
     char approved[2] = "X";
     char count[4] = "X";
-    char records[poscomm::kCampRecordSlots][121] = {};
+    char records[poscomm::kCampaignRecordSlots][121] = {};
     char code[5] = {};
     char text[2046] = {};
 
@@ -78,7 +78,7 @@ struct KOIOutputs {
     poscomm::KOIInquiryArgs Args(const char* port, const char* mid = "0123456789") {
         poscomm::KOIInquiryArgs args{"127.0.0.1", kKey,  port, mid,  "12345678", "4543210000000011",
                                      approved,    count, {},   code, text};
-        for (int k = 0; k < poscomm::kCampRecordSlots; ++k) args.CampRecord[k] = records[k];
+        for (int k = 0; k < poscomm::kCampaignRecordSlots; ++k) args.CampRecord[k] = records[k];
         return args;
     }
     void ExpectNoCampaigns() const {

@@ -105,16 +105,15 @@ TEST(KOIInquiryResponse, ReadsThreeRecordsAndLeavesTheOtherSlotsZero) {
     const char* messages[] = {"Double points at partner fuel stations",
                               "3 free instalments on electronics", "10% back on travel"};
     for (int i = 0; i < 3; ++i) {
-        const char* slot = answer.CampRecord[i];
-        EXPECT_EQ(slot[0], codes[i]);
-        EXPECT_EQ(slot[1], '\0');
-        EXPECT_EQ(std::string(slot + 2), messages[i] + Spaces(119 - std::strlen(messages[i])));
-        EXPECT_EQ(slot[121], '\0');
-        EXPECT_EQ(slot[122], '\0');
+        // As the caller gets it: the code, the message, a terminator.
+        const char* record = answer.CampRecord[i];
+        EXPECT_EQ(record[0], codes[i]);
+        EXPECT_EQ(std::string(record + 1), messages[i] + Spaces(119 - std::strlen(messages[i])));
+        EXPECT_EQ(record[120], '\0');
     }
-    for (int i = 3; i < poscomm::kCampRecordSlots; ++i) {
-        EXPECT_EQ(std::string(answer.CampRecord[i], poscomm::kCampRecordSize),
-                  std::string(poscomm::kCampRecordSize, '\0'))
+    for (int i = 3; i < poscomm::kCampaignRecordSlots; ++i) {
+        EXPECT_EQ(std::string(answer.CampRecord[i], poscomm::kCampaignRecordSize),
+                  std::string(poscomm::kCampaignRecordSize, '\0'))
             << "slot " << i;
     }
 }
@@ -182,14 +181,14 @@ TEST(KOIInquiryResponse, ReadsNothingFromBehindTheFrame) {
     const CKOIInquiryResponse answer(buffer.data(), static_cast<int>(buffer.size()));
     EXPECT_EQ(answer.CampRecord[0][0], 'A');
     EXPECT_EQ(answer.CampRecord[1][0], '\0');
-    EXPECT_STREQ(answer.CampRecord[1] + 2, "");
+    EXPECT_STREQ(answer.CampRecord[1] + 1, "");
     EXPECT_STREQ(answer.trailer, "");
 
     // And a frame cut short by the receive: fields end with the bytes held.
     const CKOIInquiryResponse cut(kThreeRecords.data(), 30);
     EXPECT_STREQ(cut.CampMessageCount, "3");
     EXPECT_EQ(cut.CampRecord[0][0], 'A');
-    EXPECT_STREQ(cut.CampRecord[0] + 2, "Doubl");
+    EXPECT_STREQ(cut.CampRecord[0] + 1, "Doubl");
     EXPECT_EQ(cut.CampRecord[1][0], '\0');
     EXPECT_STREQ(cut.trailer, "");
 }
