@@ -30,10 +30,10 @@ void ReportUnframedAnswer(const char* answer, int length, char* ResponseText, ch
     // and ended at an ETX, read like any answer's field.
     const int overhead = kFrameHeader[kFrameStxRow].width + kFrameHeader[kFrameEtxRow].width +
                          kFrameHeader[kFrameLrcRow].width;
-    const FieldLayout text = {"text", length > overhead ? length - overhead : 0, FieldKind::Text};
+    const int width = length > overhead ? length - overhead : 0;
     if (ResponseText == nullptr) return;
     AnswerReader(answer, length)
-        .Read(kFrameHeader[kFrameStxRow].width, text, ResponseText, Blanks::Kept);
+        .Read(kFrameHeader[kFrameStxRow].width, width, FieldKind::Text, ResponseText, Blanks::Kept);
     if (ResponseCode != nullptr) FirstNumericToken(ResponseText, ResponseCode);
 }
 
