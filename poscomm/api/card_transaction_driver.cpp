@@ -14,16 +14,6 @@ constexpr int kResponseTextLimit = 100;
 constexpr size_t kResponseCodeCleared = 4;
 constexpr size_t kResponseTextCleared = 50;  // bytes of ResponseText zeroed before an answer
 
-// Result codes of the driver (the record's own come from Validate, the
-// exchange's from ExchangeWithHost).
-enum DriverResult {
-    kCompleted = QEL_RESULT_EXCHANGE_COMPLETED,
-    kAmountMissing = QEL_RESULT_INVALID_AMOUNT,
-    kKeyTextRefused = QEL_RESULT_INVALID_OWNIP,
-    kAnswerNotParsed = QEL_RESULT_ANSWER_NOT_PARSED,
-    kNotLaidOut = QEL_RESULT_NOT_LAID_OUT,
-};
-
 // ApprovedCode is written once per call: "0" on every way out once the
 // amount is there, unless the answer gives it.
 class DeclinedUnlessAnswered {
@@ -44,28 +34,28 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
           const ExchangeTiming& timing, const CallTrace& trace, ExchangeBuffers& buffers) {
     CCardTransaction record(kind);
 
-    if (in.amount == nullptr) return kAmountMissing;
+    if (in.amount == nullptr) return QEL_RESULT_INVALID_AMOUNT;
     DeclinedUnlessAnswered declined(out.ApprovedCode);
 
     // The driver's own check of a plain key text is looser than the cipher's:
     // what passes here and not there ends at the cipher with 105.
-    if (in.ownip == nullptr || in.ownip[0] == '\0') return kKeyTextRefused;
+    if (in.ownip == nullptr || in.ownip[0] == '\0') return QEL_RESULT_INVALID_OWNIP;
     const KeyText key = ReadKeyText(in.ownip);
     const bool enveloped = key.meaning == KeyMeaning::EnvelopeKeys;
-    if (!enveloped && CheckAddressText(in.ownip) != 0) return kKeyTextRefused;
+    if (!enveloped && CheckAddressText(in.ownip) != 0) return QEL_RESULT_INVALID_OWNIP;
     trace.Line("mode %s", enveloped ? "envelope" : "plain");
 
     const int invalid = record.Validate(in);
     if (invalid != 0) return invalid;
 
     const int requestLength = record.BuildRequest(in, buffers.request, sizeof buffers.request);
-    if (requestLength == 0) return kNotLaidOut;
+    if (requestLength == 0) return QEL_RESULT_NOT_LAID_OUT;
 
     const HostExchange exchange = {FrameFamily::Card, in.hostip, in.port, key, in.mid,
                                    in.versionText};
     ReceivedAnswer answer;
     const int exchanged = ExchangeWithHost(exchange, buffers, requestLength, answer, timing, trace);
-    if (exchanged != kCompleted) return exchanged;
+    if (exchanged != QEL_RESULT_EXCHANGE_COMPLETED) return exchanged;
 
     if (out.ResponseText != nullptr) std::memset(out.ResponseText, 0, kResponseTextCleared);
     if (out.ResponseCode != nullptr) std::memset(out.ResponseCode, 0, kResponseCodeCleared);
@@ -78,7 +68,7 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
     } else {
         record.ParseAnswer(buffers.answer, static_cast<size_t>(answer.length), in, out);
     }
-    return kCompleted;
+    return QEL_RESULT_EXCHANGE_COMPLETED;
 }
 
 }  // namespace
@@ -92,7 +82,7 @@ int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOut
         return e.GetCode();
     } catch (...) {
         // Nothing else is expected to throw; a failure still ends as a code.
-        return buffers.answerReceived ? kAnswerNotParsed : kNotLaidOut;
+        return buffers.answerReceived ? QEL_RESULT_ANSWER_NOT_PARSED : QEL_RESULT_NOT_LAID_OUT;
     }
 }
 

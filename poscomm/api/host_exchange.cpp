@@ -13,16 +13,6 @@
 namespace poscomm {
 namespace {
 
-enum ExchangeResult {
-    kCompleted = QEL_RESULT_EXCHANGE_COMPLETED,
-    kAnswerLRCFailed = QEL_RESULT_ANSWER_LRC_FAILED,
-    kNoConnection = QEL_RESULT_NO_CONNECTION,
-    kReceiveFailed = QEL_RESULT_RECEIVE_FAILED,
-    kNotSentInFull = QEL_RESULT_NOT_SENT_WHOLE,
-    kNoAnswerInTime = QEL_RESULT_NO_ANSWER,
-    kAnswerNotParsed = QEL_RESULT_ANSWER_NOT_PARSED,
-};
-
 constexpr int kSmallestFrame = 9;  // STX, "SS", four digits, ETX, LRC
 constexpr int kResponseCodeLimit = 4;
 
@@ -45,12 +35,12 @@ int CheckFrame(FrameFamily family, const unsigned char* answer, int& length,
         if (HasLengthHeader(answer)) {
             if (!ReadFrameLength(text, length)) {
                 trace.Line("frame check: the length field is not four digits");
-                return kAnswerNotParsed;
+                return QEL_RESULT_ANSWER_NOT_PARSED;
             }
             if (length < kSmallestFrame || length > kCipherFrameSize) {
                 trace.Line("frame check: the length field says %d bytes, outside %d to %d", length,
                            kSmallestFrame, kCipherFrameSize);
-                return kAnswerNotParsed;
+                return QEL_RESULT_ANSWER_NOT_PARSED;
             }
             trace.Line("frame check: length field %d bytes", length);
         } else {
@@ -61,7 +51,7 @@ int CheckFrame(FrameFamily family, const unsigned char* answer, int& length,
         lrcHolds = CheckLRC(answer + 1, length - 1);
     }
     trace.Line("frame check: the LRC %s", lrcHolds ? "holds" : "does not hold");
-    return lrcHolds ? kCompleted : kAnswerLRCFailed;
+    return lrcHolds ? QEL_RESULT_EXCHANGE_COMPLETED : QEL_RESULT_ANSWER_LRC_FAILED;
 }
 
 AnswerKind KindOf(FrameFamily family, const unsigned char* answer, int length) {
@@ -129,7 +119,7 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         connection.SendOnConnect(buffers.request, requestLength);
         if (!enveloped) connection.WhileConnecting(EncipherRequest, &plain);
         if (!ConnectToHost(connection, exchange.host, exchange.port, timing, trace))
-            return kNoConnection;
+            return QEL_RESULT_NO_CONNECTION;
         auto mark = trace.Mark();
         const int sent = connection.Send(buffers.request, requestLength, timing.sendWaitMs);
         if (plain.enciphered.Failed()) {
@@ -140,7 +130,7 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         TraceSent(trace, sent, requestLength, trace.MsSince(mark));
         if (sent != requestLength) {
             connection.Close();
-            return kNotSentInFull;
+            return QEL_RESULT_NOT_SENT_WHOLE;
         }
         mark = trace.Mark();
         length = connection.ReceiveAnswer(
@@ -149,8 +139,8 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         connection.Close();
         TraceReceived(trace, length, trace.MsSince(mark), timing);
     }
-    if (length == 0) return kNoAnswerInTime;
-    if (length < 0) return kReceiveFailed;
+    if (length == 0) return QEL_RESULT_NO_ANSWER;
+    if (length < 0) return QEL_RESULT_RECEIVE_FAILED;
     buffers.answerReceived = true;
 
     if (enveloped) {
@@ -176,9 +166,9 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
 
     const int checked = CheckFrame(exchange.family, buffers.answer, length, trace);
     received.length = length;
-    if (checked != kCompleted) return checked;
+    if (checked != QEL_RESULT_EXCHANGE_COMPLETED) return checked;
     received.kind = KindOf(exchange.family, buffers.answer, length);
-    return kCompleted;
+    return QEL_RESULT_EXCHANGE_COMPLETED;
 }
 
 void ReportHostError(const char* answer, int length, char* ApprovedCode, char* ResponseText,

@@ -8,7 +8,6 @@
 namespace poscomm {
 namespace {
 
-constexpr int kAddressRefused = QEL_RESULT_INVALID_OWNIP;
 constexpr int kAddressParts = 4;
 
 bool PartPasses(const char* part, size_t length) {
@@ -24,14 +23,14 @@ bool PartPasses(const char* part, size_t length) {
 // turn; the text passes as soon as a dot is missing (the rest is not looked
 // at), and the fourth part runs to the end of the text, further dots included.
 int CheckAddressText(const char* text) {
-    if (text == nullptr || std::strchr(text, '.') == nullptr) return kAddressRefused;
+    if (text == nullptr || std::strchr(text, '.') == nullptr) return QEL_RESULT_INVALID_OWNIP;
     const char* part = text;
     for (int index = 1; index <= kAddressParts; ++index) {
         const char* dot = std::strchr(part, '.');
         if (dot == nullptr && index < kAddressParts) return 0;
         const size_t length =
             index < kAddressParts ? static_cast<size_t>(dot - part) : std::strlen(part);
-        if (!PartPasses(part, length)) return kAddressRefused;
+        if (!PartPasses(part, length)) return QEL_RESULT_INVALID_OWNIP;
         if (index < kAddressParts) part = dot + 1;
     }
     return 0;
