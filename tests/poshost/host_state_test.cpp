@@ -282,12 +282,14 @@ TEST(PoshostHostState, BookingsThatLeftMemoryAreFoundInTheBooksWithTheSameOutcom
               "00/700 95/700 95/700 94/700 00/700 00/700 13/700 00/1000 00/700 13/700 00/700 "
               "00/700 95/700 ");
 
-    // A restart that keeps few bookings replays the books to the same state.
+    // A restart replays the books to the same state and keeps none of the
+    // bookings it read in memory (they would hold the replaying thread's
+    // heap): each is read from the books when referred to.
     HostState again(1000, 3);
     BookStore books;
     std::string error;
     ASSERT_TRUE(books.Open(db, error) && again.Load(books, error)) << error;
-    EXPECT_LE(again.Books().bookings.size(), 3u);
+    EXPECT_TRUE(again.Books().bookings.empty());
     EXPECT_EQ(again.PointBalance("card"), 700);
     EXPECT_EQ(Code(again.ReverseCard("75", "ORDER-S00000000000000001", true)), "95");
     EXPECT_EQ(Code(again.ReverseCard("77", "ORDER-A00000000000000001", true)), "00");

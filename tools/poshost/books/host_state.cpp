@@ -28,8 +28,8 @@ bool HostState::Load(BookStore& books, std::string& error) {
     books.OnCommitted([this](const std::vector<int64_t>& seqs) { Settled(seqs); });
     replaying_ = true;
     const bool loaded = books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
-    replaying_ = false;
     TrimLocked();
+    replaying_ = false;
     return loaded;
 }
 
@@ -43,8 +43,8 @@ uint64_t HostState::Rebuild(BookStore& books) {
     std::string error;
     replaying_ = true;
     books.Replay([this](const BookEvent& event) { ApplyLocked(event); }, error);
-    replaying_ = false;
     TrimLocked();
+    replaying_ = false;
     return ++generation_;
 }
 
@@ -67,7 +67,13 @@ void HostState::TouchLocked(const std::string& hostlogkey, int64_t seq) {
 
 void HostState::TrimLocked() {
     if (!books_) return;  // nowhere else to find them
-    while (bookings_.size() > recentBookings_ && !arrivals_.empty()) {
+    // A replay keeps none of what it reads: everything it read is committed
+    // and found in the books when referred to. The bookings it kept would
+    // fill the replaying thread's heap, which keeps its size once they have
+    // left (a freed piece goes back to the heap it came from, and the heap
+    // seldom shrinks), beside the heaps of the threads that book afterwards.
+    const size_t bound = replaying_ ? 0 : recentBookings_;
+    while (bookings_.size() > bound && !arrivals_.empty()) {
         auto oldest = bookings_.find(arrivals_.front());
         if (oldest == bookings_.end()) {
             arrivals_.pop_front();
@@ -105,7 +111,7 @@ int64_t HostState::BalanceOfLocked(const std::string& token) const {
 }
 
 void HostState::ApplyLocked(const BookEvent& event) {
-    // A replay keeps memory to the bound as it goes: the heap would keep the
+    // A replay lets every booking go as it goes: the heap would keep the
     // pages of every booking otherwise.
     if (replaying_) TrimLocked();
     eventSeq_ = std::max(eventSeq_, event.seq);

@@ -9,8 +9,8 @@
 // only a bounded set of recent bookings in memory and finds older ones in the
 // books, with what later bookings made of them, so that its memory stays flat
 // under a long run; a booking leaves memory only once every change to it is
-// committed. Safe to call from any thread. Card numbers are never kept: a
-// card is known by a keyed digest (CardToken) and by its masked form.
+// committed. A replay of the books keeps none of them in memory. Safe to call from any thread. Card
+// numbers are never kept: a card is known by a keyed digest (CardToken) and by its masked form.
 
 #include <cstddef>
 #include <cstdint>
