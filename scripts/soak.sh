@@ -25,7 +25,7 @@
 # cut off), and the checks above run at the end over every run.
 # Memory, descriptors, threads and the books' counts are sampled every few
 # seconds into build/soak/samples.txt; with gnuplot present the curves are
-# drawn into build/soak/soak.png. The figures go to build/soak/summary.txt.
+# drawn into build/soak/soak.png. The figures go to build/soak/summary.json.
 # Usage: scripts/soak.sh [minutes, default 1] [threads, default 64] [restart|kill]
 # SOAK_BUILD names another build folder (configured like the native preset),
 # so that a long run keeps its programs while build/native changes;
@@ -326,6 +326,11 @@ summary = {
     "resident MiB first, last": [round(samples[0][2] / 1024, 1), round(samples[-1][2] / 1024, 1)] if samples else [],
     "memory per booking kept, bytes (run 1, run 2)": [None if b is None else round(b) for b in bytes_per_booking],
     "resident MiB at minute 5, at the end": [round(minute5 / 1024, 1), round(last / 1024, 1)],
+    "resident MiB at minutes 5, 10, 20, 30": [round(resident_at(m * 60) / 1024, 1)
+                                              for m in (5, 10, 20, 30) if m * 60 <= int(seconds)],
+    "resident at the end / at minute 5": (
+        f"{last / minute5:.3f}, target at most 1.1: {'met' if last <= 1.1 * minute5 else 'NOT MET'}"
+        if int(seconds) >= 600 and minute5 else "only in runs of 10 minutes or more"),
     "descriptors idle at start, max, after the load": [idle_fds, max_fds, final_fds],
     "threads max": max(s[4] for s in samples) if samples else 0,
     "samples": len(samples), "results": results, "failures": failures,
