@@ -70,6 +70,13 @@ void MakeTransSeqNo(char (&transSeqNo)[16]);
 // Writes text into an output buffer; nothing for a null buffer.
 void WriteOutput(char* destination, const char* text, int limit);
 
+// An answer's field into the caller's output, at most the field's width (its
+// buffer in the answer holds that and the terminator).
+template <int N>
+void WriteField(char* destination, const char (&field)[N]) {
+    WriteOutput(destination, field, N - 1);
+}
+
 }  // namespace poscomm
 
 #endif

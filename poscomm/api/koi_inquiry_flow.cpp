@@ -53,7 +53,7 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
         WriteOutput(a.ApprovedCode, "1", 1);
         campaigns.given = true;
     } else {
-        WriteOutput(a.ResponseText, answer.ResponseText, kTextLimit);
+        WriteField(a.ResponseText, answer.ResponseText);
         if (a.ResponseText != nullptr && a.ResponseText[0] != '\0' && a.ResponseCode != nullptr) {
             FirstNumericToken(a.ResponseText, a.ResponseCode);
         }

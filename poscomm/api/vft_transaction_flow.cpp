@@ -19,15 +19,7 @@ namespace {
 constexpr int kCompleted = kInquiryCompleted;
 constexpr int kKindUnknown = QEL_RESULT_INVALID_VFTKIND;
 constexpr int kAnswerNotParsed = kInquiryNotParsed;
-constexpr int kTextLimit = kInquiryHostTextLimit;
 constexpr int kWholeTextLimit = 2045;  // ResponseText holds 2046 bytes
-
-// An answer's field into the caller's output, at most the field's width (its
-// buffer in the answer's fields holds that and the terminator).
-template <std::size_t N>
-void WriteField(char* out, const char (&field)[N]) {
-    WriteOutput(out, field, static_cast<int>(N - 1));
-}
 
 // vftkind: the VFT transaction code it selects; 3 is the inquiry.
 struct VFTKind {
@@ -80,7 +72,7 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
         WriteField(a.VFTRate, f.VFTRate);
         WriteField(a.VFTDayCount, f.VFTDayCount);
     } else {
-        WriteOutput(a.ResponseText, f.ResponseText, kTextLimit);
+        WriteField(a.ResponseText, f.ResponseText);
         if (f.ResponseText[0] != '\0' && a.ResponseCode != nullptr) {
             FirstNumericToken(f.ResponseText, a.ResponseCode);
         }
@@ -104,7 +96,7 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     // Read straight into the caller's outputs: the plan, or the refusal text
     // (kept here when the caller takes none, for its response code). The
     // granted instalment count goes back in instnumber.
-    char refusal[kInquiryHostTextLimit + 1];
+    char refusal[CVFTInquiryResponse::kResponseTextWidth + 1];
     const CVFTInquiryResponse::Outputs outputs{
         a.instnumber, a.InstAmount,  a.VFTAmount,
         a.VFTRate,    a.VFTDayCount, a.ResponseText != nullptr ? a.ResponseText : refusal};

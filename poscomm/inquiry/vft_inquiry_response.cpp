@@ -40,7 +40,7 @@ constexpr F kPlan[] = {
     F::Number("VFTDayCount", 4, &A::VFTDayCount),  // 53
 };
 constexpr F kRefusal[] = {
-    F::Text("ResponseText", 120, &A::ResponseText),  // 21
+    F::Text("ResponseText", CVFTInquiryResponse::kResponseTextWidth, &A::ResponseText),  // 21
 };
 // Read as sent; offset 0 to 6 hold STX, "SS" and the length, then:
 constexpr F kAnswer[] = {

@@ -13,6 +13,8 @@ namespace poscomm {
 
 class CVFTInquiryResponse {
   public:
+    static constexpr int kResponseTextWidth = 120;
+
     // Where the fields go (null: not kept), with their widths.
     struct Outputs {
         char* InstNumber;    // 2
@@ -20,7 +22,7 @@ class CVFTInquiryResponse {
         char* VFTAmount;     // 12
         char* VFTRate;       // 6
         char* VFTDayCount;   // 4
-        char* ResponseText;  // 120
+        char* ResponseText;  // kResponseTextWidth
     };
 
     // Note the count first. A count of 0 takes the length from the frame's
