@@ -1,7 +1,7 @@
-// The request messages of card and point transactions. Each layout is a
-// table of fields in the order they travel, written by the frame writer
-// inside a frame without tag and length: STX, the fields, ETX and the LRC
-// (exclusive-or of every byte after STX through ETX).
+// The request messages of card and point transactions. Each kind's request
+// is one table of its parts in the order they travel, written by the frame
+// writer inside a frame without tag and length: STX, the fields, ETX and the
+// LRC (exclusive-or of every byte after STX through ETX).
 
 #include <cstring>
 
@@ -18,16 +18,14 @@ namespace {
 using namespace card_texts;
 
 // The values a request is made of: the caller's texts and the codes and
-// flags chosen for this transaction. A null value is written as the empty
-// text, except that an optional field with a null value is left out.
+// flags chosen for this transaction, and which optional parts are sent. A
+// null value is written as the empty text.
 struct RequestValues {
     const char* mid;
     const char* tid;
     const char* reqno;
     const char* pointtype;
     const char* processingCode;
-    const char* campaignFlag;
-    const char* extensionFlag;
     const char* extraPointFlag;
     const char* multiplierFlag;
     const char* verificationFlag;
@@ -40,9 +38,9 @@ struct RequestValues {
     const char* multpoint;
     const char* extpoint;
     const char* orderid;
-    const char* extField;  // null unless the extension flag is "Y"
+    const char* extField;
     const char* CurrencyCode;
-    const char* koicode;  // null unless the campaign flag is "Y"
+    const char* koicode;
     const char* versionText;
     const char* hostlogkey;
     const char* reversalCode;
@@ -50,10 +48,28 @@ struct RequestValues {
     const char* reference;
     const char* pointAmount;
     const char* pointReference;
+    bool campaign;  // the koicode is sent
+    bool extended;  // the extension field is sent
+    bool cardData;  // the card data, else the earlier transaction's reference
 };
 
-using F = WireField<RequestValues>;
+using F = MessageField<const RequestValues>;
 using V = RequestValues;
+
+bool Campaign(const V& v) {
+    return v.campaign;
+}
+bool Extended(const V& v) {
+    return v.extended;
+}
+bool CardData(const V& v) {
+    return v.cardData;
+}
+bool Reference(const V& v) {
+    return !v.cardData;
+}
+constexpr int kCampaignFlag = 0;
+constexpr int kExtensionFlag = 1;
 constexpr const char* kSixteenZeros = "0000000000000000";
 
 // Offsets count from the frame's STX (offset 0); the frame's ETX and LRC
@@ -82,31 +98,31 @@ constexpr F kCardRequestHead[] = {
     F::Marker("W", "W"),                                    // 22
     F::Number("processing code", 2, &V::processingCode),    // 23
     F::Marker("M", "M"),                                    // 25
-    F::Text("campaign flag", 1, &V::campaignFlag),          // 26
-    F::Text("extension flag", 1, &V::extensionFlag),        // 27
+    F::Flags("campaign and extension flags", 2),            // 26
     F::Text("extra-point flag", 1, &V::extraPointFlag),     // 28
     F::Text("multiplier flag", 1, &V::multiplierFlag),      // 29
     F::Text("verification flag", 1, &V::verificationFlag),  // 30
-    WrittenWhole(F::Text("ccno", 27, &V::ccno)),            // 31: unchecked for "1", "2", "4"
+    F::WrittenWhole(F::Text("ccno", 27, &V::ccno)),         // 31: unchecked for "1", "2", "4"
     F::Marker("=", "="),                                    // 58
 };
 
 // The rest of an authorisation, instalment authorisation or sale ("0", "3",
 // "5"): the card data. Offsets move behind the optional fields.
 constexpr F kCardDataRequest[] = {
-    F::Number("expdate", 4, &V::expdate),                           // 59
-    F::Marker("filler", kSixteenZeros),                             // 63
-    F::Number("amount", 12, &V::amount),                            // 79
-    F::Text("cvc", 3, &V::cvc),                                     // 91
-    F::Number("instalment count", 2, &V::instalmentCount),          // 94
-    F::Marker("no authcode", "      "),                             // 96
-    F::Number("multpoint", 2, &V::multpoint),                       // 102
-    F::Number("extpoint", 6, &V::extpoint),                         // 104
-    F::Marker("filler", kSixteenZeros),                             // 110
-    F::Text("orderid", 24, &V::orderid),                            // 126
-    Optional(WrittenWhole(F::Text("extField", 24, &V::extField))),  // 150, when flagged; unchecked
+    F::Number("expdate", 4, &V::expdate),                   // 59
+    F::Marker("filler", kSixteenZeros),                     // 63
+    F::Number("amount", 12, &V::amount),                    // 79
+    F::Text("cvc", 3, &V::cvc),                             // 91
+    F::Number("instalment count", 2, &V::instalmentCount),  // 94
+    F::Marker("no authcode", "      "),                     // 96
+    F::Number("multpoint", 2, &V::multpoint),               // 102
+    F::Number("extpoint", 6, &V::extpoint),                 // 104
+    F::Marker("filler", kSixteenZeros),                     // 110
+    F::Text("orderid", 24, &V::orderid),                    // 126
+    F::Flagged(F::WrittenWhole(F::Text("extField", 24, &V::extField)), kExtensionFlag,
+               Extended),  // 150; unchecked
     F::Text("CurrencyCode", 2, &V::CurrencyCode),
-    Optional(F::Variable("koicode", &V::koicode)),  // when flagged
+    F::Flagged(F::Variable("koicode", &V::koicode), kCampaignFlag, Campaign),
     F::Text("versionText", 6, &V::versionText),
 };
 
@@ -139,7 +155,7 @@ constexpr F kPointRequest[] = {
     F::Number("amount", 12, &V::pointAmount),
     F::Variable("reference", &V::pointReference),  // 24 or 18
     F::Variable("CurrencyCode", &V::CurrencyCode),
-    WrittenWhole(F::Text("versionText", 6, &V::versionText)),  // unchecked here
+    F::WrittenWhole(F::Text("versionText", 6, &V::versionText)),  // unchecked here
 };
 
 constexpr F kPointReversalRequest[] = {
@@ -206,25 +222,25 @@ const char* ReversalCodeFor(const char* trancode) {
     return nullptr;
 }
 
-// A request layout: its start, then one or two tables, written one after
-// the other.
-struct Layout {
-    struct Part {
-        const F* fields;
-        size_t count;
-    };
-    Part parts[3];
+// Each kind's request: its start, then its body.
+constexpr F kCardRequest[] = {
+    F::Group("start", kCardRequestStart),                 // 1
+    F::Group("head", kCardRequestHead),                   // 22
+    F::Group("card data", kCardDataRequest, CardData),    // 59: "0", "3", "5"
+    F::Group("reference", kReferenceRequest, Reference),  // 59: "1", "2", "4"
 };
-
-template <size_t S, size_t N>
-constexpr Layout LayoutOf(const F (&start)[S], const F (&body)[N]) {
-    return {{{start, S}, {body, N}, {nullptr, 0}}};
-}
-
-template <size_t S, size_t H, size_t N>
-constexpr Layout LayoutOf(const F (&start)[S], const F (&head)[H], const F (&body)[N]) {
-    return {{{start, S}, {head, H}, {body, N}}};
-}
+constexpr F kCardReversal[] = {
+    F::Group("start", kCardRequestStart),
+    F::Group("reversal", kCardReversalRequest),
+};
+constexpr F kPointTransaction[] = {
+    F::Group("start", kPointRequestStart),
+    F::Group("point", kPointRequest),
+};
+constexpr F kPointReversal[] = {
+    F::Group("start", kPointRequestStart),
+    F::Group("point reversal", kPointReversalRequest),
+};
 
 }  // namespace
 
@@ -260,30 +276,27 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     values.hostlogkey = in.hostlogkey;
     values.reference = reference;
 
-    Layout layout{};
+    FrameWriter writer(buffer, static_cast<int>(frameSize), FrameShape::Bare);
     switch (kind) {
-        case kKindCardTransaction: {
-            const bool extended = IsPresent(in.extField);
+        case kKindCardTransaction:
             values.instalmentCount = in.instnumber;
             values.processingCode = ProcessingCodeFor(in.trancode, in.instnumber);
-            values.campaignFlag = Flag(campaignRequested);
-            values.extensionFlag = Flag(extended);
             values.extraPointFlag = Flag(!Equals(in.extpoint, "000000"));
             values.multiplierFlag = Flag(!Equals(in.multpoint, "00"));
             values.verificationFlag = Flag(!Equals(in.cvc, "XXX"));
-            values.extField = extended ? in.extField : nullptr;
-            values.koicode = campaignRequested ? in.koicode : nullptr;
+            values.extField = in.extField;
+            values.koicode = in.koicode;
+            values.campaign = campaignRequested;
+            values.extended = IsPresent(in.extField);
+            values.cardData = IsOneOf(in.trancode, {"0", "3", "5"});
             if (!values.processingCode) return nothing();
-            const bool cardData = IsOneOf(in.trancode, {"0", "3", "5"});
-            layout = cardData ? LayoutOf(kCardRequestStart, kCardRequestHead, kCardDataRequest)
-                              : LayoutOf(kCardRequestStart, kCardRequestHead, kReferenceRequest);
+            writer.Put(kCardRequest, values);
             break;
-        }
         case kKindCardReversal:
             values.reversalCode = ReversalCodeFor(in.trancode);
             values.referenceType = referenceIsOrderId ? "O" : "M";
             if (!values.reversalCode) return nothing();
-            layout = LayoutOf(kCardRequestStart, kCardReversalRequest);
+            writer.Put(kCardReversal, values);
             break;
         case kKindPointTransaction: {
             const bool usage = Equals(in.trancode, "PNTU");
@@ -292,19 +305,16 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
             values.pointReference = usage         ? in.orderid
                                     : pointReturn ? in.hostlogkey
                                                   : "000000000000000000000000";
-            layout = LayoutOf(kPointRequestStart, kPointRequest);
+            writer.Put(kPointTransaction, values);
             break;
         }
         case kKindPointReversal:
             values.referenceType = referenceIsOrderId ? "1" : "0";
-            layout = LayoutOf(kPointRequestStart, kPointReversalRequest);
+            writer.Put(kPointReversal, values);
             break;
         default:
             return nothing();
     }
-
-    FrameWriter writer(buffer, static_cast<int>(frameSize), FrameShape::Bare);
-    for (const Layout::Part& part : layout.parts) writer.Put(part.fields, part.count, values);
     const int length = writer.Finish();
     if (length == 0) SecureWipe(buffer, capacity);  // a cut message may hold card data
     return length;
