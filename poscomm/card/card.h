@@ -16,11 +16,11 @@
 //   record.ParseAnswer(answer, answerLength, inputs, outputs);
 //
 // Validate reads the caller's amount whole (a text longer than 12 digits is
-// refused with 137) and keeps its own padded copy; a reversal's reference is
-// trimmed in the record's copy and in the caller's buffer (referenceBuffer),
-// the one text of the caller's that it writes. BuildRequest
-// zeroes the whole request buffer and writes STX, the message, ETX and LRC at
-// its start, never past the 1056-byte frame. ParseAnswer reads only the
+// refused with 137; the request's row pads it to 12); a reversal's reference
+// is trimmed in the record's copy and in the caller's buffer
+// (referenceBuffer), the one text of the caller's that it writes.
+// BuildRequest zeroes the whole request buffer and writes STX, the message,
+// ETX and LRC at its start, never past the 1056-byte frame. ParseAnswer reads only the
 // `answerLength` bytes it is given and writes only non-null outputs.
 // The record wipes its copies when it is destroyed.
 //

@@ -265,7 +265,7 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
     values.pointtype = in.trancode;
     values.ccno = in.ccno;
     values.expdate = in.expdate;
-    values.amount = amount;
+    values.amount = in.amount;
     values.cvc = in.cvc;
     values.authcode = in.authcode;
     values.multpoint = in.multpoint;
@@ -301,7 +301,7 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
         case kKindPointTransaction: {
             const bool usage = Equals(in.trancode, "PNTU");
             const bool pointReturn = Equals(in.trancode, "PNTR");
-            values.pointAmount = usage || pointReturn ? amount : "000000000000";
+            values.pointAmount = usage || pointReturn ? in.amount : "000000000000";
             values.pointReference = usage         ? in.orderid
                                     : pointReturn ? in.hostlogkey
                                                   : "000000000000000000000000";

@@ -7,7 +7,6 @@ namespace poscomm {
 CCardTransaction::CCardTransaction(int kind) : kind(kind) {}
 
 CCardTransaction::~CCardTransaction() {
-    SecureWipe(amount, sizeof amount);
     SecureWipe(reference, sizeof reference);
 }
 

@@ -80,16 +80,16 @@ struct CardTransactionOutputs {
 class CCardTransaction {
   public:
     explicit CCardTransaction(int kind);
-    // Wipes the record's working copies of the amount and the reference.
+    // Wipes the record's working copy of the reference.
     virtual ~CCardTransaction();
 
     CCardTransaction(const CCardTransaction&) = delete;
     CCardTransaction& operator=(const CCardTransaction&) = delete;
 
     // Checks every input the kind needs, in a fixed order; returns 0, or the
-    // result code of the first rule that fails (131-188). Keeps a working
-    // copy of the amount, left-padded with "0" to 12 digits, and for kinds 4
-    // and 7 of the reference with blanks trimmed off both ends. The trim is
+    // result code of the first rule that fails (131-188). Keeps, for kinds 4
+    // and 7, a working copy of the reference with blanks trimmed off both
+    // ends. The trim is
     // also made in the caller's buffer (referenceBuffer), where it stands even
     // when the reference then fails its rule; no other text of the caller's is
     // changed. Run once, before BuildRequest.
@@ -124,7 +124,6 @@ class CCardTransaction {
     bool referenceIsOrderId = false;
     bool campaignRequested = false;
     bool validated = false;
-    char amount[13] = {};     // 12 digits and the terminator
     char reference[25] = {};  // order id (24) or host log key (18), trimmed
 };
 

@@ -132,14 +132,9 @@ class CardRuleBook {
         return true;
     }
 
-    // Digits, at most 12 (a longer amount is refused, never cut), kept
-    // left-padded with "0" to 12.
-    static bool Amount(Subject& s) {
-        if (!IsDigitsOfLength(s.in.amount, 1, 12)) return false;
-        CopyBounded(s.record.amount, s.in.amount, 12);
-        PadLeft(s.record.amount, 12, '0');
-        return true;
-    }
+    // Digits, at most 12: a longer amount is refused, never cut (its row
+    // pads it to 12).
+    static bool Amount(Subject& s) { return IsDigitsOfLength(s.in.amount, 1, 12); }
 
     // The reference of a reversal, trimmed (in the caller's buffer too): an
     // order id when it has 24 characters, else it must be a host log key
@@ -339,7 +334,6 @@ constexpr int kUnknownKind = QEL_RESULT_UNKNOWN_KIND;
 
 int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs& in) {
     record.referenceIsOrderId = record.campaignRequested = record.validated = false;
-    SecureWipe(record.amount, sizeof record.amount);
     SecureWipe(record.reference, sizeof record.reference);
     Subject subject{record, in};
     const Failure common = RunChecks(subject, kCommonRules);
