@@ -4,6 +4,7 @@
 // empty.
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -19,48 +20,74 @@ namespace poscomm {
 namespace {
 
 using Out = CardTransactionOutputs;
-using K = FieldKind;
+
+// Where an answer's fields go: the head's own buffers, the caller's outputs
+// and the figures of the points calculation. A null place is passed over.
+struct CardAnswer {
+    char* leading;
+    char* echo;
+    char* code;
+    char* ResponseText;
+    char* Authcode;
+    char* Hostlogkey;
+    char* InstNumber;
+    char* InstAmount;
+    char* base;
+    char* extra;
+    char* factor1;
+    char* factor2;
+    char* Point;
+    char* PointTL;
+    char* TPPoint;
+    char* TPPointTL;
+    char* extReply;
+    char* message1;
+    char* message2;
+    char* message3;
+    char* message4;
+    bool pointUsage;  // a point usage's answer carries its host log key
+};
+using F = MessageField<CardAnswer>;
+using A = CardAnswer;
+
+bool IsPointUsage(const CardAnswer& a) {
+    return a.pointUsage;
+}
 
 // clang-format off
 // Every answer starts with STX and this head:
-constexpr FieldLayout kAnswerHead[] = {
-    {"stx",                1, K::Bytes},   //  0
-    {"leading characters", 8, K::Text},    //  1
-    {"reqno echo",         3, K::Number},  //  9
-    {"answer code",        2, K::Text},    // 12
+constexpr F kAnswerHead[] = {
+    F::Skipped("stx",                   1),               //  0
+    F::Text("leading characters",       8, &A::leading),  //  1
+    F::Number("reqno echo",             3, &A::echo),     //  9
+    F::Text("answer code",              2, &A::code),     // 12
 };
-constexpr int kLeadingOffset = FieldOffset(kAnswerHead, 1);
-constexpr int kEchoOffset = FieldOffset(kAnswerHead, 2);
-constexpr int kAnswerCodeOffset = FieldOffset(kAnswerHead, 3);
 constexpr int kBodyOffset = LayoutWidth(kAnswerHead);
-static_assert(kEchoOffset == 9 && kAnswerCodeOffset == 12 && kBodyOffset == 14, "answer head");
+static_assert(FieldOffset(kAnswerHead, 2) == 9 && FieldOffset(kAnswerHead, 3) == 12 &&
+                  kBodyOffset == 14, "answer head");
 // A declined answer's text, over the head and what follows it.
-constexpr FieldLayout kHeaderText = {"header text", 39, K::Text};  // 1
+constexpr F kHeaderText[] = {
+    F::Skipped("stx",                   1),                    //  0
+    F::Text("header text",             39, &A::ResponseText),  //  1
+};
 
 // Card answer, approved ("00" or "01"), from 14; the figures of the points go
 // to the points calculation, the rest to the caller's outputs.
-struct CardApproval {
-    const Out& out;
-    char base[9];
-    char extra[7];
-    char factor1[5];
-    char factor2[5];
-};
-constexpr AnswerField<CardApproval> kApprovedCardAnswer[] = {
-    {{"gap",                     1, K::Bytes},  nullptr},                                                  //  14
-    {{"authorisation code",      6, K::Text},   [](CardApproval& a) { return a.out.Authcode; }},          //  15
-    {{"host log key",           18, K::Text},   [](CardApproval& a) { return a.out.Hostlogkey; }},        //  21
-    {{"instalment count",        2, K::Number}, [](CardApproval& a) { return a.out.InstNumber; }},        //  39
-    {{"instalment amount",      12, K::Number}, [](CardApproval& a) { return a.out.InstAmount; }},        //  41
-    {{"reserved",               31, K::Bytes},  nullptr},                                                  //  53
-    {{"point base",              8, K::Number}, [](CardApproval& a) -> char* { return a.base; }},         //  84
-    {{"extra points",            6, K::Number}, [](CardApproval& a) -> char* { return a.extra; }},        //  92
-    {{"reserved",                4, K::Bytes},  nullptr},                                                  //  98
-    {{"first point factor",      4, K::Number}, [](CardApproval& a) -> char* { return a.factor1; }},      // 102
-    {{"second point factor",     4, K::Number}, [](CardApproval& a) -> char* { return a.factor2; }},      // 106
-    {{"point value in money",   12, K::Number}, [](CardApproval& a) { return a.out.PointTL; }},           // 110
-    {{"TP points",               8, K::Number}, [](CardApproval& a) { return a.out.TPPoint; }},           // 122
-    {{"TP point value in money",12, K::Number}, [](CardApproval& a) { return a.out.TPPointTL; }},         // 130
+constexpr F kApprovedCardAnswer[] = {
+    F::Skipped("gap",                    1),                   //  14
+    F::Text("authorisation code",        6, &A::Authcode),     //  15
+    F::Text("host log key",             18, &A::Hostlogkey),   //  21
+    F::Number("instalment count",        2, &A::InstNumber),   //  39
+    F::Number("instalment amount",      12, &A::InstAmount),   //  41
+    F::Skipped("reserved",              31),                   //  53
+    F::Number("point base",              8, &A::base),         //  84
+    F::Number("extra points",            6, &A::extra),        //  92
+    F::Skipped("reserved",               4),                   //  98
+    F::Number("first point factor",      4, &A::factor1),      // 102
+    F::Number("second point factor",     4, &A::factor2),      // 106
+    F::Number("point value in money",   12, &A::PointTL),      // 110
+    F::Number("TP points",               8, &A::TPPoint),      // 122
+    F::Number("TP point value in money",12, &A::TPPointTL),    // 130
 };
 constexpr int kApprovedCardEnd = LayoutWidth(kApprovedCardAnswer) + kBodyOffset;
 static_assert(FieldOffset(kApprovedCardAnswer, 1, kBodyOffset) == 15 &&
@@ -71,59 +98,68 @@ static_assert(FieldOffset(kApprovedCardAnswer, 1, kBodyOffset) == 15 &&
 // From 142: two reserved bytes, then the presence flags of the optional
 // blocks (extReply, then message1 to message4; three unused); the blocks
 // follow one another from 152, each present one in flag order.
-constexpr FieldLayout kCardFlags[] = {
-    {"reserved",  2, K::Bytes},  // 142
-    {"flags",     8, K::Text},   // 144
+constexpr F kOptionalBlocks[] = {
+    F::Skipped("reserved",               2),                                  // 142
+    F::Flags("flags",                    8),                                  // 144
+    F::Flagged(F::Text("extReply",      10, &A::extReply), 0),                // 152
+    F::Flagged(F::Text("message1",     120, &A::message1), 1),
+    F::Flagged(F::Text("message2",     120, &A::message2), 2),
+    F::Flagged(F::Text("message3",     120, &A::message3), 3),
+    F::Flagged(F::Text("message4",     120, &A::message4), 4),
 };
-constexpr int kPresenceFlags = FieldOffset(kCardFlags, 1, kApprovedCardEnd);
-constexpr int kOptionalBlocks = LayoutWidth(kCardFlags) + kApprovedCardEnd;
-static_assert(kPresenceFlags == 144 && kOptionalBlocks == 152, "card answer flags");
-constexpr FieldLayout kExtReplyBlock = {"extReply", 10, K::Text};
-constexpr FieldLayout kMessageBlock = {"message", 120, K::Text};
+constexpr int kBlockCount = 5;
+static_assert(FieldOffset(kOptionalBlocks, 1, kApprovedCardEnd) == 144 &&
+                  FieldOffset(kOptionalBlocks, 2, kApprovedCardEnd) == 152,
+              "card answer flags");
+constexpr F kApprovedCard[] = {
+    F::Group("approval",       kApprovedCardAnswer),  //  14
+    F::Group("optional blocks", kOptionalBlocks),     // 142
+};
 // Answer code "01": the message text over the flags, read trimmed.
-constexpr FieldLayout kMessageText = {"message text", 50, K::Text};  // 142
-constexpr int kMessageTextOffset = kApprovedCardEnd;
+constexpr F kMessageText[] = {
+    F::Skipped("head and approval", kApprovedCardEnd),  //   0
+    F::Text("message text",     50, &A::ResponseText),  // 142
+};
 
 // Point answer, approved, from 14:
-constexpr AnswerField<const Out> kApprovedPointAnswer[] = {
-    {{"points",                  9, K::Number}, [](const Out& o) { return o.Point; }},      // 14
-    {{"point value in money",   12, K::Number}, [](const Out& o) { return o.PointTL; }},    // 23
-    {{"TP points",               9, K::Number}, [](const Out& o) { return o.TPPoint; }},    // 35
-    {{"TP point value in money",12, K::Number}, [](const Out& o) { return o.TPPointTL; }},  // 44
+constexpr F kApprovedPointAnswer[] = {
+    F::Number("points",                  9, &A::Point),      // 14
+    F::Number("point value in money",   12, &A::PointTL),    // 23
+    F::Number("TP points",               9, &A::TPPoint),    // 35
+    F::Number("TP point value in money",12, &A::TPPointTL),  // 44
+    F::When(F::Text("host log key",     18, &A::Hostlogkey), IsPointUsage),  // 56
 };
-constexpr int kPointHostLogKeyOffset = LayoutWidth(kApprovedPointAnswer) + kBodyOffset;
+constexpr int kPointHostLogKeyOffset = FieldOffset(kApprovedPointAnswer, 4, kBodyOffset);
 static_assert(kPointHostLogKeyOffset == 56, "approved point answer");
-constexpr FieldLayout kPointUsageHostLogKey = {"host log key", 18, K::Text};  // 56, point usage only
+constexpr int kPointHostLogKeyClear = kApprovedPointAnswer[4].width;
 // Answer code "01": a refusal text where the host log key would be.
-constexpr FieldLayout kPointRefusalText = {"refusal text", 18, K::Text};    // 56
-// Any other answer code, from 14: two blanks, then the text.
-constexpr FieldLayout kPointDecline[] = {
-    {"blanks",        2, K::Bytes},  // 14
-    {"decline text", 38, K::Text},   // 16
+constexpr F kPointRefusalText[] = {
+    F::Skipped("head and figures", kPointHostLogKeyOffset),  //  0
+    F::Text("refusal text",     18, &A::ResponseText),       // 56
 };
-constexpr const FieldLayout& kPointDeclineText = kPointDecline[1];
-constexpr int kPointDeclineTextOffset = FieldOffset(kPointDecline, 1, kBodyOffset);
-static_assert(kPointDeclineTextOffset == 16, "declined point answer");
+// Any other answer code, from 14: two blanks, then the text.
+constexpr F kPointDeclineText[] = {
+    F::Skipped("head",          kBodyOffset),          //  0
+    F::Skipped("blanks",         2),                   // 14
+    F::Text("decline text",     38, &A::ResponseText), // 16
+};
+static_assert(FieldOffset(kPointDeclineText, 2) == 16, "declined point answer");
 
 // Point reversal answer, approved, from 14:
-constexpr AnswerField<const Out> kApprovedPointReversalAnswer[] = {
-    {{"points",                  9, K::Number}, [](const Out& o) { return o.Point; }},      // 14
-    {{"point value in money",   12, K::Number}, [](const Out& o) { return o.PointTL; }},    // 23
+constexpr F kApprovedPointReversalAnswer[] = {
+    F::Number("points",                  9, &A::Point),    // 14
+    F::Number("point value in money",   12, &A::PointTL),  // 23
 };
 
 // Card reversal answer: approved when the text holds "ONAYLANDI" from 14 on;
 // else, from 14, one byte, then the text.
-constexpr int kApprovalSearchStart = kBodyOffset;
 constexpr const char* kApprovalText = "ONAYLANDI";
-constexpr FieldLayout kReversalDecline[] = {
-    {"gap",           1, K::Bytes},  // 14
-    {"decline text", 38, K::Text},   // 15
+constexpr F kReversalDeclineText[] = {
+    F::Skipped("head",          kBodyOffset),          //  0
+    F::Skipped("gap",            1),                   // 14
+    F::Text("decline text",     38, &A::ResponseText), // 15
 };
-constexpr const FieldLayout& kReversalDeclineText = kReversalDecline[1];
-constexpr int kReversalDeclineTextOffset = FieldOffset(kReversalDecline, 1, kBodyOffset);
-static_assert(kReversalDeclineTextOffset == 15, "declined card reversal answer");
-// clang-format on
-
+static_assert(FieldOffset(kReversalDeclineText, 2) == 15, "declined card reversal answer");
 constexpr const char* kPointRefusalCode = "001";  // answer code "01"
 constexpr const char* kPointZeroCode = "0444";    // a declined text of zero tokens only
 constexpr const char* kPointReversalZeroCode = "090";
@@ -144,43 +180,67 @@ constexpr Verdict kApprovedWithMessage = {QEL_RESULT_EXCHANGE_COMPLETED, "2"};
 constexpr Verdict kNoVerdict = {QEL_RESULT_EXCHANGE_COMPLETED, ""};  // a kind with no answer
 constexpr Verdict kEchoMismatch = {QEL_RESULT_INVALID_REQNO, ""};    // not our answer
 
-// Every field is read as the host sent it (blanks included), never past the
-// frame's first ETX.
-void Copy(const AnswerReader& answer, int offset, const FieldLayout& field, char* output) {
-    answer.Read(offset, field, output, Blanks::Kept);
-}
-
 void Put(char* output, const char* text) {
     if (output) std::strcpy(output, text);
 }
 
-bool EchoMatches(const AnswerReader& answer, const char* reqno) {
-    const int width = kAnswerHead[2].width;
-    return reqno && std::strlen(reqno) == static_cast<size_t>(width) &&
-           answer.Holds(kEchoOffset, reqno, width);
-}
+// An answer as its tables read it: from its first byte, every field as the
+// host sent it (blanks included), never past the frame's first ETX.
+class CardAnswerReader {
+  public:
+    CardAnswerReader(const AnswerReader& bytes, const Out& out, const CardTransactionInputs& in)
+        : bytes(bytes),
+          places{leading, echo,         code,          out.ResponseText, out.Authcode,
+                 out.Hostlogkey,        out.InstNumber, out.InstAmount,  base,
+                 extra,                 factor1,        factor2,         out.Point,
+                 out.PointTL,           out.TPPoint,    out.TPPointTL,   out.extReply,
+                 Wanted(out.message1),  Wanted(out.message2), Wanted(out.message3),
+                 Wanted(out.message4),  card_texts::Equals(in.trancode, "PNTU")} {
+        Read(kAnswerHead);
+    }
 
-bool AnswerCodeIs(const AnswerReader& answer, const char* code) {
-    return answer.Holds(kAnswerCodeOffset, code, kAnswerHead[3].width);
-}
+    template <std::size_t N>
+    AnswerReader Read(const F (&rows)[N], int from = 0) {
+        AnswerReader reader = bytes;
+        reader.MoveTo(from);
+        ReadMessage(reader, rows, places, Blanks::Kept);
+        return reader;
+    }
 
-// The figure of the leading characters (read as the host sent them).
-long LeadingValue(const AnswerReader& answer) {
-    char text[16];
-    Copy(answer, kLeadingOffset, kAnswerHead[1], text);
-    return TextToInt(text);
-}
+    bool AnswerCodeIs(const char* answerCode) const { return std::strcmp(code, answerCode) == 0; }
+    bool EchoMatches(const char* reqno) const {
+        return reqno && std::strlen(reqno) == sizeof echo - 1 && std::strcmp(echo, reqno) == 0;
+    }
+    // The figure of the leading characters (read as the host sent them).
+    long LeadingValue() const { return TextToInt(leading); }
+    int Points() const { return CalculatePoints(base, factor1, factor2, extra); }
+    const CardAnswer& Places() const { return places; }
+
+  private:
+    // A message buffer whose first byte is zero is left alone.
+    static char* Wanted(char* message) { return message && message[0] != '\0' ? message : nullptr; }
+
+    const AnswerReader& bytes;
+    char leading[9] = {};
+    char echo[4] = {};
+    char code[3] = {};
+    char base[9] = {};
+    char extra[7] = {};
+    char factor1[5] = {};
+    char factor2[5] = {};
+    CardAnswer places;
+};
 
 // Declined texts of the reversal and point answers: from offset 1 when the
 // leading characters have the value 0, else from the kind's own place.
-void CopyDeclineText(const AnswerReader& answer, int offset, const FieldLayout& elsewhere,
-                     const Out& out) {
+template <std::size_t N>
+void ReadDeclineText(CardAnswerReader& answer, const F (&elsewhere)[N], const Out& out) {
     if (!out.ResponseText) return;
     std::memset(out.ResponseText, 0, kDeclineTextClear);
-    if (LeadingValue(answer) == 0) {
-        Copy(answer, kLeadingOffset, kHeaderText, out.ResponseText);
+    if (answer.LeadingValue() == 0) {
+        answer.Read(kHeaderText);
     } else {
-        Copy(answer, offset, elsewhere, out.ResponseText);
+        answer.Read(elsewhere);
     }
 }
 
@@ -198,68 +258,55 @@ void PointResponseCode(const char* text, const char* zeroCode, char* output) {
 
 // A declined point or point-reversal answer; zeroCode is the kind's code for
 // a text whose tokens are all zero.
-Verdict DeclinePointAnswer(const AnswerReader& answer, const Out& out, const char* zeroCode) {
-    CopyDeclineText(answer, kPointDeclineTextOffset, kPointDeclineText, out);
+Verdict DeclinePointAnswer(CardAnswerReader& answer, const Out& out, const char* zeroCode) {
+    ReadDeclineText(answer, kPointDeclineText, out);
     PointResponseCode(out.ResponseText, zeroCode, out.ResponseCode);
     return kDeclined;
 }
 
-Verdict ParseCardAnswer(const AnswerReader& answer, const Out& out) {
-    const bool approved = AnswerCodeIs(answer, "00");
-    const bool withMessage = AnswerCodeIs(answer, "01");
+Verdict ParseCardAnswer(CardAnswerReader& answer, const Out& out) {
+    const bool approved = answer.AnswerCodeIs("00");
+    const bool withMessage = answer.AnswerCodeIs("01");
     if (!approved && !withMessage) {
-        Copy(answer, kLeadingOffset, kHeaderText, out.ResponseText);
+        answer.Read(kHeaderText);
         if (out.ResponseCode) FirstNumericToken(out.ResponseText, out.ResponseCode);
         return kDeclined;
     }
 
-    CardApproval approval{out, {}, {}, {}, {}};
-    AnswerReader body = answer;
-    body.MoveTo(kBodyOffset);
-    ReadFields(body, kApprovedCardAnswer, approval, Blanks::Kept);
+    // The optional blocks follow one another in flag order; each present
+    // block moves the position on, whether or not the caller takes it.
+    const AnswerReader blocks = answer.Read(kApprovedCard, kBodyOffset);
+    char* const wanted[kBlockCount] = {answer.Places().extReply, answer.Places().message1,
+                                       answer.Places().message2, answer.Places().message3,
+                                       answer.Places().message4};
+    for (int i = 0; i < kBlockCount; ++i)
+        if (wanted[i] && blocks.Flagged(i)) NormaliseBlanks(wanted[i]);
     if (out.Point) {
         std::memset(out.Point, 0, kPointsWidth + 1);
         // Point holds 9 characters and its terminator: a figure beyond them
         // stops at the largest one that fits rather than losing its last digits.
-        const int points =
-            CalculatePoints(approval.base, approval.factor1, approval.factor2, approval.extra);
+        const int points = answer.Points();
         const int shown = points > kLargestPoints    ? kLargestPoints
                           : points < kSmallestPoints ? kSmallestPoints
                                                      : points;
         std::snprintf(out.Point, kPointsWidth + 2, "%08d", shown);
     }
 
-    // The optional blocks follow one another in flag order; each present
-    // block moves the position on, whether or not the caller takes it.
-    char* const blocks[] = {out.extReply, out.message1, out.message2, out.message3, out.message4};
-    body.MoveTo(kOptionalBlocks);
-    for (int i = 0; i < static_cast<int>(sizeof blocks / sizeof blocks[0]); ++i) {
-        if (answer.At(kPresenceFlags + i) != 'Y') continue;
-        const FieldLayout& block = i == 0 ? kExtReplyBlock : kMessageBlock;
-        char* output = blocks[i];
-        const bool wanted = output && (i == 0 || output[0] != '\0');
-        if (wanted) {
-            Copy(body, body.Position(), block, output);
-            NormaliseBlanks(output);
-        }
-        body.Skip(block.width);
-    }
-
     if (approved) return kApproved;
     if (out.ResponseText) {
-        Copy(answer, kMessageTextOffset, kMessageText, out.ResponseText);
+        answer.Read(kMessageText);
         TrimBlanks(out.ResponseText);
         if (out.ResponseCode) FirstNumericToken(out.ResponseText, out.ResponseCode);
     }
     return kApprovedWithMessage;
 }
 
-Verdict ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
-                                const Out& out) {
-    if (answer.Contains(kApprovalSearchStart, kApprovalText)) {
-        return EchoMatches(answer, in.reqno) ? kApproved : kEchoMismatch;
+Verdict ParseCardReversalAnswer(const AnswerReader& bytes, CardAnswerReader& answer,
+                                const CardTransactionInputs& in, const Out& out) {
+    if (bytes.Contains(kBodyOffset, kApprovalText)) {
+        return answer.EchoMatches(in.reqno) ? kApproved : kEchoMismatch;
     }
-    CopyDeclineText(answer, kReversalDeclineTextOffset, kReversalDeclineText, out);
+    ReadDeclineText(answer, kReversalDeclineText, out);
     if (out.ResponseCode) {
         const NumericTokenScan scan = ScanNumericTokens(out.ResponseText);
         if (scan.found) Put(out.ResponseCode, scan.token);
@@ -267,35 +314,27 @@ Verdict ParseCardReversalAnswer(const AnswerReader& answer, const CardTransactio
     return kDeclined;
 }
 
-Verdict ParsePointAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
+Verdict ParsePointAnswer(CardAnswerReader& answer, const CardTransactionInputs& in,
                          const Out& out) {
-    if (AnswerCodeIs(answer, "00")) {
-        if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
-        AnswerReader body = answer;
-        body.MoveTo(kBodyOffset);
-        ReadFields(body, kApprovedPointAnswer, out, Blanks::Kept);
-        if (out.Hostlogkey) {
-            std::memset(out.Hostlogkey, 0, static_cast<size_t>(kPointUsageHostLogKey.width));
-            if (card_texts::Equals(in.trancode, "PNTU"))
-                Copy(answer, kPointHostLogKeyOffset, kPointUsageHostLogKey, out.Hostlogkey);
-        }
+    if (answer.AnswerCodeIs("00")) {
+        if (!answer.EchoMatches(in.reqno)) return kEchoMismatch;
+        if (out.Hostlogkey) std::memset(out.Hostlogkey, 0, kPointHostLogKeyClear);
+        answer.Read(kApprovedPointAnswer, kBodyOffset);
         return kApproved;
     }
-    if (AnswerCodeIs(answer, "01")) {
-        CopyDeclineText(answer, kPointHostLogKeyOffset, kPointRefusalText, out);
+    if (answer.AnswerCodeIs("01")) {
+        ReadDeclineText(answer, kPointRefusalText, out);
         Put(out.ResponseCode, kPointRefusalCode);
         return kDeclined;
     }
     return DeclinePointAnswer(answer, out, kPointZeroCode);
 }
 
-Verdict ParsePointReversalAnswer(const AnswerReader& answer, const CardTransactionInputs& in,
+Verdict ParsePointReversalAnswer(CardAnswerReader& answer, const CardTransactionInputs& in,
                                  const Out& out) {
-    if (AnswerCodeIs(answer, "00")) {
-        if (!EchoMatches(answer, in.reqno)) return kEchoMismatch;
-        AnswerReader body = answer;
-        body.MoveTo(kBodyOffset);
-        ReadFields(body, kApprovedPointReversalAnswer, out, Blanks::Kept);
+    if (answer.AnswerCodeIs("00")) {
+        if (!answer.EchoMatches(in.reqno)) return kEchoMismatch;
+        answer.Read(kApprovedPointReversalAnswer, kBodyOffset);
         if (out.Point) StripLeading(out.Point, '0');
         if (out.PointTL) StripLeading(out.PointTL, '0');
         return kApproved;
@@ -311,16 +350,17 @@ int CCardTransaction::ParseAnswer(const unsigned char* answer, size_t length,
     const AnswerReader reader = AnswerReader::ToFirstETX(
         reinterpret_cast<const char*>(answer),
         static_cast<int>(length < INT_MAX ? length : static_cast<size_t>(INT_MAX)));
+    CardAnswerReader fields(reader, out, in);
     const Verdict verdict = [&] {
         switch (kind) {
             case kKindCardTransaction:
-                return ParseCardAnswer(reader, out);
+                return ParseCardAnswer(fields, out);
             case kKindCardReversal:
-                return ParseCardReversalAnswer(reader, in, out);
+                return ParseCardReversalAnswer(reader, fields, in, out);
             case kKindPointTransaction:
-                return ParsePointAnswer(reader, in, out);
+                return ParsePointAnswer(fields, in, out);
             case kKindPointReversal:
-                return ParsePointReversalAnswer(reader, in, out);
+                return ParsePointReversalAnswer(fields, in, out);
             default:
                 return kNoVerdict;
         }
