@@ -72,8 +72,11 @@ constexpr F kHeaderText[] = {
 };
 
 // Card answer, approved ("00" or "01"), from 14; the figures of the points go
-// to the points calculation, the rest to the caller's outputs.
-constexpr F kApprovedCardAnswer[] = {
+// to the points calculation, the rest to the caller's outputs. From 142: two
+// reserved bytes, then the presence flags of the optional blocks (extReply,
+// then message1 to message4; three unused); the blocks follow one another
+// from 152, each present one in flag order.
+constexpr F kApprovedCard[] = {
     F::Skipped("gap",                    1),                   //  14
     F::Text("authorisation code",        6, &A::Authcode),     //  15
     F::Text("host log key",             18, &A::Hostlogkey),   //  21
@@ -88,33 +91,22 @@ constexpr F kApprovedCardAnswer[] = {
     F::Number("point value in money",   12, &A::PointTL),      // 110
     F::Number("TP points",               8, &A::TPPoint),      // 122
     F::Number("TP point value in money",12, &A::TPPointTL),    // 130
-};
-constexpr int kApprovedCardEnd = LayoutWidth(kApprovedCardAnswer) + kBodyOffset;
-static_assert(FieldOffset(kApprovedCardAnswer, 1, kBodyOffset) == 15 &&
-                  FieldOffset(kApprovedCardAnswer, 6, kBodyOffset) == 84 &&
-                  FieldOffset(kApprovedCardAnswer, 11, kBodyOffset) == 110 &&
-                  kApprovedCardEnd == 142,
-              "approved card answer");
-// From 142: two reserved bytes, then the presence flags of the optional
-// blocks (extReply, then message1 to message4; three unused); the blocks
-// follow one another from 152, each present one in flag order.
-constexpr F kOptionalBlocks[] = {
-    F::Skipped("reserved",               2),                                  // 142
-    F::Flags("flags",                    8),                                  // 144
-    F::Flagged(F::Text("extReply",      10, &A::extReply), 0),                // 152
+    F::Skipped("reserved",               2),                   // 142
+    F::Flags("flags",                    8),                   // 144
+    F::Flagged(F::Text("extReply",      10, &A::extReply), 0), // 152
     F::Flagged(F::Text("message1",     120, &A::message1), 1),
     F::Flagged(F::Text("message2",     120, &A::message2), 2),
     F::Flagged(F::Text("message3",     120, &A::message3), 3),
     F::Flagged(F::Text("message4",     120, &A::message4), 4),
 };
 constexpr int kBlockCount = 5;
-static_assert(FieldOffset(kOptionalBlocks, 1, kApprovedCardEnd) == 144 &&
-                  FieldOffset(kOptionalBlocks, 2, kApprovedCardEnd) == 152,
-              "card answer flags");
-constexpr F kApprovedCard[] = {
-    F::Group("approval",       kApprovedCardAnswer),  //  14
-    F::Group("optional blocks", kOptionalBlocks),     // 142
-};
+constexpr int kApprovedCardEnd = FieldOffset(kApprovedCard, 14, kBodyOffset);
+static_assert(FieldOffset(kApprovedCard, 1, kBodyOffset) == 15 &&
+                  FieldOffset(kApprovedCard, 6, kBodyOffset) == 84 &&
+                  FieldOffset(kApprovedCard, 11, kBodyOffset) == 110 && kApprovedCardEnd == 142 &&
+                  FieldOffset(kApprovedCard, 15, kBodyOffset) == 144 &&
+                  FieldOffset(kApprovedCard, 16, kBodyOffset) == 152,
+              "approved card answer");
 // Answer code "01": the message text over the flags, read trimmed.
 constexpr F kMessageText[] = {
     F::Skipped("head and approval", kApprovedCardEnd),  //   0
@@ -188,14 +180,14 @@ void Put(char* output, const char* text) {
 // host sent it (blanks included), never past the frame's first ETX.
 class CardAnswerReader {
   public:
-    CardAnswerReader(const AnswerReader& bytes, const Out& out, const CardTransactionInputs& in)
+    CardAnswerReader(const AnswerReader& bytes, const Out& out)
         : bytes(bytes),
           places{leading, echo,         code,          out.ResponseText, out.Authcode,
                  out.Hostlogkey,        out.InstNumber, out.InstAmount,  base,
                  extra,                 factor1,        factor2,         out.Point,
                  out.PointTL,           out.TPPoint,    out.TPPointTL,   out.extReply,
                  Wanted(out.message1),  Wanted(out.message2), Wanted(out.message3),
-                 Wanted(out.message4),  card_texts::Equals(in.trancode, "PNTU")} {
+                 Wanted(out.message4),  false} {
         Read(kAnswerHead);
     }
 
@@ -207,14 +199,20 @@ class CardAnswerReader {
         return reader;
     }
 
-    bool AnswerCodeIs(const char* answerCode) const { return std::strcmp(code, answerCode) == 0; }
+    // answerCode: two characters.
+    bool AnswerCodeIs(const char (&answerCode)[3]) const {
+        return std::memcmp(code, answerCode, sizeof code) == 0;
+    }
+    // reqno: three characters, all of them in the answer.
     bool EchoMatches(const char* reqno) const {
-        return reqno && std::strlen(reqno) == sizeof echo - 1 && std::strcmp(echo, reqno) == 0;
+        return reqno && echo[0] && echo[1] && echo[2] &&
+               std::strncmp(echo, reqno, sizeof echo) == 0;
     }
     // The figure of the leading characters (read as the host sent them).
     long LeadingValue() const { return TextToInt(leading); }
     int Points() const { return CalculatePoints(base, factor1, factor2, extra); }
     const CardAnswer& Places() const { return places; }
+    void TakesHostLogKey(bool usage) { places.pointUsage = usage; }
 
   private:
     // A message buffer whose first byte is zero is left alone.
@@ -319,6 +317,7 @@ Verdict ParsePointAnswer(CardAnswerReader& answer, const CardTransactionInputs& 
     if (answer.AnswerCodeIs("00")) {
         if (!answer.EchoMatches(in.reqno)) return kEchoMismatch;
         if (out.Hostlogkey) std::memset(out.Hostlogkey, 0, kPointHostLogKeyClear);
+        answer.TakesHostLogKey(card_texts::Equals(in.trancode, "PNTU"));
         answer.Read(kApprovedPointAnswer, kBodyOffset);
         return kApproved;
     }
@@ -350,7 +349,7 @@ int CCardTransaction::ParseAnswer(const unsigned char* answer, size_t length,
     const AnswerReader reader = AnswerReader::ToFirstETX(
         reinterpret_cast<const char*>(answer),
         static_cast<int>(length < INT_MAX ? length : static_cast<size_t>(INT_MAX)));
-    CardAnswerReader fields(reader, out, in);
+    CardAnswerReader fields(reader, out);
     const Verdict verdict = [&] {
         switch (kind) {
             case kKindCardTransaction:

@@ -56,18 +56,17 @@ struct RequestValues {
 using F = MessageField<const RequestValues>;
 using V = RequestValues;
 
-bool Campaign(const V& v) {
-    return v.campaign;
-}
-bool Extended(const V& v) {
-    return v.extended;
-}
 bool CardData(const V& v) {
     return v.cardData;
 }
 bool Reference(const V& v) {
     return !v.cardData;
 }
+// The flags of the card request's optional fields, in flag order.
+constexpr F::Condition kOptionalFields[] = {
+    [](const V& v) { return v.campaign; },
+    [](const V& v) { return v.extended; },
+};
 constexpr int kCampaignFlag = 0;
 constexpr int kExtensionFlag = 1;
 constexpr const char* kSixteenZeros = "0000000000000000";
@@ -95,15 +94,15 @@ constexpr F kPointRequestStart[] = {
 // Card transaction, from offset 22 up to the card data: the same for every
 // transaction code.
 constexpr F kCardRequestHead[] = {
-    F::Marker("W", "W"),                                    // 22
-    F::Number("processing code", 2, &V::processingCode),    // 23
-    F::Marker("M", "M"),                                    // 25
-    F::Flags("campaign and extension flags", 2),            // 26
-    F::Text("extra-point flag", 1, &V::extraPointFlag),     // 28
-    F::Text("multiplier flag", 1, &V::multiplierFlag),      // 29
-    F::Text("verification flag", 1, &V::verificationFlag),  // 30
-    F::WrittenWhole(F::Text("ccno", 27, &V::ccno)),         // 31: unchecked for "1", "2", "4"
-    F::Marker("=", "="),                                    // 58
+    F::Marker("W", "W"),                                           // 22
+    F::Number("processing code", 2, &V::processingCode),           // 23
+    F::Marker("M", "M"),                                           // 25
+    F::Flags("campaign and extension flags", 2, kOptionalFields),  // 26
+    F::Text("extra-point flag", 1, &V::extraPointFlag),            // 28
+    F::Text("multiplier flag", 1, &V::multiplierFlag),             // 29
+    F::Text("verification flag", 1, &V::verificationFlag),         // 30
+    F::WrittenWhole(F::Text("ccno", 27, &V::ccno)),  // 31: unchecked for "1", "2", "4"
+    F::Marker("=", "="),                             // 58
 };
 
 // The rest of an authorisation, instalment authorisation or sale ("0", "3",
@@ -120,9 +119,9 @@ constexpr F kCardDataRequest[] = {
     F::Marker("filler", kSixteenZeros),                     // 110
     F::Text("orderid", 24, &V::orderid),                    // 126
     F::Flagged(F::WrittenWhole(F::Text("extField", 24, &V::extField)), kExtensionFlag,
-               Extended),  // 150; unchecked
+               kOptionalFields),  // 150; unchecked
     F::Text("CurrencyCode", 2, &V::CurrencyCode),
-    F::Flagged(F::Variable("koicode", &V::koicode), kCampaignFlag, Campaign),
+    F::Flagged(F::Variable("koicode", &V::koicode), kCampaignFlag, kOptionalFields),
     F::Text("versionText", 6, &V::versionText),
 };
 
@@ -223,24 +222,14 @@ const char* ReversalCodeFor(const char* trancode) {
 }
 
 // Each kind's request: its start, then its body.
-constexpr F kCardRequest[] = {
-    F::Group("start", kCardRequestStart),                 // 1
-    F::Group("head", kCardRequestHead),                   // 22
+constexpr F kCardRequestBody[] = {
     F::Group("card data", kCardDataRequest, CardData),    // 59: "0", "3", "5"
     F::Group("reference", kReferenceRequest, Reference),  // 59: "1", "2", "4"
 };
-constexpr F kCardReversal[] = {
-    F::Group("start", kCardRequestStart),
-    F::Group("reversal", kCardReversalRequest),
-};
-constexpr F kPointTransaction[] = {
-    F::Group("start", kPointRequestStart),
-    F::Group("point", kPointRequest),
-};
-constexpr F kPointReversal[] = {
-    F::Group("start", kPointRequestStart),
-    F::Group("point reversal", kPointReversalRequest),
-};
+constexpr auto kCardRequest = Rows(kCardRequestStart, kCardRequestHead, kCardRequestBody);
+constexpr auto kCardReversal = Rows(kCardRequestStart, kCardReversalRequest);
+constexpr auto kPointTransaction = Rows(kPointRequestStart, kPointRequest);
+constexpr auto kPointReversal = Rows(kPointRequestStart, kPointReversalRequest);
 
 }  // namespace
 

@@ -141,26 +141,26 @@ inline void AnswerReader::ReadFlags(int width, char* out) {
     position += width;
 }
 
+template <class Message>
+void ReadGroup(AnswerReader& reader, const MessageField<Message>& group, const Message& message,
+               Blanks blanks, int record);
+
 // One row of a table, when the answer holds it: a flagged row when its flag
 // is "Y", any other when its condition holds on what has been read. Its
 // field goes into the buffer its place points at (record characters on, for
 // a group's later records), or is passed over; a group's rows are read once
-// per record. A row the answer does not hold takes no bytes.
+// per record. A row the answer does not hold takes no bytes. Only the
+// groups leave the line, so that a constant row's kind and width are seen.
 template <class Message>
-inline void ReadRow(AnswerReader& reader, const MessageField<Message>& row, const Message& message,
-                    Blanks blanks, int record = 0) {
+POSCOMM_ROW_STEP void ReadRow(AnswerReader& reader, const MessageField<Message>& row,
+                              const Message& message, Blanks blanks, int record = 0) {
     if (row.flag >= 0 ? !reader.Flagged(row.flag) : row.when != nullptr && !row.when(message))
         return;
     char* out = row.place == nullptr ? nullptr : message.*row.place;
     if (out != nullptr) out += record;
     switch (row.kind) {
-        case FieldKind::Group: {
-            const int records = row.repeat == nullptr ? 1 : row.repeat(message);
-            for (int r = 0; r < records; ++r)
-                for (int i = 0; i < row.count; ++i)
-                    ReadRow(reader, row.rows[i], message, blanks, record + r * row.stride);
-            return;
-        }
+        case FieldKind::Group:
+            return ReadGroup(reader, row, message, blanks, record);
         case FieldKind::Flags:
             return reader.ReadFlags(row.width, out);
         case FieldKind::Marker:
@@ -174,9 +174,18 @@ inline void ReadRow(AnswerReader& reader, const MessageField<Message>& row, cons
     }
 }
 
-template <class Message, std::size_t N, std::size_t... I>
-inline void ReadMessageRows(AnswerReader& reader, const MessageField<Message> (&rows)[N],
-                            const Message& message, Blanks blanks, std::index_sequence<I...>) {
+template <class Message>
+void ReadGroup(AnswerReader& reader, const MessageField<Message>& group, const Message& message,
+               Blanks blanks, int record) {
+    const int records = group.repeat == nullptr ? 1 : group.repeat(message);
+    for (int r = 0; r < records; ++r)
+        for (int i = 0; i < group.count; ++i)
+            ReadRow(reader, group.rows[i], message, blanks, record + r * group.stride);
+}
+
+template <class Table, class Message, std::size_t... I>
+inline void ReadMessageRows(AnswerReader& reader, const Table& rows, const Message& message,
+                            Blanks blanks, std::index_sequence<I...>) {
     (ReadRow(reader, rows[I], message, blanks), ...);
 }
 
@@ -245,6 +254,13 @@ template <class Target, std::size_t N>
 void ReadFields(AnswerReader& reader, const AnswerField<Target> (&rows)[N], Target& target,
                 Blanks blanks = Blanks::Trimmed) {
     ReadRows(reader, rows, target, blanks, std::make_index_sequence<N>());
+}
+
+template <class Message, std::size_t N>
+void ReadMessage(AnswerReader& reader, const std::array<MessageField<Message>, N>& rows,
+                 const Message& message, Blanks blanks = Blanks::Trimmed) {
+    static_assert(!std::is_const<Message>::value, "a table of const texts is only written");
+    ReadMessageRows(reader, rows, message, blanks, std::make_index_sequence<N>());
 }
 
 }  // namespace poscomm

@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <iterator>
 
 #include "poscomm/framing/framing.h"
 #include "poscomm/util/util.h"
@@ -13,17 +12,18 @@ namespace poscomm {
 FrameWriter::FrameWriter(unsigned char* buffer, int capacity, FrameShape shape)
     : buffer(buffer), capacity(buffer == nullptr || capacity < 0 ? 0 : capacity), shape(shape) {
     if (this->capacity > 0) std::memset(buffer, 0, static_cast<size_t>(this->capacity));
-    char zeros[] = "";  // the length field's zeros until Finish
+    char zeros[kFrameLengthWidth + 1] = "";  // the length field's zeros until Finish
     const FrameHeaderFields header{zeros};
-    PutHeaderRow(kFrameStxRow, header);
+    PutHeaderRow<kFrameStxRow>(header);
     if (shape == FrameShape::LengthFramed) {
-        PutHeaderRow(kFrameTagRow, header);
-        PutHeaderRow(kFrameLengthRow, header);
+        PutHeaderRow<kFrameTagRow>(header);
+        PutHeaderRow<kFrameLengthRow>(header);
     }
 }
 
-void FrameWriter::PutHeaderRow(int row, const FrameHeaderFields& header) {
-    PutRow(kFrameHeader[row], header, kFrameHeader, static_cast<int>(std::size(kFrameHeader)));
+void FrameWriter::PutEmpty(int width, FieldKind kind) {
+    if (kind == FieldKind::PackedBCD) return PutPackedBCD(width, "");
+    Fill(kind == FieldKind::Number ? '0' : ' ', width);
 }
 
 // Packs digits, left-padded with zeros to twice the width, two a byte;
@@ -51,7 +51,7 @@ void FrameWriter::PutPackedBCD(int width, const char* digits) {
 }
 
 int FrameWriter::Finish() {
-    PutHeaderRow(kFrameEtxRow, FrameHeaderFields{nullptr});
+    PutHeaderRow<kFrameEtxRow>(FrameHeaderFields{nullptr});
     const int frameLength = length + kFrameHeader[kFrameLrcRow].width;
     if (!failed && frameLength <= capacity && shape == FrameShape::LengthFramed) {
         // The length field's row, over the zeros it was opened with.
@@ -59,7 +59,7 @@ int FrameWriter::Finish() {
         std::to_chars(digits, digits + sizeof digits - 1, frameLength);
         const int end = length;
         length = kFrameLengthOffset;
-        PutHeaderRow(kFrameLengthRow, FrameHeaderFields{digits});
+        PutHeaderRow<kFrameLengthRow>(FrameHeaderFields{digits});
         length = end;
     }
     if (!failed && frameLength <= capacity) {

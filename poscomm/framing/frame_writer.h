@@ -131,6 +131,11 @@ class FrameWriter {
     void Put(const MessageField<Message> (&rows)[N], const std::remove_const_t<Message>& message) {
         PutRows(rows, message, std::make_index_sequence<N>());
     }
+    template <class Message, std::size_t N>
+    void Put(const std::array<MessageField<Message>, N>& rows,
+             const std::remove_const_t<Message>& message) {
+        PutRows(rows, message, std::make_index_sequence<N>());
+    }
 
     // Closes the frame: ETX, the frame length where the shape has one, and
     // the LRC. Returns the frame's length, or 0 when it did not fit the
@@ -139,21 +144,28 @@ class FrameWriter {
     int Finish();
 
   private:
-    template <class Message, std::size_t N, std::size_t... I>
-    void PutRows(const MessageField<Message> (&rows)[N],
-                 const std::remove_const_t<Message>& message, std::index_sequence<I...>) {
-        (PutRow(rows[I], message, rows, static_cast<int>(N)), ...);
+    template <class Table, class Fields, std::size_t... I>
+    void PutRows(const Table& rows, const Fields& message, std::index_sequence<I...>) {
+        (PutRow(rows[I], message), ...);
     }
-    // One row of the table of count rows, its places record characters on.
+    // One row, its places record characters on; only the groups leave the
+    // line, so that a constant row's kind and width are seen.
     template <class Message>
-    inline void PutRow(const MessageField<Message>& row,
-                       const std::remove_const_t<Message>& message,
-                       const MessageField<Message>* table, int count, int record = 0);
+    POSCOMM_ROW_STEP void PutRow(const MessageField<Message>& row,
+                                 const std::remove_const_t<Message>& message, int record = 0);
+    template <class Message>
+    void PutGroup(const MessageField<Message>& group, const std::remove_const_t<Message>& message,
+                  int record);
     // A text, or a Marker's constant when text is null, by the kind's rule.
-    inline void PutText(int width, FieldKind kind, Overflow overflow, const char* constant,
-                        const char* text);
+    POSCOMM_ROW_STEP void PutText(int width, FieldKind kind, Overflow overflow,
+                                  const char* constant, const char* text);
     void PutPackedBCD(int width, const char* digits);
-    void PutHeaderRow(int row, const FrameHeaderFields& header);
+    // The empty text, padded by the kind.
+    void PutEmpty(int width, FieldKind kind);
+    template <int row>
+    void PutHeaderRow(const FrameHeaderFields& header) {
+        PutRow(kFrameHeader[row], header);
+    }
 
     inline bool Room(int count);
     inline void Write(const char* bytes, int count);
@@ -171,39 +183,36 @@ class FrameWriter {
 
 template <class Message>
 void FrameWriter::PutRow(const MessageField<Message>& row,
-                         const std::remove_const_t<Message>& message,
-                         const MessageField<Message>* table, int count, int record) {
+                         const std::remove_const_t<Message>& message, int record) {
     if (failed || (row.when != nullptr && !row.when(message))) return;
     switch (row.kind) {
-        case FieldKind::Group: {
-            const int records = row.repeat == nullptr ? 1 : row.repeat(message);
-            for (int r = 0; r < records; ++r)
-                for (int i = 0; i < row.count; ++i)
-                    PutRow(row.rows[i], message, table, count, record + r * row.stride);
-            return;
-        }
+        case FieldKind::Group:
+            return PutGroup(row, message, record);
         case FieldKind::Flags:
-            for (int flag = 0; flag < row.width; ++flag) {
-                const MessageField<Message>* flagged =
-                    MessageField<Message>::FlaggedRow(table, count, flag);
-                const bool sent =
-                    flagged != nullptr && (flagged->when == nullptr || flagged->when(message));
-                Write(sent ? "Y" : "N", 1);
-            }
+            for (int flag = 0; flag < row.width; ++flag)
+                Write(flag < row.count && row.flagged[flag](message) ? "Y" : "N", 1);
             return;
         default: {
-            const char* text = nullptr;
-            if (row.place != nullptr) {
-                text = message.*row.place;
-                if (text != nullptr) {
-                    text += record;
-                } else if (row.kind != FieldKind::Bytes) {
-                    text = "";
-                }
-            }
-            return PutText(row.width, row.kind, row.overflow, row.constant, text);
+            if (row.place == nullptr)
+                return PutText(row.width, row.kind, row.overflow, row.constant, nullptr);
+            const char* text = message.*row.place;
+            if (text != nullptr)
+                return PutText(row.width, row.kind, row.overflow, nullptr, text + record);
+            // null: the empty text; Bytes refuse it
+            if (row.kind == FieldKind::Bytes)
+                return PutText(row.width, row.kind, row.overflow, nullptr, nullptr);
+            return PutEmpty(row.width, row.kind);
         }
     }
+}
+
+template <class Message>
+void FrameWriter::PutGroup(const MessageField<Message>& group,
+                           const std::remove_const_t<Message>& message, int record) {
+    const int records = group.repeat == nullptr ? 1 : group.repeat(message);
+    for (int r = 0; r < records; ++r)
+        for (int i = 0; i < group.count; ++i)
+            PutRow(group.rows[i], message, record + r * group.stride);
 }
 
 void FrameWriter::PutText(int width, FieldKind kind, Overflow overflow, const char* constant,

@@ -11,11 +11,12 @@
 //   struct V { const char* mid; const char* koicode; const char* code; const char* text;
 //              bool campaign; int records; };
 //   using F = MessageField<const V>;  // written only: its places are const char*
+//   constexpr F::Condition kSent[] = {[](const V& v) { return v.campaign; }};
 //   constexpr F kRecord[] = {F::Text("code", 1, &V::code), F::Text("text", 119, &V::text)};
 //   constexpr F kRequest[] = {
 //       F::Number("mid", 10, &V::mid),
-//       F::Flags("flags", 8),  // byte 0: "Y" when the koicode row is sent, bytes 1-7 "N"
-//       F::Flagged(F::Variable("koicode", &V::koicode), 0, [](const V& v) { return v.campaign; }),
+//       F::Flags("flags", 8, kSent),  // byte 0: "Y" when the koicode row is sent; 1-7 "N"
+//       F::Flagged(F::Variable("koicode", &V::koicode), 0, kSent),
 //       F::Group("records", kRecord, nullptr, [](const V& v) { return v.records; }, 120),
 //   };
 //
@@ -26,8 +27,18 @@
 // when its flag byte is "Y", any other row when its condition holds on what
 // has been read so far.
 
+#include <array>
 #include <cstddef>
 #include <type_traits>
+
+// The walkers' step for one row: inlined wherever a constant table is walked
+// row by row, so that its kind, width and place are seen as constants; left
+// to the compiler, a step with all its kinds looks too big to copy.
+#if defined(__GNUC__)
+#define POSCOMM_ROW_STEP inline __attribute__((always_inline))
+#else
+#define POSCOMM_ROW_STEP inline
+#endif
 
 namespace poscomm {
 
@@ -68,8 +79,9 @@ struct MessageField {
     Overflow overflow = Overflow::Refused;
     Condition when = nullptr;            // sent only when it holds (null: always)
     int flag = -1;                       // the byte of the table's Flags that reports the row
+    const Condition* flagged = nullptr;  // a Flags' conditions, one a byte in flag order
     const MessageField* rows = nullptr;  // a group's
-    int count = 0;                       // of rows
+    int count = 0;                       // of flagged or rows
     Count repeat = nullptr;              // a group's records (null: one)
     int stride = 0;                      // from one record's places to the next one's
 
@@ -100,7 +112,16 @@ struct MessageField {
     static constexpr MessageField Variable(const char* name, Place place) {
         return {name, 0, FieldKind::Text, place, nullptr, Overflow::Whole};
     }
-    // One byte a flagged row of the table: "Y" when its condition holds.
+    // One byte a flagged row: "Y" when its condition, given here in flag
+    // order, holds (bytes behind them are "N"); an answer's Flags need none.
+    template <std::size_t N>
+    static constexpr MessageField Flags(const char* name, int width, const Condition (&flagged)[N],
+                                        Place place = nullptr) {
+        MessageField row{name, width, FieldKind::Flags, place};
+        row.flagged = flagged;
+        row.count = static_cast<int>(N);
+        return row;
+    }
     static constexpr MessageField Flags(const char* name, int width, Place place = nullptr) {
         return {name, width, FieldKind::Flags, place};
     }
@@ -127,11 +148,17 @@ struct MessageField {
         row.when = when;
         return row;
     }
-    // Sent when the condition holds (null: always), and reported by byte flag
-    // of the table's Flags; an answer holds it when that byte is "Y".
-    static constexpr MessageField Flagged(MessageField row, int flag, Condition when = nullptr) {
+    // Reported by byte flag of the Flags: sent when that byte's condition
+    // holds; an answer holds it when the byte is "Y".
+    template <std::size_t N>
+    static constexpr MessageField Flagged(MessageField row, int flag,
+                                          const Condition (&flagged)[N]) {
         row.flag = flag;
-        row.when = when;
+        row.when = flagged[flag];
+        return row;
+    }
+    static constexpr MessageField Flagged(MessageField row, int flag) {
+        row.flag = flag;
         return row;
     }
     static constexpr MessageField CutToWidth(MessageField row) {
@@ -141,19 +168,6 @@ struct MessageField {
     static constexpr MessageField WrittenWhole(MessageField row) {
         row.overflow = Overflow::Whole;
         return row;
-    }
-
-    // The row that reports byte flag of a Flags, among rows and their
-    // groups; null when none does.
-    static constexpr const MessageField* FlaggedRow(const MessageField* rows, int count, int flag) {
-        for (int i = 0; i < count; ++i) {
-            if (rows[i].flag == flag) return &rows[i];
-            if (rows[i].kind == FieldKind::Group) {
-                if (const MessageField* inner = FlaggedRow(rows[i].rows, rows[i].count, flag))
-                    return inner;
-            }
-        }
-        return nullptr;
     }
 
   private:
@@ -177,6 +191,20 @@ constexpr int FieldOffset(const MessageField<Message> (&rows)[N], std::size_t in
 template <class Message, std::size_t N>
 constexpr int LayoutWidth(const MessageField<Message> (&rows)[N]) {
     return FieldOffset(rows, N);
+}
+
+// Tables that follow one another, as one table: their rows are walked as the
+// rows of one constant table, where a group's would be walked in a loop.
+template <class Message, std::size_t... N>
+constexpr std::array<MessageField<Message>, (N + ...)> Rows(
+    const MessageField<Message> (&... tables)[N]) {
+    std::array<MessageField<Message>, (N + ...)> rows{};
+    std::size_t at = 0;
+    const auto append = [&](const auto& table) {
+        for (const MessageField<Message>& row : table) rows[at++] = row;
+    };
+    (append(tables), ...);
+    return rows;
 }
 
 }  // namespace poscomm

@@ -164,21 +164,16 @@ struct VFTSaleValues {
 using F = MessageField<const VFTSaleValues>;
 using V = VFTSaleValues;
 
-bool SendsCVV2(const V& v) {
-    return v.sendsCVV2;
-}
-bool SendsExtField(const V& v) {
-    return v.sendsExtField;
-}
-bool SendsOrderId(const V& v) {
-    return v.sendsOrderId;
-}
 bool SendsHostLogKey(const V& v) {
     return v.sendsHostLogKey;
 }
-bool SendsKOICode(const V& v) {
-    return v.sendsKOICode;
-}
+// What each flag reports, in flag order.
+constexpr F::Condition kSent[] = {
+    [](const V& v) { return v.sendsExtField; },
+    [](const V& v) { return v.sendsCVV2; },
+    [](const V& v) { return v.sendsOrderId; },
+    [](const V& v) { return v.sendsKOICode; },
+};
 
 // Offset 0: STX, "SS" and the length; then, in wire order. The flags say
 // which optional fields follow: 1 the additional reference, 2 the CVV2, 3 the
@@ -188,25 +183,25 @@ bool SendsKOICode(const V& v) {
 // transaction code other than "54", "75" and "66", which are not checked (the
 // exports never send such a code).
 constexpr F kLayout[] = {
-    F::Marker("tag", "VFTO"),                                //  7
-    F::Number("mid", 10, &V::mid),                           // 11
-    F::Number("tid", 8, &V::tid),                            // 21
-    F::Number("transSeqNo", 4, &V::transSeqNo),              // 29
-    F::Number("transactionCode", 2, &V::transactionCode),    // 33
-    F::Text("vftcode", 4, &V::vftcode),                      // 35: "XXXX" but for a sale
-    F::Flags("flags", 8),                                    // 39
-    F::CutToWidth(F::Text("ccno", 27, &V::ccno)),            // 47
-    F::Marker("separator", "="),                             // 74
-    F::CutToWidth(F::Number("expdate", 4, &V::expdate)),     // 75
-    F::Flagged(F::Number("cvc", 3, &V::cvc), 1, SendsCVV2),  // 79
-    F::Flagged(F::CutToWidth(F::Text("extField", 24, &V::extField)), 0, SendsExtField),
+    F::Marker("tag", "VFTO"),                              //  7
+    F::Number("mid", 10, &V::mid),                         // 11
+    F::Number("tid", 8, &V::tid),                          // 21
+    F::Number("transSeqNo", 4, &V::transSeqNo),            // 29
+    F::Number("transactionCode", 2, &V::transactionCode),  // 33
+    F::Text("vftcode", 4, &V::vftcode),                    // 35: "XXXX" but for a sale
+    F::Flags("flags", 8, kSent),                           // 39
+    F::CutToWidth(F::Text("ccno", 27, &V::ccno)),          // 47
+    F::Marker("separator", "="),                           // 74
+    F::CutToWidth(F::Number("expdate", 4, &V::expdate)),   // 75
+    F::Flagged(F::Number("cvc", 3, &V::cvc), 1, kSent),    // 79
+    F::Flagged(F::CutToWidth(F::Text("extField", 24, &V::extField)), 0, kSent),
     F::CutToWidth(F::Number("amount", 12, &V::amount)),
     F::CutToWidth(F::Text("CurrencyCode", 2, &V::CurrencyCode)),
-    F::Number("instnumber", 2, &V::instnumber),                        // "XX" but for a sale
-    F::Flagged(F::Text("orderid", 24, &V::orderid), 2, SendsOrderId),  // or the one a "75" reverses
+    F::Number("instnumber", 2, &V::instnumber),                 // "XX" but for a sale
+    F::Flagged(F::Text("orderid", 24, &V::orderid), 2, kSent),  // or the one a "75" reverses
     F::When(F::Text("hostlogkey", 18, &V::hostlogkey), SendsHostLogKey),
     F::When(F::Text("authcode", 6, &V::authcode), SendsHostLogKey),
-    F::Flagged(F::Number("koicode", 1, &V::koicode), 3, SendsKOICode),
+    F::Flagged(F::Number("koicode", 1, &V::koicode), 3, kSent),
 };  // then ETX, LRC
 static_assert(FieldOffset(kLayout, 6, kFramePayloadOffset) == 39 &&
                   FieldOffset(kLayout, 10, kFramePayloadOffset) == 79,

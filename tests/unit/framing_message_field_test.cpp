@@ -35,12 +35,11 @@ struct Sample {
 using F = poscomm::MessageField<Sample>;
 using S = Sample;
 
-bool HasNote(const Sample& s) {
-    return s.note[0] != '\0';
-}
-bool HasExtra(const Sample& s) {
-    return s.extra[0] != '\0';
-}
+// Flag 0 reports the note, flag 1 the extra text; flag 2 reports no row.
+constexpr F::Condition kSent[] = {
+    [](const Sample& s) { return s.note[0] != '\0'; },
+    [](const Sample& s) { return s.extra[0] != '\0'; },
+};
 int Records(const Sample& s) {
     return s.count[0] - '0';
 }
@@ -49,14 +48,14 @@ constexpr F kRecord[] = {
     F::Text("code", 1, &S::code),
     F::Text("name", 4, &S::name),
 };
-// The flagged rows in another order than their flags; flag 2 reports no row.
+// The flagged rows in another order than their flags.
 constexpr F kSample[] = {
     F::Marker("tag", "TV"),
     F::Number("id", 3, &S::id),
     F::PackedBCD("mid", 2, &S::mid),
-    F::Flags("flags", 3, &S::flags),
-    F::Flagged(F::Text("extra", 4, &S::extra), 1, HasExtra),
-    F::Flagged(F::Text("note", 5, &S::note), 0, HasNote),
+    F::Flags("flags", 3, kSent, &S::flags),
+    F::Flagged(F::Text("extra", 4, &S::extra), 1, kSent),
+    F::Flagged(F::Text("note", 5, &S::note), 0, kSent),
     F::Number("count", 1, &S::count),
     F::Group("records", kRecord, nullptr, Records, kRecordSize),
 };
