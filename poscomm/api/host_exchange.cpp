@@ -118,8 +118,9 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         HostConnection connection;
         connection.SendOnConnect(buffers.request, requestLength);
         if (!enveloped) connection.WhileConnecting(EncipherRequest, &plain);
-        if (!ConnectToHost(connection, exchange.host, exchange.port, timing, trace))
-            return QEL_RESULT_NO_CONNECTION;
+        const Failure connected =
+            ConnectToHost(connection, exchange.host, exchange.port, timing, trace);
+        if (connected.Failed()) return connected.code;
         auto mark = trace.Mark();
         const int sent = connection.Send(buffers.request, requestLength, timing.sendWaitMs);
         if (plain.enciphered.Failed()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "poscomm/api/poscomm.h"
 #include "poscomm/framing/frame_header.h"
 #include "poscomm/net/socket_layer.h"
 #include "poscomm/util/wire_sizes.h"
@@ -84,6 +85,45 @@ int ExpectedLength(const unsigned char* bytes, int count, int size, AnswerLength
         return count;  // no length to wait for
     if (length < count) return count;
     return length < size ? length : size;
+}
+
+// How one connect attempt ended, and for Refused, TimedOut, Failed and
+// NoSocket the socket layer's error code (0 when the attempt's own limit ran
+// out).
+enum class ConnectOutcome {
+    Connected,
+    AlreadyConnected,
+    NoPort,
+    NoSocket,
+    Refused,
+    TimedOut,
+    Failed,
+};
+
+struct ConnectAttempt {
+    ConnectOutcome outcome;
+    int error;
+};
+
+// The outcome in the trace's words.
+const char* ConnectOutcomeText(ConnectOutcome outcome) {
+    switch (outcome) {
+        case ConnectOutcome::Connected:
+            return "connected";
+        case ConnectOutcome::AlreadyConnected:
+            return "already connected";
+        case ConnectOutcome::NoPort:
+            return "no such port";
+        case ConnectOutcome::NoSocket:
+            return "no socket";
+        case ConnectOutcome::Refused:
+            return "refused";
+        case ConnectOutcome::TimedOut:
+            return "timed out";
+        case ConnectOutcome::Failed:
+            break;
+    }
+    return "failed";
 }
 
 int LastError() {
@@ -233,20 +273,22 @@ HostConnection::~HostConnection() {
     }
 }
 
-bool HostConnection::Connect(const char* host, const char* port, int family, int type,
-                             int limitMs) {
-    return TryConnect(host, port, family, type, limitMs).outcome == ConnectOutcome::Connected;
-}
-
-ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, int family, int type,
-                                          int limitMs) {
-    if (IsConnected()) return {ConnectOutcome::AlreadyConnected, 0};
+Failure HostConnection::Connect(const char* host, const char* port, int family, int type,
+                                int limitMs) {
+    // Every way out: the error code kept, the outcome in words.
+    const auto ended = [this](ConnectAttempt attempt) -> Failure {
+        connectError = attempt.error;
+        if (attempt.outcome == ConnectOutcome::Connected) return {};
+        return {QEL_RESULT_NO_CONNECTION, ConnectOutcomeText(attempt.outcome)};
+    };
+    if (IsConnected()) return ended({ConnectOutcome::AlreadyConnected, 0});
 #ifdef _WIN32
     NativeSocket s = ::socket(family, type, 0);
 #else
     NativeSocket s = ::socket(family, type | SOCK_NONBLOCK, 0);
 #endif
-    if (static_cast<std::intptr_t>(s) == kClosed) return {ConnectOutcome::NoSocket, LastError()};
+    if (static_cast<std::intptr_t>(s) == kClosed)
+        return ended({ConnectOutcome::NoSocket, LastError()});
 
     sockaddr_in address;
     std::memset(&address, 0, sizeof address);
@@ -256,16 +298,16 @@ ConnectAttempt HostConnection::TryConnect(const char* host, const char* port, in
     address.sin_port = htons(number);
     if (number == 0) {
         CloseNative(s);
-        return {ConnectOutcome::NoPort, 0};
+        return ended({ConnectOutcome::NoPort, 0});
     }
     const ConnectAttempt attempt =
         ConnectWithin(s, address, limitMs, pending, EarlyBytes{firstBytes, firstCount}, firstSent);
     if (attempt.outcome != ConnectOutcome::Connected) {
         CloseNative(s);
-        return attempt;
+        return ended(attempt);
     }
     socket = static_cast<std::intptr_t>(s);
-    return attempt;
+    return ended(attempt);
 }
 
 int HostConnection::Send(const void* data, int count, int timeoutMs) {
@@ -420,47 +462,29 @@ std::uint16_t HostConnection::ResolvePort(const char* port) {
     return result;
 }
 
-const char* ConnectOutcomeText(ConnectOutcome outcome) {
-    switch (outcome) {
-        case ConnectOutcome::Connected:
-            return "connected";
-        case ConnectOutcome::AlreadyConnected:
-            return "already connected";
-        case ConnectOutcome::NoPort:
-            return "no such port";
-        case ConnectOutcome::NoSocket:
-            return "no socket";
-        case ConnectOutcome::Refused:
-            return "refused";
-        case ConnectOutcome::TimedOut:
-            return "timed out";
-        case ConnectOutcome::Failed:
-            break;
-    }
-    return "failed";
-}
-
-bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
-                   const ExchangeTiming& timing, const CallTrace& trace) {
+Failure ConnectToHost(HostConnection& connection, const char* host, const char* port,
+                      const ExchangeTiming& timing, const CallTrace& trace) {
+    Failure failure{QEL_RESULT_NO_CONNECTION, {}};
     for (int attempt = 0; attempt < timing.connectAttempts; ++attempt) {
         const auto mark = trace.Mark();
-        const ConnectAttempt outcome =
-            connection.TryConnect(host, port, AF_INET, SOCK_STREAM, timing.connectLimitMs);
+        failure = connection.Connect(host, port, AF_INET, SOCK_STREAM, timing.connectLimitMs);
         if (trace.On()) {
             const long ms = trace.MsSince(mark);
-            if (outcome.error != 0) {
+            const char* outcome = failure.Failed() ? failure.text.c_str() : "connected";
+            const int error = connection.ConnectError();
+            if (error != 0) {
                 trace.Line("connect attempt %d of %d: %s after %ld ms (error %d: %s)", attempt + 1,
-                           timing.connectAttempts, ConnectOutcomeText(outcome.outcome), ms,
-                           outcome.error, SocketErrorText(outcome.error).c_str());
+                           timing.connectAttempts, outcome, ms, error,
+                           SocketErrorText(error).c_str());
             } else {
                 trace.Line("connect attempt %d of %d: %s after %ld ms", attempt + 1,
-                           timing.connectAttempts, ConnectOutcomeText(outcome.outcome), ms);
+                           timing.connectAttempts, outcome, ms);
             }
         }
-        if (outcome.outcome == ConnectOutcome::Connected) return true;
+        if (!failure.Failed()) return failure;
         std::this_thread::sleep_for(std::chrono::milliseconds(timing.attemptPauseMs));
     }
-    return false;
+    return failure;
 }
 
 }  // namespace poscomm

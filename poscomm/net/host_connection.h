@@ -10,6 +10,7 @@
 
 #include "poscomm/net/exchange_timing.h"
 #include "poscomm/util/call_trace.h"
+#include "poscomm/util/failure.h"
 
 namespace poscomm {
 
@@ -17,27 +18,6 @@ namespace poscomm {
 enum class AnswerLength {
     CipherFrame,   // the enciphered 1056-byte frame
     LengthHeader,  // STX "SS" and four digits that count the whole frame
-};
-
-// How one connect attempt ended.
-enum class ConnectOutcome {
-    Connected,
-    AlreadyConnected,  // the object holds a connection already
-    NoPort,            // port 0 or an unknown service name
-    NoSocket,          // no socket could be made
-    Refused,           // the host refused (nothing listens on the port)
-    TimedOut,          // no connection within the attempt's limit
-    Failed,            // any other error of the socket layer
-};
-
-// "connected", "refused", "timed out", ...: a few words for the trace.
-const char* ConnectOutcomeText(ConnectOutcome outcome);
-
-// One attempt's outcome and, for Refused, TimedOut and Failed, the socket
-// layer's error code (0 when the attempt's own limit ran out).
-struct ConnectAttempt {
-    ConnectOutcome outcome;
-    int error;
 };
 
 class HostConnection {
@@ -51,15 +31,20 @@ class HostConnection {
     bool IsConnected() const { return socket != kClosed; }
 
     // Family and type as for socket(): the flows pass AF_INET and SOCK_STREAM.
-    // False when already connected, when the port is 0 or unknown, or when the
-    // socket cannot be made or connected within limitMs (no socket stays open
-    // then). The connect does not block: it waits for at most limitMs (-1:
-    // as long as the operating system lets it).
-    bool Connect(const char* host, const char* port, int family, int type,
-                 int limitMs = ExchangeTiming{}.connectLimitMs);
-    // The same, telling how the attempt ended.
-    ConnectAttempt TryConnect(const char* host, const char* port, int family, int type,
-                              int limitMs);
+    // The connect does not block: it waits for at most limitMs (-1: as long
+    // as the operating system lets it). Nothing failed when connected;
+    // otherwise QEL_RESULT_NO_CONNECTION with the outcome in a few words, as
+    // the trace shows them: "already connected" (the first connection stays),
+    // "no such port" (port 0 or an unknown service name), "no socket",
+    // "refused" (nothing listens on the port), "timed out" (no connection
+    // within limitMs) or "failed" (any other error of the socket layer). No
+    // socket stays open then; ConnectError tells the socket layer's code.
+    Failure Connect(const char* host, const char* port, int family, int type,
+                    int limitMs = ExchangeTiming{}.connectLimitMs);
+    // The socket layer's error code of the last connect that failed with one
+    // ("no socket", "refused", "timed out" by the system, "failed"); 0 after
+    // a connect that succeeded or failed without one.
+    int ConnectError() const { return connectError; }
 
     // The bytes that the first Send will be given (the request; they must stay
     // in place until then). A connect in progress offers them to the socket at
@@ -107,7 +92,8 @@ class HostConnection {
     std::intptr_t socket;
     const char* firstBytes = nullptr;  // SendOnConnect's
     int firstCount = 0;
-    int firstSent = 0;  // what the connect sent of them
+    int firstSent = 0;     // what the connect sent of them
+    int connectError = 0;  // Connect's
     // WhileConnecting's work until it has run.
     struct PendingWork {
         bool (*work)(void*) = nullptr;
@@ -127,10 +113,11 @@ class HostConnection {
 
 // Connects with up to timing.connectAttempts attempts (IPv4, stream socket),
 // each of at most timing.connectLimitMs, pausing timing.attemptPauseMs after
-// every failed attempt, the last one too. True when connected. Each attempt
-// is a line in the trace: its time taken and its outcome.
-bool ConnectToHost(HostConnection& connection, const char* host, const char* port,
-                   const ExchangeTiming& timing, const CallTrace& trace = CallTrace());
+// every failed attempt, the last one too. Nothing failed when connected;
+// otherwise the last attempt's failure. Each attempt is a line in the trace:
+// its time taken and its outcome.
+Failure ConnectToHost(HostConnection& connection, const char* host, const char* port,
+                      const ExchangeTiming& timing, const CallTrace& trace = CallTrace());
 
 }  // namespace poscomm
 

@@ -56,7 +56,7 @@ TEST(ProductWaits, AConnectToASilentHostIsGivenUpAfter20000Ms) {
     ASSERT_TRUE(host.Silent()) << "the accept queue did not fill";
     poscomm::HostConnection connection;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM));
+    EXPECT_TRUE(connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM).Failed());
     const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now() - start)
                                           .count());

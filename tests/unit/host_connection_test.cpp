@@ -63,7 +63,7 @@ TEST_P(ReceiveAnswerTest, ReadsTheWholeAnswerOrReportsWhatHappened) {
     const AnswerCase& c = GetParam();
     StandInHost peer(4, c.script);
     HostConnection connection;
-    ASSERT_TRUE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM));
+    ASSERT_FALSE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM).Failed());
     ASSERT_EQ(connection.Send("REQ!", 4, 10), 4);
 
     std::vector<char> buffer(2048, 0);
@@ -158,8 +158,9 @@ TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
     HostConnection connection;
     char buffer[2048] = {};
     EXPECT_EQ(connection.Send("REQ!", 4, 10), 0) << "not connected yet";
-    ASSERT_TRUE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM));
-    EXPECT_FALSE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM))
+    ASSERT_FALSE(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM).Failed());
+    EXPECT_EQ(connection.Connect("127.0.0.1", peer.Port(), AF_INET, SOCK_STREAM).text,
+              "already connected")
         << "a second connect fails";
     EXPECT_TRUE(connection.IsConnected()) << "and leaves the first connection alone";
     EXPECT_EQ(connection.Send(nullptr, 4, 10), 0);
@@ -181,7 +182,7 @@ TEST(HostConnection, ReceiveReadsOnceAndSendNeedsAConnection) {
 TEST(HostConnection, SendGivesUpWhenTheHostTakesNothingWithinTheWait) {
     StandInHost host(StandInHost::NeverAccepts::HoldingOne);
     HostConnection connection;
-    ASSERT_TRUE(connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM));
+    ASSERT_FALSE(connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM).Failed());
     const std::string chunk(4096, 'R');
     ASSERT_EQ(connection.Send(chunk.data(), 4096, 10), 4096) << "a fresh connection takes it all";
     int sent = 4096;
@@ -204,18 +205,20 @@ TEST(HostConnection, RefusedOrUnusablePortsDoNotConnect) {
     HostConnection connection;
     const struct {
         std::string port;
-        poscomm::ConnectOutcome outcome;
+        const char* outcome;
+        bool error;  // the socket layer gives its code
     } cases[] = {
-        {RefusingPort(), poscomm::ConnectOutcome::Refused},
-        {"0", poscomm::ConnectOutcome::NoPort},
-        {"no-such-service", poscomm::ConnectOutcome::NoPort},
+        {RefusingPort(), "refused", true},
+        {"0", "no such port", false},
+        {"no-such-service", "no such port", false},
     };
     for (const auto& c : cases) {
         const char* port = c.port.c_str();
-        EXPECT_FALSE(connection.Connect("127.0.0.1", port, AF_INET, SOCK_STREAM)) << port;
-        EXPECT_EQ(connection.TryConnect("127.0.0.1", port, AF_INET, SOCK_STREAM, 1000).outcome,
-                  c.outcome)
-            << port;
+        const poscomm::Failure failure =
+            connection.Connect("127.0.0.1", port, AF_INET, SOCK_STREAM, 1000);
+        EXPECT_EQ(failure.code, QEL_RESULT_NO_CONNECTION) << port;
+        EXPECT_EQ(failure.text, c.outcome) << port;
+        EXPECT_EQ(connection.ConnectError() != 0, c.error) << port;
         EXPECT_FALSE(connection.IsConnected()) << c.port;
     }
 }
@@ -233,10 +236,11 @@ TEST(HostConnection, AConnectToASilentHostEndsAtItsLimit) {
     HostConnection connection;
     for (int limitMs : {150, 400}) {
         const auto start = Clock::now();
-        const poscomm::ConnectAttempt attempt =
-            connection.TryConnect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM, limitMs);
+        const poscomm::Failure failure =
+            connection.Connect("127.0.0.1", host.Port(), AF_INET, SOCK_STREAM, limitMs);
         const long ms = MsSince(start);
-        EXPECT_EQ(attempt.outcome, poscomm::ConnectOutcome::TimedOut) << limitMs;
+        EXPECT_EQ(failure.text, "timed out") << limitMs;
+        EXPECT_EQ(connection.ConnectError(), 0) << "the attempt's own limit ran out";
         EXPECT_GE(ms, limitMs);
         EXPECT_LT(ms, limitMs + 300);
         EXPECT_FALSE(connection.IsConnected());
@@ -245,7 +249,8 @@ TEST(HostConnection, AConnectToASilentHostEndsAtItsLimit) {
     ExchangeTiming timing = ShortWaits();
     timing.connectLimitMs = 150;
     const auto start = Clock::now();
-    EXPECT_FALSE(poscomm::ConnectToHost(connection, "127.0.0.1", host.Port(), timing));
+    EXPECT_EQ(poscomm::ConnectToHost(connection, "127.0.0.1", host.Port(), timing).text,
+              "timed out");
     const long ms = MsSince(start);
     const long bound = timing.connectAttempts * (timing.connectLimitMs + timing.attemptPauseMs);
     EXPECT_GE(ms, bound);
@@ -256,13 +261,14 @@ TEST(HostConnection, ConnectToHostTriesThreeTimesWithAPauseAfterEach) {
     const ExchangeTiming timing = ShortWaits();
     HostConnection connection;
     const auto start = Clock::now();
-    EXPECT_FALSE(poscomm::ConnectToHost(connection, "127.0.0.1", RefusingPort().c_str(), timing));
+    EXPECT_EQ(poscomm::ConnectToHost(connection, "127.0.0.1", RefusingPort().c_str(), timing).code,
+              QEL_RESULT_NO_CONNECTION);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     EXPECT_GE(ms.count(), 3 * timing.attemptPauseMs);
     EXPECT_LT(ms.count(), 3 * timing.attemptPauseMs + 1000);
 
     StandInHost peer(0, {CloseNow()});
-    EXPECT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing));
+    EXPECT_FALSE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing).Failed());
 }
 
 // The work before the first send (the exchange enciphers its request there)
@@ -289,9 +295,9 @@ TEST(HostConnection, TheWorkBeforeTheFirstSendRunsOnceBeforeTheBytesLeave) {
         HostConnection connection;
         connection.SendOnConnect(request, 4);
         connection.WhileConnecting(Work::Run, &work);
-        EXPECT_FALSE(
-            poscomm::ConnectToHost(connection, "127.0.0.1", RefusingPort().c_str(), timing));
-        ASSERT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing));
+        EXPECT_TRUE(poscomm::ConnectToHost(connection, "127.0.0.1", RefusingPort().c_str(), timing)
+                        .Failed());
+        ASSERT_FALSE(poscomm::ConnectToHost(connection, "127.0.0.1", peer.Port(), timing).Failed());
         EXPECT_EQ(connection.Send(request, 4, 10), succeeds ? 4 : -1) << succeeds;
         connection.Close();
         EXPECT_EQ(work.runs, 1) << succeeds;
