@@ -12,8 +12,6 @@
 
 namespace poscomm {
 
-constexpr int kInquiryCompleted = QEL_RESULT_EXCHANGE_COMPLETED;
-constexpr int kInquiryNotParsed = QEL_RESULT_ANSWER_NOT_PARSED;
 constexpr int kInquiryHostTextLimit = 120;  // a host's texts
 
 // One per export call, discarded at its end; the buffers are wiped then.
@@ -59,7 +57,7 @@ bool ExchangeForOwnAnswer(InquiryContext& context, const FlowArgs& a, int reques
         return false;
     }
     RunInquiryExchange(context, a.hostip, a.port, a.ownip, timing, trace);
-    if (context.result != kInquiryCompleted) return false;
+    if (context.result != QEL_RESULT_EXCHANGE_COMPLETED) return false;
     return !ReportCommonAnswer(context, a.ApprovedCode, a.ResponseText, a.ResponseCode);
 }
 

@@ -12,8 +12,6 @@
 namespace poscomm {
 namespace {
 
-constexpr int kCompleted = kInquiryCompleted;
-constexpr int kAnswerNotParsed = kInquiryNotParsed;
 constexpr int kCodeLimit = 4;
 constexpr int kTextLimit = kInquiryHostTextLimit;
 
@@ -48,7 +46,8 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
         campaigns.answer.emplace(context.Answer(), context.AnswerLength());
     if (answer.GetFailure().Failed()) return Refused(answer.GetFailure(), a);
     // The host echoes the sequence number; another number is not our answer.
-    if (std::strcmp(answer.transSeqNo, request.GetTransSeqNo()) != 0) return kAnswerNotParsed;
+    if (std::strcmp(answer.transSeqNo, request.GetTransSeqNo()) != 0)
+        return QEL_RESULT_ANSWER_NOT_PARSED;
     if (answer.HasRecords()) {
         WriteOutput(a.ApprovedCode, "1", 1);
         campaigns.given = true;
@@ -58,7 +57,7 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
             FirstNumericToken(a.ResponseText, a.ResponseCode);
         }
     }
-    return kCompleted;
+    return QEL_RESULT_EXCHANGE_COMPLETED;
 }
 
 }  // namespace
@@ -71,7 +70,7 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
     try {
         result = Inquire(a, timing, trace, context, campaigns);
     } catch (...) {
-        result = kAnswerNotParsed;  // out of memory: nothing else throws
+        result = QEL_RESULT_ANSWER_NOT_PARSED;  // out of memory: nothing else throws
     }
 
     // The count and the records go to the caller whatever the result: the

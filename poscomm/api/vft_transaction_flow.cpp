@@ -16,9 +16,6 @@
 namespace poscomm {
 namespace {
 
-constexpr int kCompleted = kInquiryCompleted;
-constexpr int kKindUnknown = QEL_RESULT_INVALID_VFTKIND;
-constexpr int kAnswerNotParsed = kInquiryNotParsed;
 constexpr int kWholeTextLimit = 2045;  // ResponseText holds 2046 bytes
 
 // vftkind: the VFT transaction code it selects; 3 is the inquiry.
@@ -77,7 +74,7 @@ int Sale(const VFTTransactionArgs& a, const char* transactionCode, const Exchang
             FirstNumericToken(f.ResponseText, a.ResponseCode);
         }
     }
-    return kCompleted;
+    return QEL_RESULT_EXCHANGE_COMPLETED;
 }
 
 int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const CallTrace& trace,
@@ -107,7 +104,7 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     } else if (a.ResponseCode != nullptr) {
         FirstNumericToken(outputs.ResponseText, a.ResponseCode);
     }
-    return kCompleted;
+    return QEL_RESULT_EXCHANGE_COMPLETED;
 }
 
 }  // namespace
@@ -120,7 +117,7 @@ int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing,
         for (const VFTKind& k : kKinds) {
             if (k.kind == kind) selected = &k;
         }
-        if (selected == nullptr) return kKindUnknown;
+        if (selected == nullptr) return QEL_RESULT_INVALID_VFTKIND;
         InquiryContext context;
         if (kind != kInquiryKind) return Sale(a, selected->transactionCode, timing, trace, context);
 
@@ -129,7 +126,7 @@ int RunVFTTransaction(const VFTTransactionArgs& a, const ExchangeTiming& timing,
         if (a.InstNumber != nullptr) CopyBounded(a.InstNumber, a.instnumber, 2);
         return result;
     } catch (...) {
-        return kAnswerNotParsed;  // out of memory: nothing else throws
+        return QEL_RESULT_ANSWER_NOT_PARSED;  // out of memory: nothing else throws
     }
 }
 
