@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,6 +24,10 @@
 #include "tools/posctl/answer_output.h"
 #include "tools/posctl/card_mask.h"
 #include "tools/posctl/input_rules.h"
+#ifdef POSHOST_PATH
+#include "tools/poshost/wire/frame_cipher.h"
+#include "tools/poshost/wire/frame_keys.h"
+#endif
 
 namespace {
 
@@ -787,6 +792,9 @@ TEST_F(PosctlAgainstHost, VftInquiryThenSalesReversedAndReturned) {
 // what comes and answers 400 at once, whatever the bytes.
 class HttpPeer {
   public:
+    static constexpr char kAnswer[] =
+        "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
     HttpPeer() {
         listening_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -802,8 +810,6 @@ class HttpPeer {
             for (int peer; (peer = ::accept(listening_, nullptr, nullptr)) >= 0; ::close(peer)) {
                 char bytes[2048];
                 if (::recv(peer, bytes, sizeof bytes, 0) <= 0) continue;
-                static const char kAnswer[] =
-                    "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                 ::send(peer, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
             }
         });
@@ -862,6 +868,51 @@ TEST_F(PosctlAgainstHost, APeerThatIsNotAHostIsNamed) {
     EXPECT_EQ(badFrame["result"], 103);
     EXPECT_EQ(badFrame["exchange"].get<std::string>().rfind("unknown: ", 0), 0u) << badFrame;
     EXPECT_FALSE(badFrame["answer"].contains("ApprovedCode")) << badFrame.dump();
+}
+
+// Deciphered, a peer's text passes the library's one-byte check of a card
+// answer under about one key in 256, and the library reads the garbage as a
+// decline. Under such keys posctl still names the peer and shows no decision.
+TEST_F(PosctlAgainstHost, APeerWhoseTextPassesTheFrameCheckIsStillNamed) {
+    HttpPeer http;
+    ASSERT_FALSE(http.port().empty());
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    poshost::HostKeys phrases;
+    bool passes = false;
+    for (int tries = 0; tries < 100000 && !passes; ++tries) {
+        const std::string phrase24 = RandomText(24, letters), phrase12 = RandomText(12, letters);
+        std::memcpy(phrases.phrase24, phrase24.c_str(), 25);
+        std::memcpy(phrases.phrase12, phrase12.c_str(), 13);
+        poshost::FrameKeys keys;
+        ASSERT_TRUE(poshost::FormMessageKeys(phrases, "127.0.0.1", keys));
+        std::vector<unsigned char> frame(2048);
+        std::memcpy(frame.data(), HttpPeer::kAnswer, sizeof HttpPeer::kAnswer - 1);
+        poshost::DecipherFrame(keys, frame.data());
+        // The card answer's check: the exclusive-or of the bytes after STX up
+        // to the first ETX within the frame, ETX included, is the byte behind.
+        const unsigned char* p = frame.data() + 1;
+        unsigned char lrc = p[0];
+        size_t i = 1;
+        for (; i < poshost::kCipherFrame && p[i] != 0x03; ++i) lrc ^= p[i];
+        lrc ^= p[i];
+        passes = lrc == p[i + 1];
+    }
+    ASSERT_TRUE(passes);
+
+    ProgramRun run = Posctl(
+        With({"sale", "--port", http.port()}, Card(kApproved, "4250")),
+        {"POSCOMM_CIPHER_PHRASE_24=" + std::string(phrases.phrase24),
+         "POSCOMM_CIPHER_PHRASE_12=" + std::string(phrases.phrase12), "POSCTL_HOST=127.0.0.1",
+         "POSCTL_MID=1234567890", "POSCTL_TID=12345678", "POSCTL_OWNIP=127.0.0.1"});
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find("result        100 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("exchange      none: the peer at 127.0.0.1:" + http.port() +
+                           " answered with something that is not a host frame (it starts "
+                           "\"HTTP/1.1\")"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("ApprovedCode"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("declined"), std::string::npos) << run.out;
 }
 
 // With other keys than the host's, the host closes without an answer; posctl

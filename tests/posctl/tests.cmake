@@ -12,5 +12,8 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET posctl)
   if(TARGET poshost)
     target_compile_definitions(posctl_tests PRIVATE POSHOST_PATH="$<TARGET_FILE:poshost>")
     add_dependencies(posctl_tests poshost)
+    # the host's own cipher, to find keys under which a peer's text passes
+    # the library's frame check
+    target_link_libraries(posctl_tests PRIVATE poshost_core)
   endif()
 endif()

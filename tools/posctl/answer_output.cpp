@@ -86,8 +86,8 @@ std::string Printable(const std::string& text) {
 
 std::string ExchangeText(const Answer& answer) {
     const int r = answer.result;
-    if (r == QEL_RESULT_EXCHANGE_COMPLETED) return "completed";
     if (!answer.notAHost.empty()) return "none: " + answer.notAHost;
+    if (r == QEL_RESULT_EXCHANGE_COMPLETED) return "completed";
     if (r == QEL_RESULT_NO_CONNECTION) return "none: no connection to the host";
     if (r == QEL_RESULT_NOT_ENCIPHERED)
         return "none: the request was not enciphered, nothing was sent";

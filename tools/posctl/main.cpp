@@ -372,6 +372,22 @@ int Run(int argc, char** argv) {
     if (std::find(std::begin(afterConnecting), std::end(afterConnecting), result) !=
         std::end(afterConnecting))
         answer.notAHost = NotAHostAnswer(answerStart, settings.host, settings.port);
+    // A peer's text can pass the library's one-byte check of a deciphered
+    // answer (one key in 256 or so): the library then reads the garbage as a
+    // decline. A host's cipher frame never starts with text, so the answer's
+    // fields are none of a host's and there is no decision to show.
+    if (result == QEL_RESULT_EXCHANGE_COMPLETED) {
+        answer.notAHost = NotAHostAnswer(answerStart, settings.host, settings.port);
+        if (!answer.notAHost.empty()) {
+            answer.fields.clear();
+            answer.messages.clear();
+            answer.campaigns.clear();
+            answer.hasMessages = answer.hasCampaigns = false;
+            notes.push_back(
+                "the library took the peer's bytes for a host's answer: deciphered, they happened "
+                "to pass its check; no host made a decision");
+        }
+    }
     WipeText(answerStart);
     if (result == QEL_RESULT_RECEIVE_FAILED && answer.notAHost.empty())
         notes.push_back(
@@ -390,6 +406,7 @@ int Run(int argc, char** argv) {
     for (const NamedText& field : answer.fields)
         if (field.first == "ApprovedCode") approvedCode = field.second;
     std::cout << (settings.json ? AnswerJsonText(answer) + "\n" : AnswerText(answer));
+    if (!answer.notAHost.empty()) return kOtherOutcome;  // no host decided
     return ExitStatus(result, approvedCode);
 }
 
