@@ -28,7 +28,7 @@ bool HasLength(const char* text, size_t count) {
 
 // Checks in the order they run; the first failure gives its code. The
 // inquiry's failures have no texts: its export gives none.
-const CheckRule<const InquiryInputs> kChecks[] = {
+constexpr CheckRule<const InquiryInputs> kChecks[] = {
     {"mid", [](const InquiryInputs& in) { return IsDigitsOfLength(in.mid, 10); },
      QEL_RESULT_INVALID_MID, nullptr, nullptr},
     {"tid", [](const InquiryInputs& in) { return IsDigitsOfLength(in.tid, 8); },
@@ -52,6 +52,14 @@ const CheckRule<const InquiryInputs> kChecks[] = {
 // passes the count on to the caller's InstNumber.
 constexpr std::size_t kTransSeqNoRule = 2;
 constexpr std::size_t kInstalmentCountRule = 4;
+
+constexpr bool Named(const char* name, const char* expected) {
+    while (*name != '\0' && *name == *expected) ++name, ++expected;
+    return *name == *expected;
+}
+static_assert(Named(kChecks[kTransSeqNoRule].name, "transSeqNo") &&
+                  Named(kChecks[kInstalmentCountRule].name, "instnumber"),
+              "the rules whose texts go back padded");
 
 // Every text is as wide as its field once the checks have passed.
 using F = MessageField<const CVFTInquiryRequest::Texts>;
