@@ -105,9 +105,9 @@ int ExchangeWithHost(const HostExchange& exchange, ExchangeBuffers& buffers, int
         // frame is enciphered where it lies, once the connect has gone out:
         // the handshake and the host's accept run meanwhile. A key that the
         // cipher refuses ends the call here, before any connection.
-        if (!MessageCipherTakes(exchange.key)) {
+        if (const Failure refused = CheckMessageKey(exchange.key); refused.Failed()) {
             trace.Line("the request could not be enciphered (key text or library key unusable)");
-            return QEL_RESULT_NOT_ENCIPHERED;
+            return refused.code;
         }
         requestLength = kCipherFrameSize;
     }

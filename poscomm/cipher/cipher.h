@@ -17,9 +17,10 @@ namespace poscomm {
 // configured.
 [[nodiscard]] Failure EncipherMessageFrame(const KeyText& key, unsigned char* frame);
 [[nodiscard]] Failure DecipherMessageFrame(const KeyText& key, unsigned char* frame);
-// Whether the two above take this key: a caller that must know before it
+// What the two above would answer for this key, without a frame: nothing
+// when they take it, else their failure. A caller that must know before it
 // commits to the transform (the exchange, before it connects) asks here.
-bool MessageCipherTakes(const KeyText& key);
+[[nodiscard]] Failure CheckMessageKey(const KeyText& key);
 
 // The same keyed by a key text, read here, from input to output (the output
 // may be the input; it is untouched when the call fails).

@@ -76,8 +76,8 @@ Failure RunEnvelopeCipher(const LibraryKeys& keys, CipherDirection direction, co
     return {};
 }
 
-bool MessageCipherTakes(const KeyText& key) {
-    return TakesMessageKey(GetLibraryKeys(), key);
+Failure CheckMessageKey(const KeyText& key) {
+    return TakesMessageKey(GetLibraryKeys(), key) ? Failure{} : NotEnciphered();
 }
 
 Failure EncipherMessageFrame(const KeyText& key, unsigned char* frame) {

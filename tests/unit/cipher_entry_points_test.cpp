@@ -179,10 +179,10 @@ TEST(MessageCipher, RefusesAnythingButTheBaseTextOrFourPartsOfOneToThreeDigits) 
         EXPECT_EQ(DecryptMessage(text, plain.data(), out.data()).code, kRefused)
             << '"' << text << '"';
         EXPECT_TRUE(out == Frame(kCipherFrameSize, 0xA5)) << "output touched for " << text;
-        EXPECT_FALSE(poscomm::MessageCipherTakes(poscomm::ReadKeyText(text))) << text;
+        EXPECT_EQ(CheckMessageKey(ReadKeyText(text)).code, kRefused) << text;
     }
     for (const char* text : {"1111", "10.0.0.1"})
-        EXPECT_TRUE(poscomm::MessageCipherTakes(poscomm::ReadKeyText(text))) << text;
+        EXPECT_FALSE(CheckMessageKey(ReadKeyText(text)).Failed()) << text;
     Frame out(kCipherFrameSize);
     EXPECT_EQ(EncryptMessage(nullptr, plain.data(), out.data()).code, kRefused);
     EXPECT_EQ(DecryptMessage(nullptr, plain.data(), out.data()).code, kRefused);
