@@ -168,9 +168,11 @@ POSCOMM_ROW_STEP void ReadRow(AnswerReader& reader, const MessageField<Message>&
         case FieldKind::PackedBCD:
             if (out == nullptr) return reader.Skip(row.width);
             return reader.ReadPackedBCD(row.width, out);
-        default:
-            reader.Read(reader.Position(), row.width, row.kind, out, blanks);
-            return reader.Skip(row.width);
+        default: {
+            const int width = row.WidthIn(message);
+            reader.Read(reader.Position(), width, row.kind, out, blanks);
+            return reader.Skip(width);
+        }
     }
 }
 

@@ -193,15 +193,16 @@ void FrameWriter::PutRow(const MessageField<Message>& row,
                 Write(flag < row.count && row.flagged[flag](message) ? "Y" : "N", 1);
             return;
         default: {
+            const int width = row.WidthIn(message);
             if (row.place == nullptr)
-                return PutText(row.width, row.kind, row.overflow, row.constant, nullptr);
+                return PutText(width, row.kind, row.overflow, row.constant, nullptr);
             const char* text = message.*row.place;
             if (text != nullptr)
-                return PutText(row.width, row.kind, row.overflow, nullptr, text + record);
+                return PutText(width, row.kind, row.overflow, nullptr, text + record);
             // null: the empty text; Bytes refuse it
             if (row.kind == FieldKind::Bytes)
-                return PutText(row.width, row.kind, row.overflow, nullptr, nullptr);
-            return PutEmpty(row.width, row.kind);
+                return PutText(width, row.kind, row.overflow, nullptr, nullptr);
+            return PutEmpty(width, row.kind);
         }
     }
 }

@@ -20,12 +20,8 @@ namespace poscomm {
 // for anything else.
 int PackedBCDNibble(char c);
 
-// Packs count capital hex digits into count / 2 bytes, in place; 1, or 0 with
-// errorText set (the text as it stands, half packed) when a pair is not two
-// such digits or count is odd.
-int ToPackedBCD(char* text, int count, std::string& errorText);
-
-// Inverse of ToPackedBCD, in place; the buffer holds 2 * count + 1 bytes.
+// Expands count bytes of packed BCD into 2 * count capital hex digits and a
+// terminator, in place; the buffer holds 2 * count + 1 bytes.
 int PackedBCDToAscii(char* bytes, int count);
 
 class CPacketFormaterException : public std::exception {

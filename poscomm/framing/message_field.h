@@ -84,6 +84,10 @@ struct MessageField {
     int count = 0;                       // of flagged or rows
     Count repeat = nullptr;              // a group's records (null: one)
     int stride = 0;                      // from one record's places to the next one's
+    Count size = nullptr;                // a block's width, which the message gives
+
+    // The width of the row in this message.
+    int WidthIn(const Fields& message) const { return size == nullptr ? width : size(message); }
 
     // A constant text, as wide as the text.
     static constexpr MessageField Marker(const char* name, const char* text) {
@@ -100,6 +104,12 @@ struct MessageField {
     }
     static constexpr MessageField Bytes(const char* name, int width, Place place) {
         return {name, width, FieldKind::Bytes, place};
+    }
+    // Bytes as many as the message says.
+    static constexpr MessageField Block(const char* name, Place place, Count size) {
+        MessageField row{name, 0, FieldKind::Bytes, place};
+        row.size = size;
+        return row;
     }
     // Bytes an answer holds that no output takes.
     static constexpr MessageField Skipped(const char* name, int width) {

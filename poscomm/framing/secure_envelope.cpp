@@ -1,9 +1,7 @@
 // The secure envelope: build on the way out, read and decrypt on the way back.
 #include "poscomm/framing/secure_envelope.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
@@ -16,29 +14,57 @@
 namespace poscomm {
 namespace {
 
-// Behind the frame header (STX, "SS", the four-digit frame length). The
-// encrypted block follows, then the version field when flag 1 is "Y", then
-// ETX and LRC.
-constexpr FieldLayout kEnvelopeHeader[] = {
-    {"marker", 7, FieldKind::Marker},          // "ENCTRVX"
-    {"formatVersion", 1, FieldKind::Marker},   // "1"
-    {"flags", 8, FieldKind::Marker},           // flag 1 "Y": version field present
-    {"mid", 5, FieldKind::Bytes},              // ten digits, packed BCD
-    {"encryptedLength", 2, FieldKind::Bytes},  // four digits, packed BCD
+// Where the envelope's fields live: the envelope's own members, and for a
+// received envelope how many bytes it holds behind its fixed fields.
+struct EnvelopeFields {
+    char* formatVersion;
+    char* flags;
+    char* mid;              // ten digits
+    char* encryptedLength;  // four digits
+    char* encrypted;
+    char* versionText;
+    int available;
 };
-constexpr FieldLayout kEnvelopeVersion = {"versionText", kEnvelopeVersionWidth,
-                                          FieldKind::RightAlignedText};
+using F = MessageField<EnvelopeFields>;
+using E = EnvelopeFields;
 
-constexpr int kFormatVersionOffset = FieldOffset(kEnvelopeHeader, 1, kFramePayloadOffset);
-constexpr int kFlagsOffset = FieldOffset(kEnvelopeHeader, 2, kFramePayloadOffset);
-constexpr int kMidOffset = FieldOffset(kEnvelopeHeader, 3, kFramePayloadOffset);
-constexpr int kEncryptedLengthOffset = FieldOffset(kEnvelopeHeader, 4, kFramePayloadOffset);
-constexpr int kEncryptedOffset = FieldOffset(kEnvelopeHeader, 5, kFramePayloadOffset);
-static_assert(kFormatVersionOffset == 14 && kFlagsOffset == 15 && kMidOffset == 23 &&
-                  kEncryptedLengthOffset == 28 && kEncryptedOffset == 30,
+int BlockLength(const EnvelopeFields& e) {
+    return static_cast<int>(TextToInt(e.encryptedLength));
+}
+// The host's length must stay inside both what arrived and our area.
+bool BlockFits(const EnvelopeFields& e) {
+    return BlockLength(e) <= e.available && BlockLength(e) <= kPacketCapacity;
+}
+// Flag 1 "Y": the version field is present.
+constexpr F::Condition kEnvelopeFlags[] = {
+    [](const EnvelopeFields& e) { return e.versionText[0] != '\0'; },
+};
+
+constexpr F kEncryptedBlock[] = {
+    F::Block("encrypted", &E::encrypted, BlockLength),
+    F::Flagged(F::RightAligned("versionText", kEnvelopeVersionWidth, &E::versionText), 0,
+               kEnvelopeFlags),
+};
+// Behind the frame header (STX, "SS", the four-digit frame length); then ETX
+// and LRC. Read as sent: the marker is not compared, the version trimmed.
+constexpr F kEnvelope[] = {
+    F::Marker("marker", "ENCTRVX"),                           //  7
+    F::Text("formatVersion", 1, &E::formatVersion),           // 14: "1"
+    F::Flags("flags", 8, kEnvelopeFlags, &E::flags),          // 15
+    F::PackedBCD("mid", kMidLength / 2, &E::mid),             // 23
+    F::PackedBCD("encryptedLength", 2, &E::encryptedLength),  // 28
+    F::Group("block", kEncryptedBlock, BlockFits),            // 30
+};
+constexpr int kFormatVersionOffset = FieldOffset(kEnvelope, 1, kFramePayloadOffset);
+constexpr int kEncryptedOffset = FieldOffset(kEnvelope, 5, kFramePayloadOffset);
+static_assert(kFormatVersionOffset == 14 && FieldOffset(kEnvelope, 2, kFramePayloadOffset) == 15 &&
+                  FieldOffset(kEnvelope, 3, kFramePayloadOffset) == 23 &&
+                  FieldOffset(kEnvelope, 4, kFramePayloadOffset) == 28 && kEncryptedOffset == 30,
               "envelope layout");
+// The block's length as Build sends it.
+constexpr char kBlockLengthDigits[] = "1056";
+static_assert(kCipherFrameSize == 1056, "the block's length digits");
 
-constexpr char kMarker[] = "ENCTRVX";
 constexpr char kNoFlags[] = "NNNNNNNN";
 constexpr char kDefaultMid[] = "0000000000";
 
@@ -95,7 +121,13 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
         failure.code = QEL_RESULT_NOT_ENCIPHERED;
         return 0;
     }
-    if (versionText[0] != '\0') flags[0] = 'Y';
+    // What the flags of the envelope sent say.
+    char lengthDigits[sizeof kBlockLengthDigits];
+    std::memcpy(lengthDigits, kBlockLengthDigits, sizeof lengthDigits);
+    const EnvelopeFields fields{
+        formatVersion, flags,           mid, lengthDigits, reinterpret_cast<char*>(encrypted),
+        versionText,   kCipherFrameSize};
+    flags[0] = kEnvelopeFlags[0](fields) ? 'Y' : 'N';
 
     const EnvelopeKey key(keyText);
     if (key.IsEmpty()) SetMid(kDefaultMid);
@@ -113,42 +145,17 @@ int CSecureEnvelope::Build(const char* keyText, char* buffer, int* length) {
         return 0;
     }
     *length = kCipherFrameSize;
-
-    char packedMid[kMidLength + 1];
-    std::memcpy(packedMid, mid, sizeof packedMid);
-    if (!ToPackedBCD(packedMid, kMidLength, failure.text)) {
-        failure.code = QEL_RESULT_NOT_ENCIPHERED;
-        failure.text = FailureText("BCD Conversion Error for MerchantID - %s", mid);
-        return 0;
-    }
-    char packedLength[16];
-    std::snprintf(packedLength, sizeof packedLength, "%04d", *length);
-    const std::string lengthDigits = packedLength;
-    if (std::strlen(packedLength) != 4 || !ToPackedBCD(packedLength, 4, failure.text)) {
-        failure.code = QEL_RESULT_NOT_ENCIPHERED;
-        failure.text =
-            FailureText("BCD Conversion Error for EncDataLength - %s", lengthDigits.c_str());
-        return 0;
-    }
+    encryptedLength = kCipherFrameSize;
 
     // Written over the plain block, exactly as long as the envelope: with a
     // 1056-byte block it always fits the 2048 bytes.
-    const bool versioned = flags[0] == 'Y';
-    const FieldLayout block = {"encrypted", *length, FieldKind::Bytes};
-    const int envelopeLength = kFrameOverhead + LayoutWidth(kEnvelopeHeader) + block.width +
-                               (versioned ? kEnvelopeVersion.width : 0);
+    const int envelopeLength = kFrameOverhead + kEncryptedOffset - kFramePayloadOffset +
+                               kCipherFrameSize +
+                               (kEnvelopeFlags[0](fields) ? kEnvelopeVersionWidth : 0);
     FrameWriter writer(reinterpret_cast<unsigned char*>(buffer),
                        envelopeLength < kPacketCapacity ? envelopeLength : kPacketCapacity,
                        FrameShape::LengthFramed);
-    writer.Put(kEnvelopeHeader[0], kMarker);
-    writer.Put(kEnvelopeHeader[1], formatVersion);
-    writer.Put(kEnvelopeHeader[2], flags);
-    writer.Put(kEnvelopeHeader[3], packedMid);
-    writer.Put(kEnvelopeHeader[4], packedLength);
-    writer.Put(block, reinterpret_cast<const char*>(encrypted));
-    if (versioned) writer.Put(kEnvelopeVersion, versionText);
-    encryptedLength = *length;
-
+    writer.Put(kEnvelope, fields);
     const int written = writer.Finish();
     if (written == 0) {
         failure.code = QEL_RESULT_NOT_ENCIPHERED;
@@ -194,46 +201,29 @@ int CSecureEnvelope::Read(const char* frame, unsigned count) {
     // that arrived.
     if (count < static_cast<unsigned>(kEncryptedOffset)) return refuseLength();
 
-    // The marker is not compared.
     cursor = kFormatVersionOffset;
-    reader.Read(kFormatVersionOffset, kEnvelopeHeader[1], formatVersion);
-    reader.Read(kFlagsOffset, kEnvelopeHeader[2], flags);
-
-    // The packed BCD fields are bytes: every byte is a pair of digits, 0x03
-    // (the frame's ETX) and 0x00 included.
-    char expanded[2 * kMidLength + 1] = {};
-    reader.Read(kMidOffset, kEnvelopeHeader[3], expanded);
-    PackedBCDToAscii(expanded, kEnvelopeHeader[3].width);
-    CopyBounded(mid, expanded, kMidLength);
-
-    std::memset(expanded, 0, sizeof expanded);
-    reader.Read(kEncryptedLengthOffset, kEnvelopeHeader[4], expanded);
-    PackedBCDToAscii(expanded, kEnvelopeHeader[4].width);
-    const long blockLength = TextToInt(expanded);
-    // The host's length must stay inside both what arrived and our area.
-    if (blockLength > static_cast<long>(count) - kEncryptedOffset ||
-        blockLength > kPacketCapacity) {
+    char lengthDigits[5];
+    const EnvelopeFields fields{formatVersion,
+                                flags,
+                                mid,
+                                lengthDigits,
+                                reinterpret_cast<char*>(encrypted),
+                                versionText,
+                                static_cast<int>(count) - kEncryptedOffset};
+    // Nothing of an earlier block stays behind a shorter one.
+    std::memset(encrypted, 0, sizeof encrypted);
+    AnswerReader fieldReader = reader;
+    fieldReader.MoveTo(kFramePayloadOffset);
+    ReadMessage(fieldReader, kEnvelope, fields, Blanks::Kept);
+    if (!BlockFits(fields)) {
         failure.code = QEL_RESULT_ANSWER_NOT_PARSED;
         failure.text = FailureText("Invalid Encrypted Data Length : %d - Data Length : %d",
-                                   static_cast<int>(blockLength), static_cast<int>(count));
+                                   BlockLength(fields), static_cast<int>(count));
         return 0;
     }
-    encryptedLength = static_cast<int>(blockLength);
-    std::memset(encrypted, 0, sizeof encrypted);
-    std::memcpy(encrypted, frame + kEncryptedOffset, static_cast<size_t>(encryptedLength));
+    encryptedLength = BlockLength(fields);
     cursor = kEncryptedOffset + encryptedLength;
-
-    if (flags[0] == 'Y') {
-        // Only the part of the version field that arrived is read.
-        char version[kEnvelopeVersionWidth + 1] = {};
-        const unsigned available = count - static_cast<unsigned>(cursor);
-        const size_t width = available < static_cast<unsigned>(kEnvelopeVersionWidth)
-                                 ? available
-                                 : static_cast<size_t>(kEnvelopeVersionWidth);
-        CopyN(version, frame + cursor, width);
-        TrimBlanks(version);
-        std::memcpy(versionText, version, sizeof versionText);
-    }
+    if (fieldReader.Flagged(0)) TrimBlanks(versionText);
     parsed = true;
     return 1;
 }

@@ -67,7 +67,7 @@ class CSecureEnvelope {
     char flags[9];
     int cursor;
     int encryptedLength;
-    unsigned char encrypted[kPacketCapacity];
+    unsigned char encrypted[kPacketCapacity + 1];  // and the reader's terminator
     bool parsed;
     Failure failure;
 };

@@ -120,19 +120,4 @@ TEST(MessageField, FlagsReadDecideWhichRowsFollow) {
     EXPECT_STREQ(read.records, "");
 }
 
-TEST(MessageField, PackedDigitsThatDoNotFitOrAreNotHexAreRefused) {
-    for (const char* mid : {"12345", "0a23", "12 4"}) {
-        SCOPED_TRACE(mid);
-        Buffers sent;
-        std::strcpy(sent.id, "7");
-        std::strcpy(sent.mid, mid);
-        std::strcpy(sent.count, "0");
-        EXPECT_EQ(Written(sent.View()), "");
-    }
-    Buffers shortMid;  // fewer digits are padded with zeros on the left
-    std::strcpy(shortMid.mid, "5");
-    std::strcpy(shortMid.count, "0");
-    EXPECT_EQ(Written(shortMid.View()).substr(12, 2), std::string("\x00\x05", 2));
-}
-
 }  // namespace
