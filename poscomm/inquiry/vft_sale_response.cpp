@@ -1,9 +1,7 @@
 // The VFT sale answer as the library reads it.
 #include "poscomm/inquiry/vft_sale_response.h"
 
-#include <cstddef>
 #include <cstring>
-#include <string>
 
 #include "poscomm/api/poscomm.h"
 #include "poscomm/framing/answer_reader.h"
@@ -11,8 +9,6 @@
 
 namespace poscomm {
 namespace {
-
-using Fields = CVFTSaleResponse::Fields;
 
 bool Is(const char* text, const char* value) {
     return std::strcmp(text, value) == 0;
