@@ -3,7 +3,6 @@
 #include "poscomm/api/call_trace_lines.h"
 #include "poscomm/api/poscomm.h"
 #include "poscomm/cipher/cipher.h"
-#include "poscomm/framing/field_layout.h"
 #include "poscomm/framing/frame_header.h"
 #include "poscomm/framing/host_error_message.h"
 #include "poscomm/framing/secure_envelope.h"

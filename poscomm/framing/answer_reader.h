@@ -20,10 +20,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "poscomm/framing/field_layout.h"
 #include "poscomm/framing/frame_header.h"
 #include "poscomm/framing/message_field.h"
 #include "poscomm/util/util.h"
+#include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
 
@@ -54,17 +54,10 @@ class AnswerReader {
     bool Contains(int offset, const char* text) const;
 
     // Copies the field at offset into out (width + 1 bytes): what the answer
-    // holds of it, a text ended at an ETX, zeros behind. Nothing for a null out.
-    inline void Read(int offset, int width, FieldKind kind, char* out, Blanks blanks) const;
-    void Read(int offset, const FieldLayout& field, char* out,
-              Blanks blanks = Blanks::Trimmed) const {
-        Read(offset, field.width, field.kind, out, blanks);
-    }
-    // The same at the position, which then moves on by the field's width.
-    void ReadNext(const FieldLayout& field, char* out, Blanks blanks = Blanks::Trimmed) {
-        Read(position, field.width, field.kind, out, blanks);
-        position += field.width;
-    }
+    // holds of it, a text ended at an ETX (Bytes are binary and never end
+    // there), zeros behind. Nothing for a null out.
+    inline void Read(int offset, int width, FieldKind kind, char* out,
+                     Blanks blanks = Blanks::Trimmed) const;
     // A packed BCD field at the position, as 2 * width hex digits in out
     // (2 * width + 1 bytes); the position moves on by the width.
     void ReadPackedBCD(int width, char* out);
@@ -201,61 +194,6 @@ void ReadMessage(AnswerReader& reader, const MessageField<Message> (&rows)[N],
                  const Message& message, Blanks blanks = Blanks::Trimmed) {
     static_assert(!std::is_const<Message>::value, "a table of const texts is only written");
     ReadMessageRows(reader, rows, message, blanks, std::make_index_sequence<N>());
-}
-
-// One row of an answer table: the field and the output it fills (null: the
-// field is passed over).
-template <class Target>
-struct AnswerField {
-    FieldLayout field;
-    char* (*output)(Target&);
-};
-
-// Offset of row index within a table whose first row starts at start.
-template <class Target, std::size_t N>
-constexpr int FieldOffset(const AnswerField<Target> (&rows)[N], std::size_t index, int start = 0) {
-    int offset = start;
-    for (std::size_t i = 0; i < index && i < N; ++i) offset += rows[i].field.width;
-    return offset;
-}
-
-template <class Target, std::size_t N>
-constexpr int LayoutWidth(const AnswerField<Target> (&rows)[N]) {
-    return FieldOffset(rows, N);
-}
-
-// One row: its field into target's output, or passed over; the position
-// moves on by the field's width either way.
-template <class Target>
-inline void ReadRow(AnswerReader& reader, const AnswerField<Target>& row, Target& target,
-                    Blanks blanks) {
-    if (row.output == nullptr) {
-        reader.Skip(row.field.width);
-    } else {
-        reader.ReadNext(row.field, row.output(target), blanks);
-    }
-}
-
-// Reads the rows one after another from the reader's position into target's
-// outputs.
-template <class Target>
-void ReadFields(AnswerReader& reader, const AnswerField<Target>* rows, std::size_t count,
-                Target& target, Blanks blanks = Blanks::Trimmed) {
-    for (std::size_t i = 0; i < count; ++i) ReadRow(reader, rows[i], target, blanks);
-}
-
-template <class Target, std::size_t N, std::size_t... I>
-inline void ReadRows(AnswerReader& reader, const AnswerField<Target> (&rows)[N], Target& target,
-                     Blanks blanks, std::index_sequence<I...>) {
-    (ReadRow(reader, rows[I], target, blanks), ...);
-}
-
-// A whole table, row by row, so that the compiler sees each row's width and
-// output (the tables are constants).
-template <class Target, std::size_t N>
-void ReadFields(AnswerReader& reader, const AnswerField<Target> (&rows)[N], Target& target,
-                Blanks blanks = Blanks::Trimmed) {
-    ReadRows(reader, rows, target, blanks, std::make_index_sequence<N>());
 }
 
 template <class Message, std::size_t N>

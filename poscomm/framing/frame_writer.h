@@ -16,73 +16,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "poscomm/framing/field_layout.h"
 #include "poscomm/framing/frame_header.h"
 #include "poscomm/framing/message_field.h"
 
 namespace poscomm {
-
-// The row of the requests not yet written as MessageField tables: its layout, and where its text
-// lives in the message's values (none for a Marker, whose text the layout gives). An optional field
-// whose value is null is not sent; any other null value is the empty text.
-template <class Values>
-struct WireField {
-    using Value = const char* Values::*;
-
-    FieldLayout layout;
-    Value value = nullptr;
-    bool optional = false;
-
-    // A constant text, as wide as the text.
-    static constexpr WireField Marker(const char* name, const char* text) {
-        return {{name, TextWidth(text), FieldKind::Marker, text}};
-    }
-    // Blank-padded on the right.
-    static constexpr WireField Text(const char* name, int width, Value value) {
-        return {{name, width, FieldKind::Text}, value};
-    }
-    // Zero-padded on the left.
-    static constexpr WireField Number(const char* name, int width, Value value) {
-        return {{name, width, FieldKind::Number}, value};
-    }
-    // Written with its own length.
-    static constexpr WireField Variable(const char* name, Value value) {
-        return {{name, 0, FieldKind::Text, nullptr, Overflow::Whole}, value};
-    }
-
-  private:
-    static constexpr int TextWidth(const char* text) {
-        int n = 0;
-        while (text[n] != '\0') ++n;
-        return n;
-    }
-};
-
-// Row modifiers: sent only when its value is not null; and the rules for a
-// longer text on the rows where one reaches the writer.
-template <class Values>
-constexpr WireField<Values> Optional(WireField<Values> field) {
-    field.optional = true;
-    return field;
-}
-template <class Values>
-constexpr WireField<Values> CutToWidth(WireField<Values> field) {
-    field.layout.overflow = Overflow::Cut;
-    return field;
-}
-template <class Values>
-constexpr WireField<Values> WrittenWhole(WireField<Values> field) {
-    field.layout.overflow = Overflow::Whole;
-    return field;
-}
-
-// Total width of a table of fixed-width rows.
-template <class Values, std::size_t N>
-constexpr int LayoutWidth(const WireField<Values> (&fields)[N]) {
-    int width = 0;
-    for (const WireField<Values>& field : fields) width += field.layout.width;
-    return width;
-}
 
 // Which rows of kFrameHeader a frame has: the card requests have no tag and
 // no length, every other message has both.
@@ -97,30 +34,6 @@ class FrameWriter {
     FrameWriter(unsigned char* buffer, int capacity, FrameShape shape);
     FrameWriter(const FrameWriter&) = delete;
     FrameWriter& operator=(const FrameWriter&) = delete;
-
-    // Appends a field: a Marker's own text when text is null, else text
-    // (null: the empty text), padded by the kind to the width; a longer text
-    // by the field's overflow rule. Bytes copies width bytes (null is refused).
-    // Once a field does not fit or is refused, nothing more is written.
-    inline void Put(const FieldLayout& field, const char* text) {
-        PutText(field.width, field.kind, field.overflow, field.constant, text);
-    }
-
-    // Appends every row of a table of WireField rows, taking each text from values.
-    template <class Values>
-    void Put(const WireField<Values>* fields, std::size_t count, const Values& values) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const WireField<Values>& field = fields[i];
-            const char* text = field.value == nullptr ? nullptr : values.*field.value;
-            if (text == nullptr && field.optional) continue;
-            if (text == nullptr && field.value != nullptr) text = "";
-            Put(field.layout, text);
-        }
-    }
-    template <class Values, std::size_t N>
-    void Put(const WireField<Values> (&fields)[N], const Values& values) {
-        Put(fields, N, values);
-    }
 
     // Appends every row of a table that is sent, taking each value from
     // message: a Marker's text, a place's text (null: the empty text; Bytes

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "poscomm/framing/answer_reader.h"
-#include "poscomm/util/frame_length.h"
+#include "poscomm/framing/frame_header.h"
 
 namespace {
 
 using poscomm::AnswerReader;
 using poscomm::Blanks;
 using poscomm::FieldKind;
-using poscomm::FieldLayout;
 
 struct LengthCase {
     std::string frame;
@@ -56,21 +55,21 @@ TEST(AnswerReader, TheLengthTagIsSSBehindSTXWithinTheBytesHeld) {
 }
 
 TEST(AnswerReader, NeverReadsPastTheAnswersEnd) {
-    constexpr FieldLayout kText = {"text", 6, FieldKind::Text};
-    constexpr FieldLayout kRaw = {"raw", 6, FieldKind::Bytes};
+    constexpr FieldKind kText = FieldKind::Text;
+    constexpr FieldKind kRaw = FieldKind::Bytes;
     // The payload ends before ETX and LRC; the bytes behind are not the answer's.
     const std::string frame = std::string("\x02SS0015 AB CD\x03L", 15) + "BEHIND";
     AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
     reader.EndAtPayload(15);
     EXPECT_EQ(reader.End(), 13);
     char out[8];
-    reader.Read(7, kText, out);
+    reader.Read(7, 6, kText, out);
     EXPECT_STREQ(out, "AB CD");
-    reader.Read(7, kText, out, Blanks::Kept);
+    reader.Read(7, 6, kText, out, Blanks::Kept);
     EXPECT_STREQ(out, " AB CD");
-    reader.Read(10, kRaw, out);  // cut at the payload's end, zeros behind
+    reader.Read(10, 6, kRaw, out);  // cut at the payload's end, zeros behind
     EXPECT_EQ(std::string(out, 7), std::string(" CD\0\0\0\0", 7));
-    reader.Read(13, kRaw, out);
+    reader.Read(13, 6, kRaw, out);
     EXPECT_EQ(std::string(out, 7), std::string(7, '\0'));
     EXPECT_FALSE(reader.Holds(10, " CD\x03", 4));
     EXPECT_EQ(reader.At(13), 0);
@@ -78,11 +77,11 @@ TEST(AnswerReader, NeverReadsPastTheAnswersEnd) {
     // Without a length, an answer ends at the bytes received, and a text at
     // ETX; bytes are binary and hold the 0x03 like any other byte.
     const AnswerReader held(frame.data(), 16);
-    held.Read(7, kRaw, out);
+    held.Read(7, 6, kRaw, out);
     EXPECT_STREQ(out, " AB CD");
-    held.Read(10, kText, out, Blanks::Kept);
+    held.Read(10, 6, kText, out, Blanks::Kept);
     EXPECT_STREQ(out, " CD");
-    held.Read(10, kRaw, out);
+    held.Read(10, 6, kRaw, out);
     EXPECT_EQ(std::string(out, 7), std::string(" CD\x03LB\0", 7));
 
     // A card answer ends at its first ETX.
@@ -95,23 +94,25 @@ TEST(AnswerReader, NeverReadsPastTheAnswersEnd) {
 
 TEST(AnswerReader, TablesMoveThePositionOverEveryRow) {
     struct Target {
-        char code[3];
-        char name[5];
+        char* code;
+        char* name;
     };
-    constexpr poscomm::AnswerField<Target> kRows[] = {
-        {{"code", 2, FieldKind::Number}, [](Target& t) -> char* { return t.code; }},
-        {{"filler", 3, FieldKind::Bytes}, nullptr},
-        {{"name", 4, FieldKind::Text}, [](Target& t) -> char* { return t.name; }},
+    using F = poscomm::MessageField<Target>;
+    constexpr F kRows[] = {
+        F::Number("code", 2, &Target::code),
+        F::Skipped("filler", 3),
+        F::Text("name", 4, &Target::name),
     };
     static_assert(poscomm::FieldOffset(kRows, 2, 7) == 12, "name follows code and filler");
     static_assert(poscomm::LayoutWidth(kRows) == 9, "the widths add up");
     const std::string answer = "\x02SS001607xyz AB \x03L";
     AnswerReader reader(answer.data(), static_cast<int>(answer.size()));
     reader.MoveTo(7);
-    Target target{};
-    poscomm::ReadFields(reader, kRows, target);
-    EXPECT_STREQ(target.code, "07");
-    EXPECT_STREQ(target.name, "AB");
+    char code[3];
+    char name[5];
+    poscomm::ReadMessage(reader, kRows, Target{code, name});
+    EXPECT_STREQ(code, "07");
+    EXPECT_STREQ(name, "AB");
     EXPECT_EQ(reader.Position(), 16);
 }
 

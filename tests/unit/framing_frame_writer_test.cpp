@@ -20,14 +20,14 @@ struct Values {
     const char* extra;
 };
 
-using F = poscomm::WireField<Values>;
+using F = poscomm::MessageField<const Values>;
 using V = Values;
 
 constexpr F kSample[] = {
     F::Marker("marker", "TV"),
     F::Number("amount", 6, &V::amount),
     F::Text("name", 5, &V::name),
-    poscomm::Optional(F::Text("extra", 3, &V::extra)),
+    F::When(F::Text("extra", 3, &V::extra), [](const V& v) { return v.extra != nullptr; }),
 };
 static_assert(poscomm::LayoutWidth(kSample) == 16, "the widths add up");
 
@@ -60,16 +60,13 @@ TEST(FrameWriter, PadsEachKindAndLeavesANullOptionalOut) {
 TEST(FrameWriter, AlignsRightAndCopiesBytesZerosIncluded) {
     FrameWriter writer(nullptr, 0, FrameShape::Bare);  // no buffer: nothing fits
     EXPECT_EQ(writer.Finish(), 0);
-    unsigned char buffer[16];
-    FrameWriter bytes(buffer, sizeof buffer, FrameShape::Bare);
-    bytes.Put({"version", 5, poscomm::FieldKind::RightAlignedText}, "2.3");
-    bytes.Put({"raw", 2, poscomm::FieldKind::Bytes}, "\0z");
-    const int length = bytes.Finish();
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(length)),
+    constexpr F kAligned[] = {
+        F::RightAligned("version", 5, &V::tag),
+        F::Bytes("raw", 2, &V::amount),
+    };
+    EXPECT_EQ(Write(kAligned, {"2.3", "\0z", nullptr, nullptr}, FrameShape::Bare),
               Framed(std::string("  2.3\0z", 7)));
-    FrameWriter refused(buffer, sizeof buffer, FrameShape::Bare);
-    refused.Put({"raw", 2, poscomm::FieldKind::Bytes}, nullptr);
-    EXPECT_EQ(refused.Finish(), 0);
+    EXPECT_EQ(Write(kAligned, {"2.3", nullptr, nullptr, nullptr}, FrameShape::Bare), "");
 }
 
 TEST(FrameWriter, CountsTheWholeFrameInTheLengthField) {
@@ -80,8 +77,8 @@ TEST(FrameWriter, CountsTheWholeFrameInTheLengthField) {
 TEST(FrameWriter, AppliesEachRowsRuleToALongerText) {
     constexpr F kRules[] = {
         F::Text("refused", 2, &V::tag),
-        poscomm::CutToWidth(F::Text("cut", 2, &V::amount)),
-        poscomm::WrittenWhole(F::Number("whole", 2, &V::name)),
+        F::CutToWidth(F::Text("cut", 2, &V::amount)),
+        F::WrittenWhole(F::Number("whole", 2, &V::name)),
         F::Variable("variable", &V::extra),
     };
     EXPECT_EQ(Write(kRules, {"AB", "CDE", "12345", "XYZ"}, FrameShape::Bare),

@@ -60,6 +60,11 @@ constexpr F kSample[] = {
     F::Group("records", kRecord, nullptr, Records, kRecordSize),
 };
 
+static_assert(poscomm::FieldOffset(kSample, 3) == 7, "flags follow tag, id and mid");
+static_assert(poscomm::FieldOffset(kSample, 1, 7) == 9, "offsets count from the start");
+static_assert(poscomm::LayoutWidth(kRecord) == 5, "the widths add up");
+static_assert(kSample[7].width == 5, "a group is as wide as one record");
+
 struct Buffers {
     char id[4] = {};
     char mid[8] = {};  // room for a text too long for the field

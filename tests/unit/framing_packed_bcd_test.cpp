@@ -8,6 +8,7 @@
 
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/framing/frame_writer.h"
+#include "poscomm/framing/framing.h"
 
 namespace {
 
