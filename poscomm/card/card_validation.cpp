@@ -125,11 +125,9 @@ class CardRuleBook {
         return !(NumericValue(s.in.extpoint) > 0 && NumericValue(s.in.multpoint) != 0);
     }
 
+    // None, or a figure of at least 1 (which asks for the campaign).
     static bool CampaignCode(Subject& s) {
-        if (LengthOf(s.in.koicode) == 0) return true;
-        if (NumericValue(s.in.koicode) < 1) return false;
-        s.record.campaignRequested = true;
-        return true;
+        return LengthOf(s.in.koicode) == 0 || NumericValue(s.in.koicode) >= 1;
     }
 
     // Digits, at most 12: a longer amount is refused, never cut (its row
@@ -342,6 +340,9 @@ int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs
         if (entry.kind != record.kind) continue;
         const Failure failure = RunChecks(subject, entry.rules, entry.count);
         record.validated = !failure.Failed();
+        // A card transaction that names a campaign code asks for it.
+        record.campaignRequested =
+            record.validated && record.kind == kKindCardTransaction && LengthOf(in.koicode) != 0;
         return failure.code;
     }
     return kUnknownKind;
