@@ -78,8 +78,6 @@ int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOut
     ExchangeBuffers buffers;
     try {
         return Drive(in, out, kind, timing, trace, buffers);
-    } catch (const CPacketFormaterException& e) {
-        return e.GetCode();
     } catch (...) {
         // Nothing else is expected to throw; a failure still ends as a code.
         return buffers.answerReceived ? QEL_RESULT_ANSWER_NOT_PARSED : QEL_RESULT_NOT_LAID_OUT;

@@ -3,8 +3,7 @@
 
 // How a failure travels inside the library: one value, returned, that holds
 // the public result code (QelResult) and the text a caller sees (empty when
-// the failure shows none). The message exceptions carry one where the text is
-// itself an output.
+// the failure shows none).
 
 #include <string>
 
