@@ -182,12 +182,12 @@ class CardAnswerReader {
   public:
     CardAnswerReader(const AnswerReader& bytes, const Out& out)
         : bytes(bytes),
-          places{leading, echo,         code,          out.ResponseText, out.Authcode,
-                 out.Hostlogkey,        out.InstNumber, out.InstAmount,  base,
-                 extra,                 factor1,        factor2,         out.Point,
-                 out.PointTL,           out.TPPoint,    out.TPPointTL,   out.extReply,
-                 Wanted(out.message1),  Wanted(out.message2), Wanted(out.message3),
-                 Wanted(out.message4),  false} {
+          // In CardAnswer's order: the head's own buffers, the caller's outputs
+          // and the figures of the points calculation.
+          places{leading, echo, code, out.ResponseText, out.Authcode, out.Hostlogkey,
+                 out.InstNumber, out.InstAmount, base, extra, factor1, factor2, out.Point,
+                 out.PointTL, out.TPPoint, out.TPPointTL, out.extReply, Wanted(out.message1),
+                 Wanted(out.message2), Wanted(out.message3), Wanted(out.message4), false} {
         Read(kAnswerHead);
     }
 
@@ -212,7 +212,7 @@ class CardAnswerReader {
     long LeadingValue() const { return TextToInt(leading); }
     int Points() const { return CalculatePoints(base, factor1, factor2, extra); }
     const CardAnswer& Places() const { return places; }
-    void TakesHostLogKey(bool usage) { places.pointUsage = usage; }
+    void SetPointUsage(bool usage) { places.pointUsage = usage; }
 
   private:
     // A message buffer whose first byte is zero is left alone.
@@ -317,7 +317,7 @@ Verdict ParsePointAnswer(CardAnswerReader& answer, const CardTransactionInputs& 
     if (answer.AnswerCodeIs("00")) {
         if (!answer.EchoMatches(in.reqno)) return kEchoMismatch;
         if (out.Hostlogkey) std::memset(out.Hostlogkey, 0, kPointHostLogKeyClear);
-        answer.TakesHostLogKey(card_texts::Equals(in.trancode, "PNTU"));
+        answer.SetPointUsage(card_texts::Equals(in.trancode, "PNTU"));
         answer.Read(kApprovedPointAnswer, kBodyOffset);
         return kApproved;
     }
