@@ -8,9 +8,9 @@
 // and read answers.
 
 #include "poscomm/cipher/key_text.h"
-#include "poscomm/framing/framing.h"
 #include "poscomm/net/exchange_timing.h"
 #include "poscomm/util/call_trace.h"
+#include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/framing/packed_bcd.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

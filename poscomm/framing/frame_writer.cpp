@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "poscomm/framing/framing.h"
+#include "poscomm/framing/packed_bcd.h"
 #include "poscomm/util/util.h"
 
 namespace poscomm {

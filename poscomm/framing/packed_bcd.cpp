@@ -1,7 +1,8 @@
 // Packed BCD: two hex digits a byte, the first in the high half. The envelope
 // carries the merchant id and the encrypted length this way; the writer's
 // PackedBCD kind packs them, the reader's unpacks them here.
-#include "poscomm/framing/framing.h"
+#include "poscomm/framing/packed_bcd.h"
+
 #include "poscomm/util/util.h"
 
 namespace poscomm {

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "poscomm/framing/framing.h"
 #include "poscomm/util/failure.h"
+#include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
 

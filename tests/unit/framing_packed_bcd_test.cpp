@@ -8,7 +8,7 @@
 
 #include "poscomm/framing/answer_reader.h"
 #include "poscomm/framing/frame_writer.h"
-#include "poscomm/framing/framing.h"
+#include "poscomm/framing/packed_bcd.h"
 
 namespace {
 
