@@ -308,22 +308,13 @@ const Rule kPointReversalRules[] = {
      nullptr, nullptr},
 };
 
-struct KindRules {
-    int kind;
-    const Rule* rules;
-    size_t count;
-};
-
-template <size_t N>
-constexpr KindRules RulesOf(int kind, const Rule (&rules)[N]) {
-    return {kind, rules, N};
-}
-
-const KindRules kRulesByKind[] = {
-    RulesOf(kKindCardTransaction, kCardTransactionRules),
-    RulesOf(kKindCardReversal, kCardReversalRules),
-    RulesOf(kKindPointTransaction, kPointTransactionRules),
-    RulesOf(kKindPointReversal, kPointReversalRules),
+// The rule tables of each kind; the common rules run before them all.
+using CardChecks = KindChecks<Book::Subject, int>;
+const CardChecks kChecksByKind[] = {
+    {kKindCardTransaction, {kCardTransactionRules}},
+    {kKindCardReversal, {kCardReversalRules}},
+    {kKindPointTransaction, {kPointTransactionRules}},
+    {kKindPointReversal, {kPointReversalRules}},
 };
 
 constexpr int kUnknownKind = QEL_RESULT_UNKNOWN_KIND;
@@ -336,16 +327,14 @@ int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs
     Subject subject{record, in};
     const Failure common = RunChecks(subject, kCommonRules);
     if (common.Failed()) return common.code;
-    for (const KindRules& entry : kRulesByKind) {
-        if (entry.kind != record.kind) continue;
-        const Failure failure = RunChecks(subject, entry.rules, entry.count);
-        record.validated = !failure.Failed();
-        // A card transaction that names a campaign code asks for it.
-        record.campaignRequested =
-            record.validated && record.kind == kKindCardTransaction && LengthOf(in.koicode) != 0;
-        return failure.code;
-    }
-    return kUnknownKind;
+    const CardChecks* checks = ChecksOfKind(kChecksByKind, record.kind);
+    if (checks == nullptr) return kUnknownKind;
+    const Failure failure = RunChecks(subject, *checks);
+    record.validated = !failure.Failed();
+    // A card transaction that names a campaign code asks for it.
+    record.campaignRequested =
+        record.validated && record.kind == kKindCardTransaction && LengthOf(in.koicode) != 0;
+    return failure.code;
 }
 
 int CCardTransaction::Validate(const CardTransactionInputs& in) {
