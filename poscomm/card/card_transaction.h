@@ -118,7 +118,7 @@ class CCardTransaction {
     bool IsCampaignRequested() const { return campaignRequested; }
 
   private:
-    friend class CardRuleBook;  // the checks of Validate, which keep the working copies
+    friend class CardRuleBook;  // Validate, which keeps the working copies
 
     int kind;
     bool referenceIsOrderId = false;

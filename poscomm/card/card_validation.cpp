@@ -102,96 +102,100 @@ bool IsInstalmentCode(const CardTransactionInputs& in) {
     return IsOneOf(in.trancode, {"3", "4"});
 }
 
+// The reference of a reversal as its rules judge it and the record keeps it:
+// the caller's text with the blanks (the space character only, as for the
+// shared TrimBlanks; a tab or a line end is part of the reference) off both
+// ends, when it fits the record's copy.
+struct TrimmedReference {
+    char text[25] = {};
+    size_t length = 0;
+    bool fits = false;
+
+    explicit TrimmedReference(const char* reference) {
+        if (reference == nullptr) return;
+        const char* begin = reference;
+        while (IsBlank(*begin)) ++begin;
+        const char* end = begin + std::strlen(begin);
+        while (end > begin && IsBlank(end[-1])) --end;
+        length = static_cast<size_t>(end - begin);
+        fits = length < sizeof text;
+        if (!fits) return;
+        std::memcpy(text, begin, length);
+        text[length] = '\0';
+    }
+
+    ~TrimmedReference() { SecureWipe(text, sizeof text); }
+    TrimmedReference(const TrimmedReference&) = delete;
+    TrimmedReference& operator=(const TrimmedReference&) = delete;
+
+    bool IsOrderId() const { return fits && length == 24 && OrderIdValid(text); }
+
+    static bool IsBlank(char c) { return c == ' '; }
+};
+
+// Trims the blanks off both ends of text; writes only when there are any.
+void TrimInPlace(char* text) {
+    const char* begin = text;
+    while (TrimmedReference::IsBlank(*begin)) ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && TrimmedReference::IsBlank(end[-1])) --end;
+    const size_t length = static_cast<size_t>(end - begin);
+    if (begin != text) std::memmove(text, begin, length);
+    if (text[length] != '\0') text[length] = '\0';
+}
+
 }  // namespace
 
-// The checks that read or keep more than one text; friends of the record.
-// The card rules have no failure texts: the driver gives none for them.
+// The checks that read more than one text. They only judge the caller's
+// texts; what the record keeps is set by Validate once they hold. The card
+// rules have no failure texts: the driver gives none for them.
 class CardRuleBook {
   public:
-    // What a rule reads (the caller's texts) and keeps (the record's working
-    // copies and flags).
-    struct Subject {
-        CCardTransaction& record;
-        const CardTransactionInputs& in;
-    };
+    using Subject = const CardTransactionInputs;
     using Rule = CheckRule<Subject>;
     using Check = bool (*)(Subject&);
 
-    static bool InstalmentCountAllowed(Subject& s) {
-        return !IsInstalmentCode(s.in) || !IsOneOf(s.in.instnumber, {"00", "01"});
+    static bool InstalmentCountAllowed(Subject& in) {
+        return !IsInstalmentCode(in) || !IsOneOf(in.instnumber, {"00", "01"});
     }
 
-    static bool PointsNotCombined(Subject& s) {
-        return !(NumericValue(s.in.extpoint) > 0 && NumericValue(s.in.multpoint) != 0);
+    static bool PointsNotCombined(Subject& in) {
+        return !(NumericValue(in.extpoint) > 0 && NumericValue(in.multpoint) != 0);
     }
 
     // None, or a figure of at least 1 (which asks for the campaign).
-    static bool CampaignCode(Subject& s) {
-        return LengthOf(s.in.koicode) == 0 || NumericValue(s.in.koicode) >= 1;
+    static bool CampaignCode(Subject& in) {
+        return LengthOf(in.koicode) == 0 || NumericValue(in.koicode) >= 1;
     }
 
     // Digits, at most 12: a longer amount is refused, never cut (its row
     // pads it to 12).
-    static bool Amount(Subject& s) { return IsDigitsOfLength(s.in.amount, 1, 12); }
+    static bool Amount(Subject& in) { return IsDigitsOfLength(in.amount, 1, 12); }
 
-    // The reference of a reversal, trimmed (in the caller's buffer too): an
-    // order id when it has 24 characters, else it must be a host log key
-    // (next rule).
-    static bool ReferenceAsOrderId(Subject& s) {
-        CCardTransaction& record = s.record;
-        const CardTransactionInputs& in = s.in;
-        if (in.referenceBuffer && in.referenceBuffer == in.hostlogkey)
-            TrimInPlace(in.referenceBuffer);
-        const char* text = in.hostlogkey;
-        if (!text) return true;
-        const char* begin = text;
-        while (IsBlank(*begin)) ++begin;
-        const char* end = begin + std::strlen(begin);
-        while (end > begin && IsBlank(end[-1])) --end;
-        const size_t length = static_cast<size_t>(end - begin);
-        if (length >= sizeof record.reference)
-            return true;  // neither form; the next rule refuses it
-        std::memcpy(record.reference, begin, length);
-        record.reference[length] = '\0';
-        if (length != 24) return true;
-        if (!OrderIdValid(record.reference)) return false;
-        record.referenceIsOrderId = true;
-        return true;
+    // The reference of a reversal, trimmed: an order id when it has 24
+    // characters, else it must be a host log key (next rule).
+    static bool ReferenceAsOrderId(Subject& in) {
+        const TrimmedReference reference(in.hostlogkey);
+        return !reference.fits || reference.length != 24 || reference.IsOrderId();
     }
 
-    static bool ReferenceAsHostLogKey(Subject& s) {
-        return s.record.referenceIsOrderId || HostLogKeyValid(s.record.reference);
+    static bool ReferenceAsHostLogKey(Subject& in) {
+        const TrimmedReference reference(in.hostlogkey);
+        return reference.IsOrderId() || (reference.fits && HostLogKeyValid(reference.text));
     }
 
     template <bool (*Accepts)(const char*), const char* CardTransactionInputs::*Field>
-    static bool FieldRule(Subject& s) {
-        return Accepts(s.in.*Field);
+    static bool FieldRule(Subject& in) {
+        return Accepts(in.*Field);
     }
 
     // A rule that only applies when `Applies` holds.
     template <bool (*Applies)(const CardTransactionInputs&), Check Inner>
-    static bool When(Subject& s) {
-        return !Applies(s.in) || Inner(s);
+    static bool When(Subject& in) {
+        return !Applies(in) || Inner(in);
     }
 
     static int Validate(CCardTransaction& record, const CardTransactionInputs& in);
-
-  private:
-    // A blank is the space character only, as for the shared TrimBlanks; a
-    // tab or a line end is part of the reference.
-    static bool IsBlank(char c) { return c == ' '; }
-
-    // Trims the blanks off both ends of text; writes only when there are
-    // any.
-    static void TrimInPlace(char* text) {
-        const char* begin = text;
-        while (IsBlank(*begin)) ++begin;
-        const char* end = begin + std::strlen(begin);
-        while (end > begin && IsBlank(end[-1])) --end;
-        const size_t length = static_cast<size_t>(end - begin);
-        if (begin != text) std::memmove(text, begin, length);
-        if (text[length] != '\0') text[length] = '\0';
-    }
 };
 
 namespace {
@@ -268,10 +272,6 @@ const Rule kCardReversalRules[] = {
      nullptr, nullptr},
     {"reqno", kField<SequenceNumberValid, &Inputs::reqno>, QEL_RESULT_INVALID_REQNO, nullptr,
      nullptr},
-    {"reference as order id", &Book::ReferenceAsOrderId, QEL_RESULT_INVALID_ORDERID, nullptr,
-     nullptr},
-    {"reference as host log key", &Book::ReferenceAsHostLogKey, QEL_RESULT_INVALID_HOSTLOGKEY,
-     nullptr, nullptr},
 };
 
 const Rule kPointTransactionRules[] = {
@@ -302,38 +302,61 @@ const Rule kPointReversalRules[] = {
      nullptr},
     {"pointtype", kField<PointCodeValid, &Inputs::trancode>, QEL_RESULT_INVALID_POINTTYPE, nullptr,
      nullptr},
+};
+
+// The reference of a reversal, judged as Validate trims it in the caller's
+// buffer.
+const Rule kReferenceRules[] = {
     {"reference as order id", &Book::ReferenceAsOrderId, QEL_RESULT_INVALID_ORDERID, nullptr,
      nullptr},
     {"reference as host log key", &Book::ReferenceAsHostLogKey, QEL_RESULT_INVALID_HOSTLOGKEY,
      nullptr, nullptr},
 };
 
-// The rule tables of each kind; the common rules run before them all.
+// The rule tables of each kind; the common rules run before them all. A
+// reversal's second table judges its reference.
 using CardChecks = KindChecks<Book::Subject, int>;
 const CardChecks kChecksByKind[] = {
     {kKindCardTransaction, {kCardTransactionRules}},
-    {kKindCardReversal, {kCardReversalRules}},
+    {kKindCardReversal, {kCardReversalRules, kReferenceRules}},
     {kKindPointTransaction, {kPointTransactionRules}},
-    {kKindPointReversal, {kPointReversalRules}},
+    {kKindPointReversal, {kPointReversalRules, kReferenceRules}},
 };
 
 constexpr int kUnknownKind = QEL_RESULT_UNKNOWN_KIND;
 
 }  // namespace
 
+// Runs the common rules, then the kind's tables. Before a reversal's
+// reference is judged, its blanks are trimmed off in the caller's buffer,
+// where the trim stands even when the reference then fails; once every rule
+// holds, the record keeps the trimmed reference and its form.
 int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs& in) {
     record.referenceIsOrderId = record.campaignRequested = record.validated = false;
     SecureWipe(record.reference, sizeof record.reference);
-    Subject subject{record, in};
-    const Failure common = RunChecks(subject, kCommonRules);
+    const Failure common = RunChecks(in, kCommonRules);
     if (common.Failed()) return common.code;
     const CardChecks* checks = ChecksOfKind(kChecksByKind, record.kind);
     if (checks == nullptr) return kUnknownKind;
-    const Failure failure = RunChecks(subject, *checks);
-    record.validated = !failure.Failed();
+    const RuleTable<Subject>& kindRules = checks->tables[0];
+    const RuleTable<Subject>& referenceRules = checks->tables[1];
+    Failure failure = RunChecks(in, kindRules.rules, kindRules.count);
+    if (!failure.Failed() && referenceRules.count != 0) {
+        if (in.referenceBuffer && in.referenceBuffer == in.hostlogkey)
+            TrimInPlace(in.referenceBuffer);
+        failure = RunChecks(in, referenceRules.rules, referenceRules.count);
+    }
+    if (failure.Failed()) return failure.code;
+    record.validated = true;
+    static_assert(sizeof(TrimmedReference::text) == sizeof record.reference,
+                  "the record keeps the reference as its rules judged it");
+    if (referenceRules.count != 0) {
+        const TrimmedReference reference(in.hostlogkey);
+        std::memcpy(record.reference, reference.text, sizeof record.reference);
+        record.referenceIsOrderId = reference.IsOrderId();
+    }
     // A card transaction that names a campaign code asks for it.
-    record.campaignRequested =
-        record.validated && record.kind == kKindCardTransaction && LengthOf(in.koicode) != 0;
+    record.campaignRequested = record.kind == kKindCardTransaction && LengthOf(in.koicode) != 0;
     return failure.code;
 }
 

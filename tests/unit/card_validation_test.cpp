@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,43 @@ TEST(CardValidation, ReportsTheFirstFailingRuleInOrder) {
             EXPECT_EQ(Validate(c.kind, texts).code, c.rules[first].code)
                 << c.name << ", rule " << first;
         }
+    }
+}
+
+// A reversal trims its reference in the caller's buffer when its reference
+// rules are reached, and the trim stands when the reference then fails; a
+// rule that fails before them leaves the buffer as the caller wrote it.
+TEST(CardValidation, TrimsTheCallersReferenceOnceItIsJudged) {
+    struct TrimCase {
+        const char* name;
+        int kind;
+        const char* code;
+        Change change;
+        std::string reference;
+        int expected;
+        bool trimmed;
+    };
+    const TrimCase cases[] = {
+        {"card reversal by order id", 4, "5", nullptr, kOrderId, 0, true},
+        {"point reversal by host log key", 7, "PNTV", nullptr, "123456789012345678", 0, true},
+        {"common rule fails", 4, "0", [](Texts& t) { t.port = "x"; }, kOrderId, 135, false},
+        {"reversal code fails", 4, "3", nullptr, kOrderId, 184, false},
+        {"reqno fails", 7, "PNTV", [](Texts& t) { t.reqno = "x"; }, kOrderId, 181, false},
+        {"point code fails", 7, "PNTX", nullptr, kOrderId, 185, false},
+        {"order id fails", 4, "0", nullptr, "ORDER#2026.12/22_0000001", 144, true},
+        {"host log key fails", 7, "PNTV", nullptr, "12345678901234567890", 132, true},
+    };
+    for (const TrimCase& c : cases) {
+        Texts texts = Valid(c.kind, c.code);
+        if (c.change) c.change(texts);
+        const std::string padded = "  " + c.reference + " ";
+        char buffer[40];
+        std::strcpy(buffer, padded.c_str());
+        CardTransactionInputs in = texts.Inputs();
+        in.hostlogkey = in.referenceBuffer = buffer;
+        CCardTransaction record(c.kind);
+        EXPECT_EQ(record.Validate(in), c.expected) << c.name;
+        EXPECT_EQ(std::string(buffer), c.trimmed ? c.reference : padded) << c.name;
     }
 }
 
