@@ -151,47 +151,47 @@ void TrimInPlace(char* text) {
 // rules have no failure texts: the driver gives none for them.
 class CardRuleBook {
   public:
-    using Subject = const CardTransactionInputs;
+    using Subject = CardTransactionInputs;
     using Rule = CheckRule<Subject>;
-    using Check = bool (*)(Subject&);
+    using Check = bool (*)(const Subject&);
 
-    static bool InstalmentCountAllowed(Subject& in) {
+    static bool InstalmentCountAllowed(const Subject& in) {
         return !IsInstalmentCode(in) || !IsOneOf(in.instnumber, {"00", "01"});
     }
 
-    static bool PointsNotCombined(Subject& in) {
+    static bool PointsNotCombined(const Subject& in) {
         return !(NumericValue(in.extpoint) > 0 && NumericValue(in.multpoint) != 0);
     }
 
     // None, or a figure of at least 1 (which asks for the campaign).
-    static bool CampaignCode(Subject& in) {
+    static bool CampaignCode(const Subject& in) {
         return LengthOf(in.koicode) == 0 || NumericValue(in.koicode) >= 1;
     }
 
     // Digits, at most 12: a longer amount is refused, never cut (its row
     // pads it to 12).
-    static bool Amount(Subject& in) { return IsDigitsOfLength(in.amount, 1, 12); }
+    static bool Amount(const Subject& in) { return IsDigitsOfLength(in.amount, 1, 12); }
 
     // The reference of a reversal, trimmed: an order id when it has 24
     // characters, else it must be a host log key (next rule).
-    static bool ReferenceAsOrderId(Subject& in) {
+    static bool ReferenceAsOrderId(const Subject& in) {
         const TrimmedReference reference(in.hostlogkey);
         return !reference.fits || reference.length != 24 || reference.IsOrderId();
     }
 
-    static bool ReferenceAsHostLogKey(Subject& in) {
+    static bool ReferenceAsHostLogKey(const Subject& in) {
         const TrimmedReference reference(in.hostlogkey);
         return reference.IsOrderId() || (reference.fits && HostLogKeyValid(reference.text));
     }
 
     template <bool (*Accepts)(const char*), const char* CardTransactionInputs::*Field>
-    static bool FieldRule(Subject& in) {
+    static bool FieldRule(const Subject& in) {
         return Accepts(in.*Field);
     }
 
     // A rule that only applies when `Applies` holds.
     template <bool (*Applies)(const CardTransactionInputs&), Check Inner>
-    static bool When(Subject& in) {
+    static bool When(const Subject& in) {
         return !Applies(in) || Inner(in);
     }
 

@@ -16,16 +16,16 @@
 
 namespace poscomm {
 
-// One check. `accept` reads its field from `Subject`; a table over a const
-// subject (the KOI and VFT requests') only judges, and whatever a message
-// pads or copies is done by its layout step. The failure text is
+// One check. `accept` reads its field from `Subject` and only judges: a rule
+// never changes what it checks, and whatever a message pads, copies or trims
+// is done by a step outside its rules. The failure text is
 // `failureFormat` with its one "%s" filled by `shown`, the field as a text
 // may show it (card data masked); both are null for a rule whose failure has
 // no text.
 template <class Subject>
 struct CheckRule {
     const char* name;
-    bool (*accept)(Subject&);
+    bool (*accept)(const Subject&);
     QelResult code;
     const char* failureFormat;
     std::string (*shown)(const Subject&);
@@ -33,7 +33,7 @@ struct CheckRule {
 
 // How many of `count` rules hold, in order, before the first that fails.
 template <class Subject>
-std::size_t RulesHeld(Subject& subject, const CheckRule<Subject>* rules, std::size_t count) {
+std::size_t RulesHeld(const Subject& subject, const CheckRule<Subject>* rules, std::size_t count) {
     std::size_t held = 0;
     while (held < count && rules[held].accept(subject)) ++held;
     return held;
@@ -42,7 +42,7 @@ std::size_t RulesHeld(Subject& subject, const CheckRule<Subject>* rules, std::si
 // The failure of rules[held] (none when held is count): its code and text
 // (empty when the rule has none).
 template <class Subject>
-Failure FailureOf(Subject& subject, const CheckRule<Subject>* rules, std::size_t count,
+Failure FailureOf(const Subject& subject, const CheckRule<Subject>* rules, std::size_t count,
                   std::size_t held) {
     if (held >= count) return {};
     const CheckRule<Subject>& rule = rules[held];
@@ -53,13 +53,13 @@ Failure FailureOf(Subject& subject, const CheckRule<Subject>* rules, std::size_t
 // Runs `count` rules in order: no failure when every rule holds, else the
 // first that fails.
 template <class Subject>
-Failure RunChecks(Subject& subject, const CheckRule<Subject>* rules, std::size_t count) {
-    return FailureOf(subject, rules, count, RulesHeld(subject, rules, count));
+Failure RunChecks(const Subject& subject, const CheckRule<Subject>* rules, std::size_t count) {
+    return FailureOf<Subject>(subject, rules, count, RulesHeld<Subject>(subject, rules, count));
 }
 
 template <class Subject, std::size_t N>
-Failure RunChecks(Subject& subject, const CheckRule<Subject> (&rules)[N]) {
-    return RunChecks(subject, rules, N);
+Failure RunChecks(const Subject& subject, const CheckRule<Subject> (&rules)[N]) {
+    return RunChecks<Subject>(subject, rules, N);
 }
 
 // A table of rules, as a row of the table of kinds names it.
@@ -101,9 +101,9 @@ const KindChecks<Subject, Kind>* ChecksOfKind(const KindChecks<Subject, Kind> (&
 
 // Runs a kind's tables in order: the first failing rule gives the failure.
 template <class Subject, class Kind>
-Failure RunChecks(Subject& subject, const KindChecks<Subject, Kind>& checks) {
+Failure RunChecks(const Subject& subject, const KindChecks<Subject, Kind>& checks) {
     for (const RuleTable<Subject>& table : checks.tables) {
-        Failure failure = RunChecks(subject, table.rules, table.count);
+        Failure failure = RunChecks<Subject>(subject, table.rules, table.count);
         if (failure.Failed()) return failure;
     }
     return {};
