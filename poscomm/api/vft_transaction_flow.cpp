@@ -90,19 +90,22 @@ int Inquiry(const VFTTransactionArgs& a, const ExchangeTiming& timing, const Cal
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
-    // Read straight into the caller's outputs: the plan, or the refusal text
-    // (kept here when the caller takes none, for its response code). The
-    // granted instalment count goes back in instnumber.
-    char refusal[CVFTInquiryResponse::kResponseTextWidth + 1];
-    const CVFTInquiryResponse::Outputs outputs{
-        a.instnumber, a.InstAmount,  a.VFTAmount,
-        a.VFTRate,    a.VFTDayCount, a.ResponseText != nullptr ? a.ResponseText : refusal};
-    const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer(), outputs);
+    // The plan, or the refusal text, read here; each goes to the caller's
+    // buffer as a text with its terminator. The granted instalment count goes
+    // back in instnumber.
+    CVFTInquiryResponse::Fields read{};
+    const CVFTInquiryResponse answer(context.AnswerLength(), context.Answer(), read.Places());
     if (answer.GetFailure().Failed()) return answer.GetFailure().code;
     if (answer.IsApproved()) {
         WriteOutput(a.ApprovedCode, "1", 1);
-    } else if (a.ResponseCode != nullptr) {
-        FirstNumericToken(outputs.ResponseText, a.ResponseCode);
+        WriteField(a.InstAmount, read.InstAmount);
+        WriteField(a.instnumber, read.InstNumber);
+        WriteField(a.VFTAmount, read.VFTAmount);
+        WriteField(a.VFTDayCount, read.VFTDayCount);
+        WriteField(a.VFTRate, read.VFTRate);
+    } else {
+        WriteField(a.ResponseText, read.ResponseText);
+        if (a.ResponseCode != nullptr) FirstNumericToken(read.ResponseText, a.ResponseCode);
     }
     return QEL_RESULT_EXCHANGE_COMPLETED;
 }

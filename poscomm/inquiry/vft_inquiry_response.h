@@ -25,6 +25,21 @@ class CVFTInquiryResponse {
         char* ResponseText;  // kResponseTextWidth
     };
 
+    // The fields as read, each with its terminator: the flow hands them on
+    // to the caller's buffers as texts, leaving the bytes behind them alone.
+    struct Fields {
+        char InstNumber[2 + 1];
+        char InstAmount[12 + 1];
+        char VFTAmount[12 + 1];
+        char VFTRate[6 + 1];
+        char VFTDayCount[4 + 1];
+        char ResponseText[kResponseTextWidth + 1];
+
+        Outputs Places() {
+            return {InstNumber, InstAmount, VFTAmount, VFTRate, VFTDayCount, ResponseText};
+        }
+    };
+
     // Note the count first. A count of 0 takes the length from the frame's
     // header; when characters 1 and 2 are not "SS", GetFailure() is 301 and
     // nothing is read.

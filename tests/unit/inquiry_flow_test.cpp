@@ -403,6 +403,47 @@ TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
     EXPECT_STREQ(out.InstNumber, "03");
 }
 
+// The caller's buffers get texts: a refusal text shorter than its field, or a
+// plan figure that the frame cuts short, and its terminator; the bytes
+// behind stay as the caller left them.
+TEST(VFTFlow, InquiryOutputsAreTextsAndLeaveTheBytesBehind) {
+    struct Case {
+        std::string payload;
+        const char* approved;
+    } cases[] = {
+        {"HOSTECHO0042"
+         "57"
+         "57 PLAN YOK",
+         "0"},
+        {"HOSTECHO0042"
+         "00"
+         "06"
+         "000000025000"
+         "0000",
+         "1"},
+    };
+    for (const Case& c : cases) {
+        StandInHost host(kFrame, {SendBytes(Enciphered(golden::FramedWithLength(c.payload)))});
+        VFTOutputs out("3");
+        std::memset(out.text, 'x', sizeof out.text);
+        std::memset(out.VFTAmount, 'x', sizeof out.VFTAmount);
+        EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
+        EXPECT_STREQ(out.approved, c.approved);
+        const bool approved = std::string(c.approved) == "1";
+        const std::string text(out.text, approved ? sizeof out.text : 12);
+        EXPECT_EQ(text, approved ? std::string(sizeof out.text, 'x')
+                                 : "57 PLAN YOK" + std::string(1, '\0'))
+            << c.payload;
+        if (!approved) {
+            EXPECT_EQ(out.text[12], 'x');
+        }
+        const std::string amount(out.VFTAmount, sizeof out.VFTAmount);
+        EXPECT_EQ(amount, approved ? std::string("0000") + '\0' + std::string(8, 'x')
+                                   : std::string(sizeof out.VFTAmount, 'x'))
+            << c.payload;
+    }
+}
+
 // The response code comes from the host's text also when the caller takes
 // no text.
 TEST(VFTFlow, InquiryRefusalGivesItsCodeWithoutATextBuffer) {
