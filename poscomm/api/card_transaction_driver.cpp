@@ -79,7 +79,7 @@ int RunCardTransaction(const CardTransactionInputs& in, const CardTransactionOut
     try {
         return Drive(in, out, kind, timing, trace, buffers);
     } catch (...) {
-        // Nothing else is expected to throw; a failure still ends as a code.
+        // Only running out of memory throws; it still ends as a code.
         return buffers.answerReceived ? QEL_RESULT_ANSWER_NOT_PARSED : QEL_RESULT_NOT_LAID_OUT;
     }
 }

@@ -3,7 +3,8 @@
 
 // How a failure travels inside the library: one value, returned, that holds
 // the public result code (QelResult) and the text a caller sees (empty when
-// the failure shows none).
+// the failure shows none). The library throws no failure; what the standard
+// library may throw (out of memory) every export ends as a code.
 
 #include <string>
 
