@@ -24,7 +24,8 @@ void RequireText(const char (&field)[N], const char* what) {
 }
 
 void ReadKOI(const ExactBytes& frame) {
-    CKOIInquiryResponse answer(frame.Chars(), static_cast<int>(frame.Size()));
+    CampaignRecordBuffers records;
+    CKOIInquiryResponse answer(frame.Chars(), static_cast<int>(frame.Size()), records.places);
     Require(answer.GetFailure().code == 0 || answer.GetFailure().code == 301, "KOI failure code");
     RequireText(answer.hostEcho, "KOI echo");
     RequireText(answer.transSeqNo, "KOI sequence number");
@@ -32,7 +33,7 @@ void ReadKOI(const ExactBytes& frame) {
     RequireText(answer.ResponseText, "KOI response text");
     RequireText(answer.trailer, "KOI trailer");
     RequireText(answer.ResponseCode, "KOI response code");
-    for (const auto& record : answer.CampRecord)
+    for (const auto& record : records.record)
         Require(std::memchr(record, 0, kCampaignRecordSize) != nullptr, "KOI record");
     answer.HasRecords();
 }

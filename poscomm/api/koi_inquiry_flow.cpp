@@ -15,7 +15,7 @@ namespace {
 constexpr int kCodeLimit = 4;
 constexpr int kTextLimit = kInquiryHostTextLimit;
 
-// The answer whose campaigns go to the caller: set once it is known to be
+// The answer whose campaigns go to the caller: given once it is known to be
 // ours and to carry records; the outputs are empty texts otherwise.
 struct KOICampaigns {
     std::optional<CKOIInquiryResponse> answer;
@@ -42,8 +42,10 @@ int Inquire(const KOIInquiryArgs& a, const ExchangeTiming& timing, const CallTra
     const int length = request.WriteFrame(context.buffers.request, kCipherFrameSize);
     if (!ExchangeForOwnAnswer(context, a, length, timing, trace)) return context.result;
 
+    // The records go straight into the caller's buffers; they are wiped
+    // again below unless the answer is given.
     const CKOIInquiryResponse& answer =
-        campaigns.answer.emplace(context.Answer(), context.AnswerLength());
+        campaigns.answer.emplace(context.Answer(), context.AnswerLength(), a.CampRecord);
     if (answer.GetFailure().Failed()) return Refused(answer.GetFailure(), a);
     // The host echoes the sequence number; another number is not our answer.
     if (std::strcmp(answer.transSeqNo, request.GetTransSeqNo()) != 0)
@@ -80,15 +82,10 @@ int RunKOIInquiry(const KOIInquiryArgs& a, const ExchangeTiming& timing,
         std::memset(a.CampMessageCount, 0, 4);
         if (given != nullptr) a.CampMessageCount[0] = given->CampMessageCount[0];
     }
-    // Each record as the answer holds it: the caller's layout.
-    for (int k = 0; k < kCampaignRecordSlots; ++k) {
-        char* out = a.CampRecord[k];
-        if (out == nullptr) continue;
-        if (given != nullptr) {
-            std::memcpy(out, given->CampRecord[k], kCampaignRecordSize);
-        } else {
-            std::memset(out, 0, kCampaignRecordSize);
-        }
+    // The records the answer gives are in the caller's buffers already, as
+    // it holds them; the others are all zeros.
+    for (int k = given != nullptr ? given->RecordCount() : 0; k < kCampaignRecordSlots; ++k) {
+        if (a.CampRecord[k] != nullptr) std::memset(a.CampRecord[k], 0, kCampaignRecordSize);
     }
     return result;
 }

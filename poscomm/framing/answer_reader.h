@@ -136,24 +136,30 @@ inline void AnswerReader::ReadFlags(int width, char* out) {
 
 template <class Message>
 void ReadGroup(AnswerReader& reader, const MessageField<Message>& group, const Message& message,
-               Blanks blanks, int record);
+               Blanks blanks, int record, char* listed);
 
 // One row of a table, when the answer holds it: a flagged row when its flag
 // is "Y", any other when its condition holds on what has been read. Its
 // field goes into the buffer its place points at (record characters on, for
-// a group's later records), or is passed over; a group's rows are read once
-// per record. A row the answer does not hold takes no bytes. Only the
-// groups leave the line, so that a constant row's kind and width are seen.
+// a group's later records; in the record's buffer, for a listed group's
+// rows), or is passed over; a group's rows are read once per record. A row
+// the answer does not hold takes no bytes. Only the groups leave the line, so
+// that a constant row's kind and width are seen.
 template <class Message>
 POSCOMM_ROW_STEP void ReadRow(AnswerReader& reader, const MessageField<Message>& row,
-                              const Message& message, Blanks blanks, int record = 0) {
+                              const Message& message, Blanks blanks, int record = 0,
+                              char* listed = nullptr) {
     if (row.flag >= 0 ? !reader.Flagged(row.flag) : row.when != nullptr && !row.when(message))
         return;
     char* out = row.place == nullptr ? nullptr : message.*row.place;
-    if (out != nullptr) out += record;
+    if (out != nullptr) {
+        out += record;
+    } else if (row.at >= 0 && listed != nullptr) {
+        out = listed + row.at;
+    }
     switch (row.kind) {
         case FieldKind::Group:
-            return ReadGroup(reader, row, message, blanks, record);
+            return ReadGroup(reader, row, message, blanks, record, listed);
         case FieldKind::Flags:
             return reader.ReadFlags(row.width, out);
         case FieldKind::Marker:
@@ -171,11 +177,13 @@ POSCOMM_ROW_STEP void ReadRow(AnswerReader& reader, const MessageField<Message>&
 
 template <class Message>
 void ReadGroup(AnswerReader& reader, const MessageField<Message>& group, const Message& message,
-               Blanks blanks, int record) {
+               Blanks blanks, int record, char* listed) {
     const int records = group.repeat == nullptr ? 1 : group.repeat(message);
-    for (int r = 0; r < records; ++r)
+    for (int r = 0; r < records; ++r) {
+        char* in = group.places == nullptr ? listed : (message.*group.places)[r];
         for (int i = 0; i < group.count; ++i)
-            ReadRow(reader, group.rows[i], message, blanks, record + r * group.stride);
+            ReadRow(reader, group.rows[i], message, blanks, record + r * group.stride, in);
+    }
 }
 
 template <class Table, class Message, std::size_t... I>

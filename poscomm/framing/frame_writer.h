@@ -61,14 +61,16 @@ class FrameWriter {
     void PutRows(const Table& rows, const Fields& message, std::index_sequence<I...>) {
         (PutRow(rows[I], message), ...);
     }
-    // One row, its places record characters on; only the groups leave the
-    // line, so that a constant row's kind and width are seen.
+    // One row, its places record characters on (in the record's buffer, for
+    // a listed group's rows); only the groups leave the line, so that a
+    // constant row's kind and width are seen.
     template <class Message>
     POSCOMM_ROW_STEP void PutRow(const MessageField<Message>& row,
-                                 const std::remove_const_t<Message>& message, int record = 0);
+                                 const std::remove_const_t<Message>& message, int record = 0,
+                                 const char* listed = nullptr);
     template <class Message>
     void PutGroup(const MessageField<Message>& group, const std::remove_const_t<Message>& message,
-                  int record);
+                  int record, const char* listed);
     // A text, or a Marker's constant when text is null, by the kind's rule.
     POSCOMM_ROW_STEP void PutText(int width, FieldKind kind, Overflow overflow,
                                   const char* constant, const char* text);
@@ -96,22 +98,28 @@ class FrameWriter {
 
 template <class Message>
 void FrameWriter::PutRow(const MessageField<Message>& row,
-                         const std::remove_const_t<Message>& message, int record) {
+                         const std::remove_const_t<Message>& message, int record,
+                         const char* listed) {
     if (failed || (row.when != nullptr && !row.when(message))) return;
     switch (row.kind) {
         case FieldKind::Group:
-            return PutGroup(row, message, record);
+            return PutGroup(row, message, record, listed);
         case FieldKind::Flags:
             for (int flag = 0; flag < row.width; ++flag)
                 Write(flag < row.count && row.flagged[flag](message) ? "Y" : "N", 1);
             return;
         default: {
             const int width = row.WidthIn(message);
-            if (row.place == nullptr)
+            const char* text = nullptr;
+            if (row.place != nullptr) {
+                text = message.*row.place;
+                if (text != nullptr) text += record;
+            } else if (row.at >= 0) {
+                text = listed == nullptr ? nullptr : listed + row.at;
+            } else {
                 return PutText(width, row.kind, row.overflow, row.constant, nullptr);
-            const char* text = message.*row.place;
-            if (text != nullptr)
-                return PutText(width, row.kind, row.overflow, nullptr, text + record);
+            }
+            if (text != nullptr) return PutText(width, row.kind, row.overflow, nullptr, text);
             // null: the empty text; Bytes refuse it
             if (row.kind == FieldKind::Bytes)
                 return PutText(width, row.kind, row.overflow, nullptr, nullptr);
@@ -122,11 +130,14 @@ void FrameWriter::PutRow(const MessageField<Message>& row,
 
 template <class Message>
 void FrameWriter::PutGroup(const MessageField<Message>& group,
-                           const std::remove_const_t<Message>& message, int record) {
+                           const std::remove_const_t<Message>& message, int record,
+                           const char* listed) {
     const int records = group.repeat == nullptr ? 1 : group.repeat(message);
-    for (int r = 0; r < records; ++r)
+    for (int r = 0; r < records; ++r) {
+        const char* in = group.places == nullptr ? listed : (message.*group.places)[r];
         for (int i = 0; i < group.count; ++i)
-            PutRow(group.rows[i], message, record + r * group.stride);
+            PutRow(group.rows[i], message, record + r * group.stride, in);
+    }
 }
 
 void FrameWriter::PutText(int width, FieldKind kind, Overflow overflow, const char* constant,

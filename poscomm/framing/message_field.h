@@ -68,6 +68,7 @@ struct MessageField {
     // A written-only message holds const texts; a read one, its output buffers.
     using Value = std::conditional_t<std::is_const<Message>::value, const char*, char*>;
     using Place = Value Fields::*;
+    using Places = const Value* Fields::*;  // a listed group's: one buffer a record
     using Condition = bool (*)(const Fields&);
     using Count = int (*)(const Fields&);
 
@@ -85,6 +86,8 @@ struct MessageField {
     Count repeat = nullptr;              // a group's records (null: one)
     int stride = 0;                      // from one record's places to the next one's
     Count size = nullptr;                // a block's width, which the message gives
+    Places places = nullptr;             // a listed group's: record r's buffer is places[r]
+    int at = -1;                         // a listed record's row: its place in the record
 
     // The width of the row in this message.
     int WidthIn(const Fields& message) const { return size == nullptr ? width : size(message); }
@@ -149,6 +152,23 @@ struct MessageField {
         row.count = static_cast<int>(N);
         row.repeat = repeat;
         row.stride = stride;
+        return row;
+    }
+
+    // Rows sent together, like a Group, whose record r lies in the buffer
+    // places[r] (null: passed over when read, empty texts when written); its
+    // rows say where in the record with At.
+    template <std::size_t N>
+    static constexpr MessageField Listed(const char* name, const MessageField (&rows)[N],
+                                         Places places, Condition when = nullptr,
+                                         Count repeat = nullptr) {
+        MessageField row = Group(name, rows, when, repeat);
+        row.places = places;
+        return row;
+    }
+    // A row of a listed record, at characters into the record's buffer.
+    static constexpr MessageField At(MessageField row, int at) {
+        row.at = at;
         return row;
     }
 

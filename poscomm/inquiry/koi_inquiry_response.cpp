@@ -10,15 +10,13 @@
 namespace poscomm {
 namespace {
 
-// Where each field goes; record r's code and message lie r records behind
-// the first's.
+// Where each field goes; record r goes to records[r], the caller's buffer.
 struct KOIAnswer {
     char* hostEcho;
     char* transSeqNo;
     char* ResponseCode;
     char* CampMessageCount;
-    char* CampCode;
-    char* CampMessage;
+    char* const* records;
     char* trailer;
     char* ResponseText;
 };
@@ -31,21 +29,25 @@ bool HasRecords(const A& a) {
 bool Refused(const A& a) {
     return !HasRecords(a);
 }
-int RecordCount(const A& a) {
-    const char digit = a.CampMessageCount[0];
+int CountOf(const char* count) {
+    const char digit = count[0];
     const int records = (digit >= '0' && digit <= '9') ? digit - '0' : 0;
     return records < kCampaignRecordSlots ? records : kCampaignRecordSlots;
 }
+int RecordCount(const A& a) {
+    return CountOf(a.CampMessageCount);
+}
 
-// A record: its code, then its message over the code's terminator.
+// A record: its code, then its message over the code's terminator; the two
+// write all kCampaignRecordSize characters of the record's buffer.
 constexpr F kRecord[] = {
-    F::Text("CampCode", 1, &A::CampCode),
-    F::Text("CampMessage", kCampaignMessageWidth, &A::CampMessage),
+    F::At(F::Text("CampCode", 1, nullptr), 0),
+    F::At(F::Text("CampMessage", kCampaignMessageWidth, nullptr), 1),
 };
 constexpr F kCampaigns[] = {
-    F::Number("CampMessageCount", 1, &A::CampMessageCount),                   // 23
-    F::Group("records", kRecord, nullptr, RecordCount, kCampaignRecordSize),  // 24
-    F::Text("trailer", 12, &A::trailer),                                      // behind them
+    F::Number("CampMessageCount", 1, &A::CampMessageCount),            // 23
+    F::Listed("records", kRecord, &A::records, nullptr, RecordCount),  // 24
+    F::Text("trailer", 12, &A::trailer),                               // behind them
 };
 constexpr F kRefusal[] = {
     F::Text("ResponseText", 120, &A::ResponseText),  // 23
@@ -66,10 +68,10 @@ static_assert(FieldOffset(kAnswer, 4, kFramePayloadOffset) == 23 &&
 
 }  // namespace
 
-CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
+CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count,
+                                         const CampaignRecordPlaces& records)
     : hostEcho(),
       transSeqNo(),
-      CampRecord(),
       CampMessageCount(),
       ResponseText(),
       trailer(),
@@ -84,13 +86,14 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
     reader.EndAtPayload(frameLength);
     reader.MoveTo(kFramePayloadOffset);
 
-    const KOIAnswer answer{hostEcho,          transSeqNo,        ResponseCode, CampMessageCount,
-                           CampRecord[0] + 0, CampRecord[0] + 1, trailer,      ResponseText};
+    const KOIAnswer answer{hostEcho, transSeqNo, ResponseCode, CampMessageCount,
+                           records,  trailer,    ResponseText};
     ReadMessage(reader, kAnswer, answer, Blanks::Kept);
     // The messages and the refusal text get their letters back; the refusal
     // text loses the blanks at both ends.
     if (HasRecords()) {
-        for (int i = 0; i < RecordCount(answer); ++i) TransliterateTurkish(CampRecord[i] + 1);
+        for (int i = 0; i < RecordCount(); ++i)
+            if (records[i] != nullptr) TransliterateTurkish(records[i] + 1);
     } else {
         TrimBlanks(ResponseText);
         TransliterateTurkish(ResponseText);
@@ -99,6 +102,10 @@ CKOIInquiryResponse::CKOIInquiryResponse(const char* bytes, int count)
 
 bool CKOIInquiryResponse::HasRecords() const {
     return std::strcmp(ResponseCode, "00") == 0;
+}
+
+int CKOIInquiryResponse::RecordCount() const {
+    return HasRecords() ? CountOf(CampMessageCount) : 0;
 }
 
 }  // namespace poscomm

@@ -474,26 +474,31 @@ TEST_F(PoshostServer, AnswersTheKoiInquiryInTheLibrarysLayout) {
     const std::string answer = Deciphered(test::RequestFrame(request));
     ASSERT_FALSE(answer.empty());
     const int length = std::stoi(answer.substr(3, 4));
-    poscomm::CKOIInquiryResponse response(answer.data(), length);
+    poscomm::CampaignRecordBuffers responseRecords;
+    poscomm::CKOIInquiryResponse response(answer.data(), length, responseRecords.places);
     EXPECT_STREQ(response.ResponseCode, "00");
     EXPECT_STREQ(response.transSeqNo, "0042");
     EXPECT_STREQ(response.CampMessageCount, "3");
     // The national S went out in its seven-bit form and comes back as "S".
-    EXPECT_EQ(std::string(response.CampRecord[0] + 1, 33), "SUBAT KAMPANYASI: 3 EXTRA INSTALM");
-    EXPECT_EQ(response.CampRecord[3][0], '\0');
+    EXPECT_EQ(std::string(responseRecords.record[0] + 1, 33), "SUBAT KAMPANYASI: 3 EXTRA INSTALM");
+    EXPECT_EQ(responseRecords.record[3][0], '\0');
 
     // Nine campaigns in the table; eight fill the cipher frame.
     poscomm::CKOIInquiryRequest many("0123456789", "12345678", "0044", "4938410000003095");
     const std::string full = Deciphered(test::RequestFrame(many));
     ASSERT_FALSE(full.empty());
-    poscomm::CKOIInquiryResponse eight(full.data(), std::stoi(full.substr(3, 4)));
+    poscomm::CampaignRecordBuffers eightRecords;
+    poscomm::CKOIInquiryResponse eight(full.data(), std::stoi(full.substr(3, 4)),
+                                       eightRecords.places);
     EXPECT_STREQ(eight.CampMessageCount, "8");
-    EXPECT_EQ(eight.CampRecord[7][0], 'H');
-    EXPECT_EQ(eight.CampRecord[8][0], '\0');
+    EXPECT_EQ(eightRecords.record[7][0], 'H');
+    EXPECT_EQ(eightRecords.record[8][0], '\0');
 
     poscomm::CKOIInquiryRequest none("0123456789", "12345678", "0043", "4938410000000026");
     const std::string refusal = Deciphered(test::RequestFrame(none));
-    poscomm::CKOIInquiryResponse refused(refusal.data(), std::stoi(refusal.substr(3, 4)));
+    poscomm::CampaignRecordBuffers refusedRecords;
+    poscomm::CKOIInquiryResponse refused(refusal.data(), std::stoi(refusal.substr(3, 4)),
+                                         refusedRecords.places);
     EXPECT_STREQ(refused.ResponseCode, "88");
     EXPECT_STREQ(refused.ResponseText, "0088 NO CAMPAIGN FOR THIS CARD");
 }
@@ -502,7 +507,9 @@ TEST_F(PoshostServer, ShapesTheInquiryAnswersOnRequest) {
     // Another sequence number in the echo.
     poscomm::CKOIInquiryRequest echo("0123456789", "12345678", "0042", "4938410000008003");
     const std::string wrong = Deciphered(test::RequestFrame(echo));
-    poscomm::CKOIInquiryResponse other(wrong.data(), std::stoi(wrong.substr(3, 4)));
+    poscomm::CampaignRecordBuffers otherRecords;
+    poscomm::CKOIInquiryResponse other(wrong.data(), std::stoi(wrong.substr(3, 4)),
+                                       otherRecords.places);
     EXPECT_STREQ(other.transSeqNo, "0043");
 
     // A bare text answer: STX, text, ETX, LRC, no length header.

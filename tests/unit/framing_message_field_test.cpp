@@ -110,6 +110,47 @@ TEST(MessageField, OneTableWritesAFrameAndReadsItBack) {
     EXPECT_EQ(reader.Position(), static_cast<int>(frame.size()) - 2);  // ETX and LRC remain
 }
 
+// A listed group: record r lies in the buffer places[r], wherever that is; a
+// null buffer is written as empty texts and passed over when read.
+struct Listed {
+    char* count;
+    char* const* records;
+};
+using L = poscomm::MessageField<Listed>;
+int ListedRecords(const Listed& l) {
+    return l.count[0] - '0';
+}
+constexpr L kListedRecord[] = {
+    L::CutToWidth(L::At(L::Text("code", 1, nullptr), 0)),  // the name follows it
+    L::At(L::Text("name", 4, nullptr), 1),
+};
+constexpr L kListed[] = {
+    L::Number("count", 1, &Listed::count),
+    L::Listed("records", kListedRecord, &Listed::records, nullptr, ListedRecords),
+};
+
+TEST(MessageField, AListedGroupTakesEachRecordFromItsOwnBuffer) {
+    char count[2] = "3";
+    char first[6] = "ABCDE", third[6] = "FGH";
+    char* const sent[] = {first, nullptr, third};
+    std::vector<unsigned char> buffer(64, 0xAA);
+    FrameWriter writer(buffer.data(), 64, FrameShape::LengthFramed);
+    writer.Put(kListed, Listed{count, sent});
+    const std::string frame(buffer.begin(), buffer.begin() + writer.Finish());
+    EXPECT_EQ(frame, golden::FramedWithLength("3ABCDE     FGH  "));
+
+    char readCount[2] = {}, one[7], two[7], three[7];
+    for (char* out : {one, two, three}) std::memset(out, 'Z', 7);
+    char* const read[] = {one, nullptr, three};
+    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
+    reader.MoveTo(poscomm::kFramePayloadOffset);
+    poscomm::ReadMessage(reader, kListed, Listed{readCount, read}, poscomm::Blanks::Kept);
+    EXPECT_EQ(std::string(one, 7), std::string("ABCDE\0Z", 7));
+    EXPECT_EQ(std::string(two, 7), "ZZZZZZZ");
+    EXPECT_EQ(std::string(three, 7), std::string("FGH  \0Z", 7));
+    EXPECT_EQ(reader.Position(), static_cast<int>(frame.size()) - 2);
+}
+
 TEST(MessageField, FlagsReadDecideWhichRowsFollow) {
     // Both flagged rows are present, note first by its flag but behind extra
     // on the wire; no records.

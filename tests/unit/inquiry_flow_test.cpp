@@ -187,6 +187,39 @@ TEST(KOIFlow, SendsTheRequestFrameWithAFourDigitSequenceNumber) {
     EXPECT_EQ(request.substr(51), std::string(kFrame - 51, '\0'));
 }
 
+// The answer's records land in the caller's buffers as the answer holds
+// them, all 121 bytes each; a null buffer is passed over, and the buffers
+// behind the count, like every buffer when the answer is not ours, end all
+// zeros.
+TEST(KOIFlow, RecordsFillTheCallersWholeBuffersAndPassNullOnesOver) {
+    const auto record = [](char code, const std::string& message) {
+        return std::string(1, code) + message + Spaces(119 - message.size());
+    };
+    const auto answer = [&](const std::string& seq) {
+        return Enciphered(Framed("SS0398ECHO1234" + seq + "00XX3" + record('A', "M@T$R") +
+                                 record('B', "Skipped") + record('C', "Third") + "TRAILER12345"));
+    };
+    const std::string untouched(poscomm::kCampaignRecordSize, 'Z');
+    const std::string zeros(poscomm::kCampaignRecordSize, '\0');
+    StandInHost host(StandInHost::EveryConnection{kFrame});
+    for (const bool ours : {true, false}) {
+        host.Answer([&, ours](const std::string& request) {
+            return answer(ours ? Deciphered(request).substr(29, 4) : "ABCD");
+        });
+        KOIOutputs out;
+        for (auto& buffer : out.records) std::memset(buffer, 'Z', sizeof buffer);
+        poscomm::KOIInquiryArgs args = out.Args(host.Port());
+        args.CampRecord[1] = nullptr;
+        const auto slot = [&](int k) { return std::string(out.records[k], sizeof out.records[k]); };
+        EXPECT_EQ(poscomm::RunKOIInquiry(args, ShortWaits()), ours ? 100 : 301);
+        EXPECT_STREQ(out.count, ours ? "3" : "");
+        EXPECT_EQ(slot(0), ours ? record('A', "MSTIR") + '\0' : zeros);
+        EXPECT_EQ(slot(1), untouched);
+        EXPECT_EQ(slot(2), ours ? record('C', "Third") + '\0' : zeros);
+        for (int k = 3; k < poscomm::kCampaignRecordSlots; ++k) EXPECT_EQ(slot(k), zeros) << k;
+    }
+}
+
 TEST(KOIFlow, RefusedKeyTextEndsBeforeConnecting) {
     KOIOutputs out;
     poscomm::KOIInquiryArgs args = out.Args(poscomm_test::RefusingPort().c_str());

@@ -94,7 +94,9 @@ const std::string kThreeRecords = Framed(
     "TRAILER12345");
 
 TEST(KOIInquiryResponse, ReadsThreeRecordsAndLeavesTheOtherSlotsZero) {
-    const CKOIInquiryResponse answer(kThreeRecords.data(), static_cast<int>(kThreeRecords.size()));
+    poscomm::CampaignRecordBuffers answerRecords;
+    const CKOIInquiryResponse answer(kThreeRecords.data(), static_cast<int>(kThreeRecords.size()),
+                                     answerRecords.places);
     EXPECT_STREQ(answer.hostEcho, "ECHO1234");
     EXPECT_STREQ(answer.transSeqNo, "0007");
     EXPECT_STREQ(answer.ResponseCode, "00");
@@ -106,13 +108,13 @@ TEST(KOIInquiryResponse, ReadsThreeRecordsAndLeavesTheOtherSlotsZero) {
                               "3 free instalments on electronics", "10% back on travel"};
     for (int i = 0; i < 3; ++i) {
         // As the caller gets it: the code, the message, a terminator.
-        const char* record = answer.CampRecord[i];
+        const char* record = answerRecords.record[i];
         EXPECT_EQ(record[0], codes[i]);
         EXPECT_EQ(std::string(record + 1), messages[i] + Spaces(119 - std::strlen(messages[i])));
         EXPECT_EQ(record[120], '\0');
     }
     for (int i = 3; i < poscomm::kCampaignRecordSlots; ++i) {
-        EXPECT_EQ(std::string(answer.CampRecord[i], poscomm::kCampaignRecordSize),
+        EXPECT_EQ(std::string(answerRecords.record[i], poscomm::kCampaignRecordSize),
                   std::string(poscomm::kCampaignRecordSize, '\0'))
             << "slot " << i;
     }
@@ -127,10 +129,12 @@ TEST(KOIInquiryResponse, CountZeroReadsTheTrailerAtOffsetTwentyFour) {
         "XX"
         "0"
         "TRAILER12345");
-    const CKOIInquiryResponse answer(frame.data(), static_cast<int>(frame.size()));
+    poscomm::CampaignRecordBuffers answerRecords;
+    const CKOIInquiryResponse answer(frame.data(), static_cast<int>(frame.size()),
+                                     answerRecords.places);
     EXPECT_STREQ(answer.CampMessageCount, "0");
     EXPECT_STREQ(answer.trailer, "TRAILER12345");
-    EXPECT_EQ(answer.CampRecord[0][0], '\0');
+    EXPECT_EQ(answerRecords.record[0][0], '\0');
 }
 
 TEST(KOIInquiryResponse, RefusalTextIsTrimmedAndGetsItsLettersBack) {
@@ -143,7 +147,9 @@ TEST(KOIInquiryResponse, RefusalTextIsTrimmedAndGetsItsLettersBack) {
         "05"
         "XX" +
         text + Spaces(120 - text.size()));
-    const CKOIInquiryResponse answer(frame.data(), static_cast<int>(frame.size()));
+    poscomm::CampaignRecordBuffers answerRecords;
+    const CKOIInquiryResponse answer(frame.data(), static_cast<int>(frame.size()),
+                                     answerRecords.places);
     EXPECT_STREQ(answer.ResponseCode, "05");
     EXPECT_STREQ(answer.ResponseText, "05 KAMPANYA YOK - MSTIRgs soz");
     EXPECT_STREQ(answer.CampMessageCount, "");
@@ -160,7 +166,9 @@ TEST(KOIInquiryResponse, LengthFieldThatIsNotDigitsFailsWith301AndAnEmptyText) {
         "TRAILER12345");
     std::string broken = frame;
     broken.replace(3, 4, "00A1");
-    const CKOIInquiryResponse answer(broken.data(), static_cast<int>(broken.size()));
+    poscomm::CampaignRecordBuffers answerRecords;
+    const CKOIInquiryResponse answer(broken.data(), static_cast<int>(broken.size()),
+                                     answerRecords.places);
     EXPECT_EQ(answer.GetFailure().code, 301);
     EXPECT_EQ(answer.GetFailure().text, "");
     EXPECT_STREQ(answer.ResponseCode, "") << "nothing is read";
@@ -178,18 +186,21 @@ TEST(KOIInquiryResponse, ReadsNothingFromBehindTheFrame) {
         "3" +
         Record('A', "Only record"));
     const std::string buffer = frame + Record('B', "Not part of the frame") + "NOT-A-TRAILR";
-    const CKOIInquiryResponse answer(buffer.data(), static_cast<int>(buffer.size()));
-    EXPECT_EQ(answer.CampRecord[0][0], 'A');
-    EXPECT_EQ(answer.CampRecord[1][0], '\0');
-    EXPECT_STREQ(answer.CampRecord[1] + 1, "");
+    poscomm::CampaignRecordBuffers answerRecords;
+    const CKOIInquiryResponse answer(buffer.data(), static_cast<int>(buffer.size()),
+                                     answerRecords.places);
+    EXPECT_EQ(answerRecords.record[0][0], 'A');
+    EXPECT_EQ(answerRecords.record[1][0], '\0');
+    EXPECT_STREQ(answerRecords.record[1] + 1, "");
     EXPECT_STREQ(answer.trailer, "");
 
     // And a frame cut short by the receive: fields end with the bytes held.
-    const CKOIInquiryResponse cut(kThreeRecords.data(), 30);
+    poscomm::CampaignRecordBuffers cutRecords;
+    const CKOIInquiryResponse cut(kThreeRecords.data(), 30, cutRecords.places);
     EXPECT_STREQ(cut.CampMessageCount, "3");
-    EXPECT_EQ(cut.CampRecord[0][0], 'A');
-    EXPECT_STREQ(cut.CampRecord[0] + 1, "Doubl");
-    EXPECT_EQ(cut.CampRecord[1][0], '\0');
+    EXPECT_EQ(cutRecords.record[0][0], 'A');
+    EXPECT_STREQ(cutRecords.record[0] + 1, "Doubl");
+    EXPECT_EQ(cutRecords.record[1][0], '\0');
     EXPECT_STREQ(cut.trailer, "");
 }
 
