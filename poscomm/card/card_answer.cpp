@@ -159,6 +159,23 @@ constexpr size_t kPointsWidth = 8;
 constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes show
 constexpr int kSmallestPoints = -99999999;
 
+// Point as "%08d" writes it (at least eight digits, zero-filled, and the
+// terminator); a figure that is not negative is written here without the
+// formatter, which would cost more than the rest of the answer's reading.
+void WritePoints(char* point, int shown) {
+    if (shown < 0) {
+        std::snprintf(point, kPointsWidth + 2, "%08d", shown);
+        return;
+    }
+    char digits[10];
+    int count = 0;
+    for (unsigned value = static_cast<unsigned>(shown); count == 0 || value != 0; value /= 10)
+        digits[count++] = static_cast<char>('0' + value % 10);
+    const int width = count < int(kPointsWidth) ? int(kPointsWidth) : count;
+    for (int i = 0; i < width; ++i) point[i] = i < width - count ? '0' : digits[width - 1 - i];
+    point[width] = '\0';
+}
+
 constexpr size_t kDeclineTextClear = 40;
 // What an answer comes to: its result and the ApprovedCode it gives, which
 // ParseAnswer writes once.
@@ -287,7 +304,7 @@ Verdict ParseCardAnswer(CardAnswerReader& answer, const Out& out) {
         const int shown = points > kLargestPoints    ? kLargestPoints
                           : points < kSmallestPoints ? kSmallestPoints
                                                      : points;
-        std::snprintf(out.Point, kPointsWidth + 2, "%08d", shown);
+        WritePoints(out.Point, shown);
     }
 
     if (approved) return kApproved;

@@ -1,5 +1,4 @@
 // Character-class checks on plain ASCII ranges; the locale plays no part.
-#include <cstring>
 
 #include "poscomm/util/util.h"
 
@@ -41,10 +40,13 @@ bool IsAlnum(const char* text) {
 bool IsReferenceText(const char* text) {
     return AllOf(text, true, IsReferenceChar);
 }
+// One pass: a text longer than longest fails whatever follows.
 bool IsDigitsOfLength(const char* text, std::size_t shortest, std::size_t longest) {
-    if (!IsDigits(text)) return false;
-    const std::size_t length = std::strlen(text);
-    return length >= shortest && length <= longest;
+    if (text == nullptr || *text == '\0') return false;
+    std::size_t length = 0;
+    for (; text[length] != '\0'; ++length)
+        if (length == longest || !IsDecimalDigit(text[length])) return false;
+    return length >= shortest;
 }
 
 }  // namespace poscomm

@@ -60,14 +60,26 @@ double TextToDouble(const char* text) {
     }
     if (integerDigits + fractionDigits == 0) return 0.0;
     long exponent = 0;
+    bool scaled = false;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
         if (IsDecimalDigit(*q)) {
             exponent = TextToInt(p + 1);
+            scaled = true;
             while (IsDecimalDigit(*q)) ++q;
             p = q;
         }
+    }
+
+    // A whole number of up to 15 digits is exact in a double: the same value
+    // the general conversion gives, at a fraction of its cost.
+    if (!scaled && fractionDigits == 0 && integerDigits <= 15) {
+        long long whole = 0;
+        for (const char* d = start; d != start + integerDigits; ++d)
+            whole = whole * 10 + (*d - '0');
+        const double value = static_cast<double>(whole);
+        return negative ? -value : value;
     }
 
     double value = 0.0;

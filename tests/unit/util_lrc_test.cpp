@@ -63,6 +63,30 @@ TEST(CheckLRCToEnd, StopsAtTheFirstEtxAfterTheFirstByte) {
     EXPECT_FALSE(poscomm::CheckLRCToEnd(nullptr, 1056));
 }
 
+// Runs of every length at every alignment, against the byte-by-byte sum:
+// the check folds whole words and must count each byte once.
+TEST(CheckLRCToEnd, AgreesWithTheByteByByteSumAtEveryLengthAndAlignment) {
+    unsigned char bytes[96];
+    for (int i = 0; i < int(sizeof bytes); ++i) bytes[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (int start = 0; start < 8; ++start) {
+        for (int etx = 1; etx < 40; ++etx) {
+            unsigned char run[96];
+            std::memcpy(run, bytes, sizeof run);
+            for (unsigned char& b : run)
+                if (b == 0x03) b = 0x04;  // no ETX but the one placed
+            unsigned char* p = run + start;
+            p[etx] = 0x03;
+            unsigned char sum = 0;
+            for (int i = 0; i <= etx; ++i) sum ^= p[i];
+            EXPECT_EQ(poscomm::ComputeLRC(p, size_t(etx) + 1), sum) << start << " " << etx;
+            p[etx + 1] = sum;
+            EXPECT_TRUE(poscomm::CheckLRCToEnd(p, 50)) << start << " " << etx;
+            p[etx + 1] = static_cast<unsigned char>(sum ^ 0x80);
+            EXPECT_FALSE(poscomm::CheckLRCToEnd(p, 50)) << start << " " << etx;
+        }
+    }
+}
+
 TEST(CheckLRCToEnd, AcceptsAFramedAnswerInItsCipherFrame) {
     unsigned char frame[2048] = {};
     const std::string text = golden::Framed("SS0015PAYLOAD");
