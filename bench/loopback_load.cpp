@@ -160,7 +160,7 @@ int LayOutSaleRequest(const SaleSettings& s, const char* orderid, unsigned char*
     in.CurrencyCode = "TL";
     in.versionText = " 2.3.4";
     poscomm::CCardTransaction record(poscomm::kKindCardTransaction);
-    if (record.Validate(in) != 0) return 0;
+    if (record.Validate(in).Failed()) return 0;
     return record.BuildRequest(in, buffer, poscomm::kCardRequestBufferSize);
 }
 

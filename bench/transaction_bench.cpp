@@ -92,7 +92,7 @@ struct Case {
 bool Prepare(Case& c) {
     CCardTransaction record(c.kind);
     unsigned char request[kCardRequestBufferSize];
-    if (record.Validate(c.in) != 0) return false;
+    if (record.Validate(c.in).Failed()) return false;
     const int length = record.BuildRequest(c.in, request, sizeof request);
     if (length == 0) return false;
     poshost::HostState state(50000);
@@ -116,7 +116,8 @@ bool RunOnce(const Case& c, Outputs& o, bool withCipher) {
     unsigned char request[kCardRequestBufferSize];
     unsigned char answer[kCardRequestBufferSize];
     CCardTransaction record(c.kind);
-    bool ok = record.Validate(c.in) == 0 && record.BuildRequest(c.in, request, sizeof request) != 0;
+    bool ok =
+        !record.Validate(c.in).Failed() && record.BuildRequest(c.in, request, sizeof request) != 0;
     if (ok && withCipher) ok = !EncryptMessage(kOwnip, request, request).Failed();
     if (ok) {
         std::memcpy(answer, withCipher ? c.cipheredAnswer : c.plainAnswer, kFrame);
@@ -175,7 +176,7 @@ void BM_CipherOfOneTransaction(benchmark::State& state) {
 void BM_HostAnswersOneSale(benchmark::State& state) {
     unsigned char request[kCardRequestBufferSize];
     CCardTransaction record(gSale.kind);
-    if (record.Validate(gSale.in) != 0 ||
+    if (record.Validate(gSale.in).Failed() ||
         record.BuildRequest(gSale.in, request, sizeof request) == 0 ||
         EncryptMessage(kOwnip, request, request).Failed()) {
         state.SkipWithError("no request");

@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The record alone, with the caller's host and port.
     {
         CCardTransaction record(kind);
-        const int code = record.Validate(in);
+        const int code = record.Validate(in).code;
         Require(code == 0 || (code >= 131 && code <= 188), "Validate result");
         const int length = LayOut(record, in);
         if (code != 0) Require(length == 0, "request laid out after failed checks");
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.hostip = "127.0.0.1";
     in.port = refusedPort.c_str();
     CCardTransaction record(kind);
-    const int checks = record.Validate(in);
+    const int checks = record.Validate(in).code;
     const int length = checks == 0 ? LayOut(record, in) : 0;
     const char* key = in.ownip;
     int expected = 0;

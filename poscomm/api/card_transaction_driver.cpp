@@ -45,8 +45,7 @@ int Drive(const CardTransactionInputs& in, const CardTransactionOutputs& out, in
     if (!enveloped && CheckAddressText(in.ownip) != 0) return QEL_RESULT_INVALID_OWNIP;
     trace.Line("mode %s", enveloped ? "envelope" : "plain");
 
-    const int invalid = record.Validate(in);
-    if (invalid != 0) return invalid;
+    if (const Failure invalid = record.Validate(in); invalid.Failed()) return invalid.code;
 
     const int requestLength = record.BuildRequest(in, buffers.request, sizeof buffers.request);
     if (requestLength == 0) return QEL_RESULT_NOT_LAID_OUT;

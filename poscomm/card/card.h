@@ -10,7 +10,7 @@
 // CardTransactionOutputs with the caller's buffers, and then:
 //
 //   CCardTransaction record(kind);
-//   int code = record.Validate(inputs);              // 0, or 131-188
+//   Failure failed = record.Validate(inputs);        // none, or its code 131-188
 //   int length = record.BuildRequest(inputs, request, sizeof request);  // 0: 401
 //   ... encipher the 1056-byte frame, exchange, decipher, check ...
 //   record.ParseAnswer(answer, answerLength, inputs, outputs);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "poscomm/util/failure.h"
 #include "poscomm/util/wire_sizes.h"
 
 namespace poscomm {
@@ -86,14 +87,14 @@ class CCardTransaction {
     CCardTransaction(const CCardTransaction&) = delete;
     CCardTransaction& operator=(const CCardTransaction&) = delete;
 
-    // Checks every input the kind needs, in a fixed order; returns 0, or the
-    // result code of the first rule that fails (131-188). Keeps, for kinds 4
-    // and 7, a working copy of the reference with blanks trimmed off both
-    // ends. The trim is
-    // also made in the caller's buffer (referenceBuffer), where it stands even
-    // when the reference then fails its rule; no other text of the caller's is
-    // changed. Run once, before BuildRequest.
-    int Validate(const CardTransactionInputs& in);
+    // Checks every input the kind needs, in a fixed order; returns no
+    // failure, or the failure of the first rule that fails (its code, 131-188).
+    // Keeps, for kinds 4 and 7, a working copy of the reference with blanks
+    // trimmed off both ends. The trim is also made in the caller's buffer
+    // (referenceBuffer), where it stands even when the reference then fails
+    // its rule; no other text of the caller's is changed. Run once, before
+    // BuildRequest.
+    [[nodiscard]] Failure Validate(const CardTransactionInputs& in);
 
     // Lays the request out at the start of buffer (capacity bytes, at least
     // kCardRequestBufferSize): STX, the fields of the kind, ETX and the LRC.

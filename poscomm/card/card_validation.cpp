@@ -195,7 +195,7 @@ class CardRuleBook {
         return !Applies(in) || Inner(in);
     }
 
-    static int Validate(CCardTransaction& record, const CardTransactionInputs& in);
+    static Failure Validate(CCardTransaction& record, const CardTransactionInputs& in);
 };
 
 namespace {
@@ -323,21 +323,19 @@ const CardChecks kChecksByKind[] = {
     {kKindPointReversal, {kPointReversalRules, kReferenceRules}},
 };
 
-constexpr int kUnknownKind = QEL_RESULT_UNKNOWN_KIND;
-
 }  // namespace
 
 // Runs the common rules, then the kind's tables. Before a reversal's
 // reference is judged, its blanks are trimmed off in the caller's buffer,
 // where the trim stands even when the reference then fails; once every rule
 // holds, the record keeps the trimmed reference and its form.
-int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs& in) {
+Failure CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs& in) {
     record.referenceIsOrderId = record.campaignRequested = record.validated = false;
     SecureWipe(record.reference, sizeof record.reference);
     const Failure common = RunChecks(in, kCommonRules);
-    if (common.Failed()) return common.code;
+    if (common.Failed()) return common;
     const CardChecks* checks = ChecksOfKind(kChecksByKind, record.kind);
-    if (checks == nullptr) return kUnknownKind;
+    if (checks == nullptr) return {QEL_RESULT_UNKNOWN_KIND, std::string()};
     const RuleTable<Subject>& kindRules = checks->tables[0];
     const RuleTable<Subject>& referenceRules = checks->tables[1];
     Failure failure = RunChecks(in, kindRules.rules, kindRules.count);
@@ -346,7 +344,7 @@ int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs
             TrimInPlace(in.referenceBuffer);
         failure = RunChecks(in, referenceRules.rules, referenceRules.count);
     }
-    if (failure.Failed()) return failure.code;
+    if (failure.Failed()) return failure;
     record.validated = true;
     static_assert(sizeof(TrimmedReference::text) == sizeof record.reference,
                   "the record keeps the reference as its rules judged it");
@@ -357,10 +355,10 @@ int CardRuleBook::Validate(CCardTransaction& record, const CardTransactionInputs
     }
     // A card transaction that names a campaign code asks for it.
     record.campaignRequested = record.kind == kKindCardTransaction && LengthOf(in.koicode) != 0;
-    return failure.code;
+    return {};
 }
 
-int CCardTransaction::Validate(const CardTransactionInputs& in) {
+Failure CCardTransaction::Validate(const CardTransactionInputs& in) {
     return CardRuleBook::Validate(*this, in);
 }
 

@@ -92,7 +92,7 @@ class PoshostHostCheckAnswers : public ::testing::Test {
         in.expdate = expdate;
         in.cvc = cvc;
         poscomm::CCardTransaction record(poscomm::kKindCardTransaction);
-        EXPECT_EQ(record.Validate(in), 0);
+        EXPECT_EQ(record.Validate(in).code, 0);
         unsigned char request[poscomm::kCardRequestBufferSize] = {};
         const int length = record.BuildRequest(in, request, sizeof request);
         EXPECT_GT(length, 0);

@@ -158,7 +158,7 @@ enum class Mode { Plain, Envelope };
 // text "1111", as the terminal sends it in the plain mode.
 std::string PlainRequest(poscomm::CCardTransaction& record,
                          const poscomm::CardTransactionInputs& in) {
-    EXPECT_EQ(record.Validate(in), 0);
+    EXPECT_EQ(record.Validate(in).code, 0);
     unsigned char request[poscomm::kCardRequestBufferSize];
     EXPECT_GT(record.BuildRequest(in, request, sizeof request), 0);
     EXPECT_FALSE(poscomm::EncryptMessage("1111", request, request).Failed());
@@ -172,7 +172,7 @@ std::string PlainRequest(poscomm::CCardTransaction& record,
 std::string RunCard(CardCall& call, Mode mode, Received* raw = nullptr) {
     poscomm::CCardTransaction record(call.kind);
     const poscomm::CardTransactionInputs in = call.Inputs();
-    EXPECT_EQ(record.Validate(in), 0);
+    EXPECT_EQ(record.Validate(in).code, 0);
     unsigned char request[poscomm::kCardRequestBufferSize];
     EXPECT_GT(record.BuildRequest(in, request, sizeof request), 0);
     std::string wire;

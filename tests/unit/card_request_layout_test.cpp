@@ -53,7 +53,7 @@ using Change = void (*)(Texts&);
 std::string Build(int kind, const Texts& texts) {
     CCardTransaction record(kind);
     const CardTransactionInputs in = texts.Inputs();
-    EXPECT_EQ(record.Validate(in), 0);
+    EXPECT_EQ(record.Validate(in).code, 0);
     std::vector<unsigned char> buffer(kCardRequestBufferSize, 0xAA);
     const int length = record.BuildRequest(in, buffer.data(), buffer.size());
     for (size_t i = length > 0 ? static_cast<size_t>(length) : 0; i < buffer.size(); ++i)
@@ -441,7 +441,7 @@ TEST(CardRequestLayout, LaysNothingOutForUnvalidatedInputs) {
     std::vector<unsigned char> buffer(kCardRequestBufferSize, 0xAA);
     EXPECT_EQ(record.BuildRequest(texts.Inputs(), buffer.data(), buffer.size()), 0);
     texts.mid = "1";
-    EXPECT_EQ(record.Validate(texts.Inputs()), 142);
+    EXPECT_EQ(record.Validate(texts.Inputs()).code, 142);
     EXPECT_EQ(record.BuildRequest(texts.Inputs(), buffer.data(), buffer.size()), 0);
     EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0), buffer);
 }

@@ -59,7 +59,7 @@ struct Outcome {
 
 Outcome Validate(int kind, const Texts& texts) {
     CCardTransaction record(kind);
-    const int code = record.Validate(texts.Inputs());
+    const int code = record.Validate(texts.Inputs()).code;
     return {code, record.IsCampaignRequested(), record.IsReferenceOrderId()};
 }
 
@@ -360,7 +360,7 @@ TEST(CardValidation, TrimsTheCallersReferenceOnceItIsJudged) {
         CardTransactionInputs in = texts.Inputs();
         in.hostlogkey = in.referenceBuffer = buffer;
         CCardTransaction record(c.kind);
-        EXPECT_EQ(record.Validate(in), c.expected) << c.name;
+        EXPECT_EQ(record.Validate(in).code, c.expected) << c.name;
         EXPECT_EQ(std::string(buffer), c.trimmed ? c.reference : padded) << c.name;
     }
 }
