@@ -56,12 +56,6 @@ struct RequestValues {
 using F = MessageField<const RequestValues>;
 using V = RequestValues;
 
-bool CardData(const V& v) {
-    return v.cardData;
-}
-bool Reference(const V& v) {
-    return !v.cardData;
-}
 // The flags of the card request's optional fields, in flag order.
 constexpr F::Condition kOptionalFields[] = {
     [](const V& v) { return v.campaign; },
@@ -221,12 +215,10 @@ const char* ReversalCodeFor(const char* trancode) {
     return nullptr;
 }
 
-// Each kind's request: its start, then its body.
-constexpr F kCardRequestBody[] = {
-    F::Group("card data", kCardDataRequest, CardData),    // 59: "0", "3", "5"
-    F::Group("reference", kReferenceRequest, Reference),  // 59: "1", "2", "4"
-};
-constexpr auto kCardRequest = Rows(kCardRequestStart, kCardRequestHead, kCardRequestBody);
+// Each kind's request: its start, then its body. The card request is two
+// whole tables, one per body, so that each is walked row by row.
+constexpr auto kCardDataTransaction = Rows(kCardRequestStart, kCardRequestHead, kCardDataRequest);
+constexpr auto kReferenceTransaction = Rows(kCardRequestStart, kCardRequestHead, kReferenceRequest);
 constexpr auto kCardReversal = Rows(kCardRequestStart, kCardReversalRequest);
 constexpr auto kPointTransaction = Rows(kPointRequestStart, kPointRequest);
 constexpr auto kPointReversal = Rows(kPointRequestStart, kPointReversalRequest);
@@ -279,7 +271,10 @@ int CCardTransaction::BuildRequest(const CardTransactionInputs& in, unsigned cha
             values.extended = IsPresent(in.extField);
             values.cardData = IsOneOf(in.trancode, {"0", "3", "5"});
             if (!values.processingCode) return nothing();
-            writer.Put(kCardRequest, values);
+            if (values.cardData)
+                writer.Put(kCardDataTransaction, values);  // "0", "3", "5"
+            else
+                writer.Put(kReferenceTransaction, values);  // "1", "2", "4"
             break;
         case kKindCardReversal:
             values.reversalCode = ReversalCodeFor(in.trancode);
