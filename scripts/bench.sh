@@ -541,14 +541,16 @@ WHY = {
 WHY["AVX-512 frame transform at most 0.07 of the peers"] = (
     "the AVX-512 kernels take {ours:.1f} µs against the peers' {peers:.1f} µs in the same run, "
     "against the AVX2 kernels' {avx2_ours:.1f} µs in theirs (section 2 has the kernels side by "
-    "side). Triple DES is about four fifths of the kernels' work (timed apart from this run); "
-    "its S-box circuits are the two-input ones mapped onto three-input gates (38.4 gates an "
-    "S-box with the round-key and output XORs, 183 of the 307 three-input, against 57.5 "
-    "two-input instructions), and a loop of independent ternary-logic instructions runs at "
-    "about two thirds of the rate of one of XORs on this processor (also timed apart), so the "
-    "gain is the registers and a fifth of the logic work, not half. Circuits searched for "
-    "three-input gates from the start, with fewer gates than a mapping of the two-input ones "
-    "gives, are the next step.")
+    "side). Profiled apart from this run, the Triple DES rounds are about three fifths of the "
+    "kernels' time, 3-Way about a fifth, the transposition in and out a tenth and the key "
+    "schedules the rest. The rounds are bound by instruction issue: about 545 instructions a "
+    "round, 48 of them byte loads of the key schedule's indices and some register copies for "
+    "the ternary-logic instruction, which overwrites an input. Its S-box circuits are the "
+    "two-input ones mapped onto three-input gates (38.4 gates an S-box with the round-key and "
+    "output XORs, 183 of the 307 three-input); a ternary-logic instruction issues at the rate "
+    "of an XOR here (timed apart), so every gate saved pays in full. Circuits searched for "
+    "three-input gates from the start, and round keys laid out so that the rounds load no "
+    "indices, are the next steps.")
 WHY["AVX-512 frame transform after a pause at most 0.07 of the peers"] = (
     "after the pause the AVX-512 kernels take {cipher_paused:.1f} µs against the peers' "
     "{peers_paused:.1f} µs; the reason is the one of the loop's figure.")
