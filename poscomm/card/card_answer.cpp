@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "poscomm/api/poscomm.h"
@@ -159,21 +158,26 @@ constexpr size_t kPointsWidth = 8;
 constexpr int kLargestPoints = 999999999;  // the most that Point's 10 bytes show
 constexpr int kSmallestPoints = -99999999;
 
-// Point as "%08d" writes it (at least eight digits, zero-filled, and the
-// terminator); a figure that is not negative is written here without the
-// formatter, which would cost more than the rest of the answer's reading.
+// Point as "%08d" writes it: at least eight characters, the sign first and
+// zeros behind it, and the terminator; written here without the formatter,
+// which would cost more than the rest of the answer's reading. The figure
+// lies between kSmallestPoints and kLargestPoints, so it takes at most nine
+// characters.
 void WritePoints(char* point, int shown) {
-    if (shown < 0) {
-        std::snprintf(point, kPointsWidth + 2, "%08d", shown);
-        return;
-    }
+    const bool negative = shown < 0;
+    unsigned value = negative ? 0u - static_cast<unsigned>(shown) : static_cast<unsigned>(shown);
     char digits[10];
     int count = 0;
-    for (unsigned value = static_cast<unsigned>(shown); count == 0 || value != 0; value /= 10)
+    do {
         digits[count++] = static_cast<char>('0' + value % 10);
-    const int width = count < int(kPointsWidth) ? int(kPointsWidth) : count;
-    for (int i = 0; i < width; ++i) point[i] = i < width - count ? '0' : digits[width - 1 - i];
-    point[width] = '\0';
+        value /= 10;
+    } while (value != 0);
+    const int least = static_cast<int>(kPointsWidth) - (negative ? 1 : 0);
+    const int width = count < least ? least : count;
+    int at = 0;
+    if (negative) point[at++] = '-';
+    for (int i = 0; i < width; ++i) point[at++] = i < width - count ? '0' : digits[width - 1 - i];
+    point[at] = '\0';
 }
 
 constexpr size_t kDeclineTextClear = 40;

@@ -588,6 +588,37 @@ TEST(CardAnswer, AHugePointsFigureStaysInsidePoint) {
     EXPECT_EQ(std::string(point.get()), "999999999");
 }
 
+// Point is the figure as "%08d" writes it: the sign first and zeros behind
+// it, at least eight characters; below the smallest that fits it stops there.
+TEST(CardAnswer, PointIsWrittenAsEightDigitsWithItsSign) {
+    struct Case {
+        const char* base;
+        const char* extra;
+        const char* factor1;
+        const char* point;
+    } cases[] = {
+        {"00001000", "000000", "0100", "00001000"},  {"00000000", "000007", "0000", "00000007"},
+        {"00000000", "-00005", "0000", "-0000005"},  {"00000000", "-99999", "0000", "-0099999"},
+        {"-9999999", "000000", "9999", "-99999999"},
+    };
+    for (const Case& c : cases) {
+        Answer answer =
+            CardAnswer("00").At(84, c.base).At(92, c.extra).At(102, c.factor1).At(106, "0000");
+        std::vector<unsigned char> frame(answer.bytes.begin(), answer.bytes.end());
+        char point[10];
+        std::memset(point, 'Z', sizeof point);
+        char approved[2];
+        CardTransactionOutputs out;
+        out.ApprovedCode = approved;
+        out.Point = point;
+        CardTransactionInputs in;
+        in.reqno = "042";
+        EXPECT_EQ(CCardTransaction(2).ParseAnswer(frame.data(), frame.size(), in, out), 100);
+        ASSERT_NE(std::memchr(point, 0, sizeof point), nullptr) << c.base << c.extra;
+        EXPECT_STREQ(point, c.point) << c.base << " " << c.extra << " " << c.factor1;
+    }
+}
+
 struct TokenCase {
     const char* text;
     const char* code;
