@@ -84,6 +84,17 @@ std::string Written(const Sample& sample, int capacity = 64) {
     return std::string(buffer.begin(), buffer.begin() + length);
 }
 
+// Reads a table from a length-framed frame's payload into view; gives the
+// position where reading stopped.
+template <class Message, std::size_t N>
+int ReadPayload(const std::string& frame, const poscomm::MessageField<Message> (&table)[N],
+                const Message& view, Blanks blanks = Blanks::Trimmed) {
+    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
+    reader.MoveTo(poscomm::kFramePayloadOffset);
+    poscomm::ReadMessage(reader, table, view, blanks);
+    return reader.Position();
+}
+
 TEST(MessageField, OneTableWritesAFrameAndReadsItBack) {
     Buffers sent;
     std::strcpy(sent.id, "7");
@@ -97,9 +108,7 @@ TEST(MessageField, OneTableWritesAFrameAndReadsItBack) {
 
     Buffers read;
     std::strcpy(read.note, "stale");  // an absent row leaves its buffer alone
-    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
-    reader.MoveTo(poscomm::kFramePayloadOffset);
-    poscomm::ReadMessage(reader, kSample, read.View());
+    const int end = ReadPayload(frame, kSample, read.View());
     EXPECT_STREQ(read.id, "007");
     EXPECT_STREQ(read.mid, "0A23");
     EXPECT_STREQ(read.flags, "NYN");
@@ -107,7 +116,7 @@ TEST(MessageField, OneTableWritesAFrameAndReadsItBack) {
     EXPECT_STREQ(read.note, "stale");
     EXPECT_STREQ(read.count, "2");
     EXPECT_EQ(std::string(read.records, 14), std::string("A\0BCDE\0F\0GHIJ", 14));
-    EXPECT_EQ(reader.Position(), static_cast<int>(frame.size()) - 2);  // ETX and LRC remain
+    EXPECT_EQ(end, static_cast<int>(frame.size()) - 2);  // ETX and LRC remain
 }
 
 // A listed group: record r lies in the buffer places[r], wherever that is; a
@@ -142,13 +151,11 @@ TEST(MessageField, AListedGroupTakesEachRecordFromItsOwnBuffer) {
     char readCount[2] = {}, one[7], two[7], three[7];
     for (char* out : {one, two, three}) std::memset(out, 'Z', 7);
     char* const read[] = {one, nullptr, three};
-    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
-    reader.MoveTo(poscomm::kFramePayloadOffset);
-    poscomm::ReadMessage(reader, kListed, Listed{readCount, read}, poscomm::Blanks::Kept);
+    const int end = ReadPayload(frame, kListed, Listed{readCount, read}, Blanks::Kept);
     EXPECT_EQ(std::string(one, 7), std::string("ABCDE\0Z", 7));
     EXPECT_EQ(std::string(two, 7), "ZZZZZZZ");
     EXPECT_EQ(std::string(three, 7), std::string("FGH  \0Z", 7));
-    EXPECT_EQ(reader.Position(), static_cast<int>(frame.size()) - 2);
+    EXPECT_EQ(end, static_cast<int>(frame.size()) - 2);
 }
 
 TEST(MessageField, FlagsReadDecideWhichRowsFollow) {
@@ -156,9 +163,7 @@ TEST(MessageField, FlagsReadDecideWhichRowsFollow) {
     // on the wire; no records.
     const std::string frame = golden::FramedWithLength(std::string("TV001\x12\x34YYNWXYZHELLO0"));
     Buffers read;
-    AnswerReader reader(frame.data(), static_cast<int>(frame.size()));
-    reader.MoveTo(poscomm::kFramePayloadOffset);
-    poscomm::ReadMessage(reader, kSample, read.View());
+    ReadPayload(frame, kSample, read.View());
     EXPECT_STREQ(read.mid, "1234");
     EXPECT_STREQ(read.extra, "WXYZ");
     EXPECT_STREQ(read.note, "HELLO");

@@ -420,14 +420,19 @@ TEST(VFTFlow, InquiryApprovalFillsThePlanAndTheInstalmentCount) {
               "000000001500");
 }
 
-TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
-    const std::string text = "57 PLAN BULUNAMADI";
-    const std::string refusal = Framed(
+// A refusal of the plan: code 57 and a text filling its 120 characters.
+const std::string kPlanRefusalText = "57 PLAN BULUNAMADI";
+std::string PlanRefusal() {
+    return Framed(
         "SS0143"
         "HOSTECHO0042"
         "57" +
-        text + Spaces(120 - text.size()));
-    StandInHost host(kFrame, {SendBytes(Enciphered(refusal))});
+        kPlanRefusalText + Spaces(120 - kPlanRefusalText.size()));
+}
+
+TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
+    const std::string& text = kPlanRefusalText;
+    StandInHost host(kFrame, {SendBytes(Enciphered(PlanRefusal()))});
     VFTOutputs out("3");
     EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
     EXPECT_STREQ(out.approved, "0");
@@ -440,20 +445,24 @@ TEST(VFTFlow, InquiryRefusalGivesTheTextAndItsCode) {
 // plan figure that the frame cuts short, and its terminator; the bytes
 // behind stay as the caller left them.
 TEST(VFTFlow, InquiryOutputsAreTextsAndLeaveTheBytesBehind) {
+    const size_t textSize = sizeof VFTOutputs("3").text;
+    const std::string untouched(textSize, 'x');
     struct Case {
         std::string payload;
         const char* approved;
+        std::string text;    // ResponseText's bytes
+        std::string amount;  // VFTAmount's 13 bytes
     } cases[] = {
         {"HOSTECHO0042"
          "57"
          "57 PLAN YOK",
-         "0"},
+         "0", std::string("57 PLAN YOK\0", 12) + untouched.substr(12), std::string(13, 'x')},
         {"HOSTECHO0042"
          "00"
          "06"
          "000000025000"
          "0000",
-         "1"},
+         "1", untouched, std::string("0000\0xxxxxxxx", 13)},
     };
     for (const Case& c : cases) {
         StandInHost host(kFrame, {SendBytes(Enciphered(golden::FramedWithLength(c.payload)))});
@@ -462,31 +471,15 @@ TEST(VFTFlow, InquiryOutputsAreTextsAndLeaveTheBytesBehind) {
         std::memset(out.VFTAmount, 'x', sizeof out.VFTAmount);
         EXPECT_EQ(poscomm::RunVFTTransaction(out.Args(host.Port(), "3"), ShortWaits()), 100);
         EXPECT_STREQ(out.approved, c.approved);
-        const bool approved = std::string(c.approved) == "1";
-        const std::string text(out.text, approved ? sizeof out.text : 12);
-        EXPECT_EQ(text, approved ? std::string(sizeof out.text, 'x')
-                                 : "57 PLAN YOK" + std::string(1, '\0'))
-            << c.payload;
-        if (!approved) {
-            EXPECT_EQ(out.text[12], 'x');
-        }
-        const std::string amount(out.VFTAmount, sizeof out.VFTAmount);
-        EXPECT_EQ(amount, approved ? std::string("0000") + '\0' + std::string(8, 'x')
-                                   : std::string(sizeof out.VFTAmount, 'x'))
-            << c.payload;
+        EXPECT_EQ(std::string(out.text, sizeof out.text), c.text) << c.payload;
+        EXPECT_EQ(std::string(out.VFTAmount, sizeof out.VFTAmount), c.amount) << c.payload;
     }
 }
 
 // The response code comes from the host's text also when the caller takes
 // no text.
 TEST(VFTFlow, InquiryRefusalGivesItsCodeWithoutATextBuffer) {
-    const std::string text = "57 PLAN BULUNAMADI";
-    const std::string refusal = Framed(
-        "SS0143"
-        "HOSTECHO0042"
-        "57" +
-        text + Spaces(120 - text.size()));
-    StandInHost host(kFrame, {SendBytes(Enciphered(refusal))});
+    StandInHost host(kFrame, {SendBytes(Enciphered(PlanRefusal()))});
     VFTOutputs out("3");
     poscomm::VFTTransactionArgs args = out.Args(host.Port(), "3");
     args.ResponseText = nullptr;
